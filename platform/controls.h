@@ -1,0 +1,352 @@
+// Controls of a form. None has a window of its own: the form draws them, hit-tests them and
+// routes input to them, so that a form can hold far more controls than the system has window
+// handles. Knows nothing of hosts or components.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Colour values in 0x00BBGGRR form; a value with the top byte 0x80 names a system colour.
+using TColor = uint32_t;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clSilver = 0xC0C0C0;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clWindowText = 0x80000008;
+constexpr TColor clBtnFace = 0x8000000F;
+// The colour to draw with: a system colour resolved, any other value as it is.
+COLORREF ColorToRGB(TColor color);
+
+class TForm;
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+class TControl : public TObject {
+public:
+    ~TControl() override;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+    void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+    virtual void SetBounds(int left, int top, int width, int height);
+    RECT BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
+
+    intptr_t Tag() const { return tag_; }
+    void SetTag(intptr_t v) { tag_ = v; }
+
+    // Setting Color clears ParentColor; with ParentColor the control shows its form's colour.
+    TColor Color() const;
+    void SetColor(TColor v);
+    bool ParentColor() const { return parentColor_; }
+    void SetParentColor(bool v);
+
+    const std::wstring& Caption() const { return caption_; }
+    virtual void SetCaption(const std::wstring& v);
+
+    // Font.Color; the font itself is the form's.
+    TColor FontColor() const { return fontColor_; }
+    void SetFontColor(TColor v);
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool v);
+
+    TForm* Parent() const { return parent_; }
+
+    // The platform's child order puts the children without a window of their own first.
+    virtual bool Windowed() const = 0;
+    // Takes the keyboard focus (Tab, a click) and shows it.
+    virtual bool CanFocus() const { return false; }
+    bool Focused() const;
+
+    // Repaints this control's rectangle (only) at the form's next paint.
+    void Invalidate();
+
+    // Draws the control into `dc`, whose origin is the control's top-left corner.
+    virtual void Paint(HDC dc) = 0;
+
+    // Input routed by the form; coordinates are the control's own (0,0 = its top-left).
+    virtual void MouseDown(int /*x*/, int /*y*/) {}
+    virtual void MouseMove(int /*x*/, int /*y*/, bool /*buttonDown*/) {}
+    virtual void MouseUp(int /*x*/, int /*y*/) {}
+    // Returns true when the control used the wheel (else the form scrolls).
+    virtual bool MouseWheel(int /*delta*/) { return false; }
+    // Returns true when the control used the key.
+    virtual bool KeyDown(UINT /*vk*/) { return false; }
+
+protected:
+    TControl(int width, int height);
+    // Called when the control joins a form (its font is then known).
+    virtual void ParentChanged() {}
+
+private:
+    friend class TForm;
+    TForm* parent_ = nullptr;
+    int left_ = 0, top_ = 0, width_, height_;
+    intptr_t tag_ = 0;
+    TColor color_ = clBtnFace;
+    bool parentColor_ = true;
+    std::wstring caption_;
+    TColor fontColor_ = clWindowText;
+    bool enabled_ = true;
+};
+
+// A round LED; lit shows ColorOn, unlit ColorOff. 17 x 17.
+class TJvLED : public TControl {
+public:
+    TJvLED();
+    bool Status() const { return status_; }
+    void SetStatus(bool v);
+    TColor ColorOn() const { return colorOn_; }
+    void SetColorOn(TColor v);
+    TColor ColorOff() const { return colorOff_; }
+    void SetColorOff(TColor v);
+    bool Windowed() const override { return false; }
+    void Paint(HDC dc) override;
+
+private:
+    bool status_ = false;
+    TColor colorOn_ = clLime;
+    TColor colorOff_ = clGray;
+};
+
+enum TFrameStyle { fsRegular, fsNone };
+
+// A push button that latches when GroupIndex is not 0 and AllowAllUp is set: a click flips Down,
+// then calls OnClick. Setting Down in code calls nothing. Disabled: greyed and deaf to clicks.
+class TJvTransparentButton : public TControl {
+public:
+    TJvTransparentButton();
+    bool Down() const { return down_; }
+    void SetDown(bool v);
+    int GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int v) { groupIndex_ = v; }
+    bool AllowAllUp() const { return allowAllUp_; }
+    void SetAllowAllUp(bool v) { allowAllUp_ = v; }
+    int BorderWidth() const { return borderWidth_; }
+    void SetBorderWidth(int v);
+    TFrameStyle FrameStyle() const { return frameStyle_; }
+    void SetFrameStyle(TFrameStyle v);
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool v);
+    TNotifyEvent OnClick;
+
+    // What a user's click does (also when the form routes a mouse click here).
+    void Click();
+
+    bool Windowed() const override { return false; }
+    void Paint(HDC dc) override;
+    void MouseDown(int x, int y) override;
+    void MouseUp(int x, int y) override;
+
+private:
+    bool down_ = false;
+    bool pressed_ = false;
+    int groupIndex_ = 0;
+    bool allowAllUp_ = false;
+    int borderWidth_ = 1;
+    TFrameStyle frameStyle_ = fsRegular;
+    bool transparent_ = true;
+};
+
+enum TDialPointerShape { psLine, psTriangle, psDot };
+enum TDialTickStyle { tsNone, tsAuto };
+
+// A rotary knob, 51 x 51, range Min to Max (0 to 100 by default). Turned by mouse drag around the
+// knob, the wheel, and the keys once focused (arrows by 1, Page Up/Down by a tenth of the range,
+// Home, End). OnChange follows every change of Position, from code or from the user.
+class TJvDialButton : public TControl {
+public:
+    TJvDialButton();
+    int Position() const { return position_; }
+    // Kept within Min to Max (set to the nearer end).
+    void SetPosition(int v);
+    int DefaultPos() const { return defaultPos_; }
+    void SetDefaultPos(int v) { defaultPos_ = v; }
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    void SetMin(int v);
+    void SetMax(int v);
+    TDialPointerShape PointerShape() const { return pointerShape_; }
+    void SetPointerShape(TDialPointerShape v);
+    TDialTickStyle TickStyle() const { return tickStyle_; }
+    void SetTickStyle(TDialTickStyle v);
+    TColor PointerColorOn() const { return pointerColorOn_; }
+    void SetPointerColorOn(TColor v);
+    TColor PointerColorOff() const { return pointerColorOff_; }
+    void SetPointerColorOff(TColor v);
+    TNotifyEvent OnChange;
+
+    bool Windowed() const override { return true; }
+    bool CanFocus() const override { return true; }
+    void Paint(HDC dc) override;
+    void MouseDown(int x, int y) override;
+    void MouseMove(int x, int y, bool buttonDown) override;
+    bool MouseWheel(int delta) override;
+    bool KeyDown(UINT vk) override;
+
+private:
+    void TurnTo(int x, int y);
+    int position_ = 0;
+    int defaultPos_ = 0;
+    int min_ = 0, max_ = 100;
+    TDialPointerShape pointerShape_ = psLine;
+    TDialTickStyle tickStyle_ = tsAuto;
+    TColor pointerColorOn_ = clBlack;
+    TColor pointerColorOff_ = clBlack;
+};
+
+class TJvSegmentedLEDDisplay;
+
+// One seven-segment digit. Text: a digit character or empty, optionally followed by the locale's
+// decimal separator, which lights the point when UseDP is set.
+class TJv7SegmentedLEDDigit {
+public:
+    explicit TJv7SegmentedLEDDigit(TJvSegmentedLEDDisplay& display) : display_(display) {}
+    const std::wstring& Text() const { return text_; }
+    void SetText(const std::wstring& v);
+    bool UseDP() const { return useDP_; }
+    void SetUseDP(bool v);
+
+private:
+    TJvSegmentedLEDDisplay& display_;
+    std::wstring text_;
+    bool useDP_ = false;
+};
+
+class TJvSegmentedLEDDigits {
+public:
+    explicit TJvSegmentedLEDDigits(TJvSegmentedLEDDisplay& display) : display_(display) {}
+    TJv7SegmentedLEDDigit* Add();
+    int Count() const { return static_cast<int>(items_.size()); }
+    TJv7SegmentedLEDDigit* operator[](int i) const { return items_.at(i).get(); }
+
+private:
+    TJvSegmentedLEDDisplay& display_;
+    std::vector<std::unique_ptr<TJv7SegmentedLEDDigit>> items_;
+};
+
+// A row of seven-segment digits; the display sizes itself to its digits (each 20 x 30).
+class TJvSegmentedLEDDisplay : public TControl {
+public:
+    TJvSegmentedLEDDisplay();
+    TJvSegmentedLEDDigits& Digits() { return digits_; }
+    // The display's text: its digits' texts one after the other; setting it fills the digits.
+    std::wstring Text() const;
+    void SetText(const std::wstring& v);
+    TColor SegmentLitColor() const { return litColor_; }
+    void SetSegmentLitColor(TColor v);
+    TColor SegmentUnlitColor() const { return unlitColor_; }
+    void SetSegmentUnlitColor(TColor v);
+    int DigitWidth() const { return 20; }
+    int DigitHeight() const { return 30; }
+
+    bool Windowed() const override { return false; }
+    void Paint(HDC dc) override;
+
+private:
+    friend class TJv7SegmentedLEDDigit;
+    friend class TJvSegmentedLEDDigits;
+    void DigitsChanged();
+    TJvSegmentedLEDDigits digits_{*this};
+    TColor litColor_ = clLime;
+    TColor unlitColor_ = clGray;
+};
+
+enum TProgressBarOrientation { pbHorizontal, pbVertical };
+enum TProgressBarState { pbsNormal, pbsError, pbsPaused };
+
+// A bar graph, range Min to Max (0 to 100); 150 wide and as high as the system's vertical
+// scroll-bar arrow. The error state draws the bar in the usual error red.
+class TJvProgressBar : public TControl {
+public:
+    TJvProgressBar();
+    int Position() const { return position_; }
+    // Kept within Min to Max.
+    void SetPosition(int v);
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    void SetMin(int v);
+    void SetMax(int v);
+    TProgressBarOrientation Orientation() const { return orientation_; }
+    void SetOrientation(TProgressBarOrientation v);
+    TColor BarColor() const { return barColor_; }
+    void SetBarColor(TColor v);
+    TColor BackgroundColor() const { return backgroundColor_; }
+    void SetBackgroundColor(TColor v);
+    TProgressBarState State() const { return state_; }
+    void SetState(TProgressBarState v);
+
+    bool Windowed() const override { return true; }
+    void Paint(HDC dc) override;
+
+private:
+    int position_ = 0;
+    int min_ = 0, max_ = 100;
+    TProgressBarOrientation orientation_ = pbHorizontal;
+    TColor barColor_ = 0xD77800;
+    TColor backgroundColor_ = clBtnFace;
+    TProgressBarState state_ = pbsNormal;
+};
+
+// A check box with its caption at its right; 97 x 17. Setting Checked to a new state calls
+// OnClick, as a user's toggle (mouse, Space) does.
+class TCheckBox : public TControl {
+public:
+    TCheckBox();
+    bool Checked() const { return checked_; }
+    void SetChecked(bool v);
+    TNotifyEvent OnClick;
+
+    bool Windowed() const override { return true; }
+    bool CanFocus() const override { return true; }
+    void Paint(HDC dc) override;
+    void MouseDown(int x, int y) override;
+    void MouseUp(int x, int y) override;
+    bool KeyDown(UINT vk) override;
+
+private:
+    bool checked_ = false;
+    bool pressed_ = false;
+};
+
+// A text in the form's font, sized to its text (65 x 17 before it has one).
+class TLabel : public TControl {
+public:
+    TLabel();
+    void SetCaption(const std::wstring& v) override;
+    bool Windowed() const override { return false; }
+    void Paint(HDC dc) override;
+
+protected:
+    void ParentChanged() override;
+
+private:
+    void AutoSize();
+};
+
+// An empty popup menu, attached to nothing.
+class TPopupMenu : public TObject {};
+
+}  // namespace platform

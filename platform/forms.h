@@ -1,0 +1,166 @@
+// A top-level form that draws its windowless controls itself: double-buffered, only the
+// rectangles of changed controls repainted, a vertical scroll bar whenever the content is taller
+// than the client area. Knows nothing of hosts or components.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+
+namespace platform {
+
+enum TBorderStyle { bsDialog, bsSizeable };
+enum TFormStyle { fsNormal, fsStayOnTop };
+enum TPosition { poDesigned, poScreenCenter };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+struct TMessage {
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    LRESULT Result;
+};
+
+// What a form is made with; its window exists from the form's construction on, hidden.
+struct TFormDesign {
+    std::wstring Caption;
+    int ClientWidth = 0, ClientHeight = 0;
+    TColor Color = clBtnFace;
+    TBorderStyle BorderStyle = bsDialog;  // bsDialog: fixed dialog frame, not resizable
+    bool SystemMenu = true;               // system menu and close box; never min/max boxes
+    TFormStyle FormStyle = fsNormal;
+    TPosition Position = poDesigned;
+    int Left = 0, Top = 0;                // used with poDesigned
+    std::wstring FontName = L"MS Sans Serif";
+    int FontHeight = -11;                 // the system's substitute face where it is missing
+    int HelpContext = 0;
+    HINSTANCE IconModule = nullptr;       // icon resource of the form (32 x 32), or none
+    const wchar_t* IconName = nullptr;
+};
+
+// VertScrollBar: Range is the height of the scrollable content.
+class TControlScrollBar {
+public:
+    int Range() const { return range_; }
+    void SetRange(int v);
+    int Position() const { return position_; }
+    void SetPosition(int v);
+    bool Visible() const;  // shown while Range exceeds the client height
+
+private:
+    friend class TForm;
+    explicit TControlScrollBar(TForm& form) : form_(form) {}
+    TForm& form_;
+    int range_ = 0;
+    int position_ = 0;
+};
+
+class TForm : public TObject {
+public:
+    explicit TForm(const TFormDesign& design);
+    // Destroys the window and every child control.
+    ~TForm() override;
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+
+    const std::wstring& Caption() const { return caption_; }
+    void SetCaption(const std::wstring& v);
+    TColor Color() const { return color_; }
+    void SetColor(TColor v);
+    int ClientWidth() const;
+    int ClientHeight() const;
+    int HelpContext() const { return helpContext_; }
+    HFONT Font() const { return font_; }
+
+    // Children in the platform's order: the windowless ones in the order they became children,
+    // then the windowed ones in theirs. Controls(p) throws ERangeError outside 0..ControlCount-1.
+    int ControlCount() const;
+    TControl* Controls(int p) const;
+
+    // Makes `control` a child (the form owns it from now on) and returns it.
+    template <class T>
+    T* InsertControl(std::unique_ptr<T> control) {
+        T* raw = control.get();
+        Adopt(std::unique_ptr<TControl>(std::move(control)));
+        return raw;
+    }
+
+    TControlScrollBar& VertScrollBar() { return vertScrollBar_; }
+    // Scrolls so that the control is wholly visible.
+    void ScrollInView(TControl* control);
+
+    TControl* FocusedControl() const { return focused_; }
+    void SetFocusedControl(TControl* control);
+
+    // Shows the form without waiting (centred first when the design says poScreenCenter, on the
+    // monitor of Application.MainFormHandle), and brings it to the front.
+    void Show();
+    void BringToFront();
+    bool Visible() const;
+
+    // Asks OnCloseQuery, then OnClose with the action caHide; caFree releases the form.
+    void Close();
+    // Destroys the form once no handler of it is running any more (posted, as a message).
+    void Release();
+
+    // Runs OnCreate; an Exception raised there is shown in the standard error box owned by the
+    // form, and the form stays as far as it was built.
+    void DoCreate();
+
+    std::function<void(TObject* Sender)> OnCreate;
+    std::function<void(TObject* Sender, bool& CanClose)> OnCloseQuery;
+    std::function<void(TObject* Sender, TCloseAction& Action)> OnClose;
+    // F1 on the form. Returning true with CallHelp still set lets the platform's own help
+    // (Application.HelpContext) run with the form's help context.
+    std::function<bool(uint16_t Command, intptr_t Data, bool& CallHelp)> OnHelp;
+
+    // A handler for one message number sent or posted to the form's window.
+    void SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler);
+
+    // Draws the whole client area as it is shown now (current scroll position) into `dc` at
+    // (x, y); used by the window's own paint and for pictures.
+    void PaintClient(HDC dc, int x, int y);
+    // Draws one control alone into `dc` at (x, y), on the form's colour.
+    void PaintControl(TControl& control, HDC dc, int x, int y);
+
+    // Repaints the rectangle (content coordinates) at the next paint.
+    void InvalidateContent(const RECT& r);
+
+private:
+    friend class TControl;
+    friend class TControlScrollBar;
+    static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
+    void Adopt(std::unique_ptr<TControl> control);
+    void Forget(TControl* control);
+    void UpdateScrollBar();
+    TControl* ControlAt(int contentX, int contentY) const;
+    void FocusNext(bool backwards);
+
+    HWND hwnd_ = nullptr;
+    HFONT font_ = nullptr;
+    HICON icon_ = nullptr;
+    std::wstring caption_;
+    TColor color_;
+    int helpContext_;
+    TPosition position_;
+    std::vector<std::unique_ptr<TControl>> windowless_;
+    std::vector<std::unique_ptr<TControl>> windowed_;
+    TControlScrollBar vertScrollBar_{*this};
+    TControl* focused_ = nullptr;
+    TControl* captured_ = nullptr;
+    std::map<UINT, std::function<void(TMessage&)>> handlers_;
+    int handlerDepth_ = 0;
+    bool releasePending_ = false;
+    bool destroying_ = false;
+};
+
+}  // namespace platform

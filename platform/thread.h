@@ -1,0 +1,42 @@
+// A worker thread object: created, then started; frees itself after Execute when
+// FreeOnTerminate is set. Knows nothing of hosts or components.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace platform {
+
+enum TThreadPriority { tpLowest, tpLower, tpNormal, tpHigher, tpHighest };
+
+class TThread {
+public:
+    TThread();
+    // Waits for a started thread that does not free itself.
+    virtual ~TThread();
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+
+    // Starts Execute on a new thread with the priority set; call once, after construction.
+    void Start();
+    // The stop request: sets the flag and returns at once.
+    void Terminate() { terminated_.store(true); }
+    bool Terminated() const { return terminated_.load(); }
+
+    bool FreeOnTerminate = false;
+    TThreadPriority Priority = tpNormal;
+    DWORD ThreadID() const { return id_; }
+    HANDLE Handle() const { return handle_; }
+
+protected:
+    virtual void Execute() = 0;
+
+private:
+    static DWORD WINAPI Run(void* self);
+    std::atomic<bool> terminated_{false};
+    HANDLE handle_ = nullptr;
+    DWORD id_ = 0;
+};
+
+}  // namespace platform

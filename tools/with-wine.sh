@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs a command with the build tree's Wine prefix and one wineserver kept alive for the whole
+# run, then ends that server so that nothing outlives the run. Call it under a display.
+# Usage: tools/with-wine.sh BUILD_DIR command...
+set -uo pipefail
+build=$(cd "$1" && pwd); shift
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  "$wineserver" -w
+fi
+"$wineserver" -p
+"$@"
+rc=$?
+"$wineserver" -k 2>/dev/null
+exit $rc
