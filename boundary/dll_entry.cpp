@@ -1,0 +1,76 @@
+// The DLL's entry points. Each runs its steps and, when one of them meets a range error, returns
+// from its outermost frame by raising the platform's array-bounds exception: a C++ exception must
+// never unwind into the host.
+#include <windows.h>
+
+#include <new>
+
+#include "boundary/exports.h"
+#include "boundary/module_state.h"
+
+using namespace varnodelt;
+
+namespace {
+
+template <class F>
+auto Guarded(F&& steps) -> decltype(steps()) {
+    using Result = decltype(steps());
+    DWORD failure = 0;
+    try {
+        return steps();
+    } catch (const platform::ERangeError&) {
+        failure = EXCEPTION_ARRAY_BOUNDS_EXCEEDED;
+    } catch (const std::bad_alloc&) {
+        failure = static_cast<DWORD>(STATUS_NO_MEMORY);
+    }
+    // Raised outside the handler, once the C++ exception is gone and the state is consistent.
+    RaiseException(failure, 0, 0, nullptr);
+    if constexpr (!std::is_void_v<Result>) return Result{};
+}
+
+}  // namespace
+
+extern "C" {
+
+void Identity(uint8_t* d1, int32_t c1, uint8_t* d2, int32_t c2, uint8_t* d3, int32_t c3, uint8_t* d4,
+              int32_t c4, uint8_t* d5, int32_t c5) {
+    uint8_t* const destinations[5] = {d1, d2, d3, d4, d5};
+    const int32_t capacities[5] = {c1, c2, c3, c4, c5};
+    Guarded([&] { varnodelt::Identity(destinations, capacities); });
+}
+
+uint16_t GetTypOp() { return varnodelt::GetTypOp(); }
+
+void GetParam(wchar_t* text, int32_t capacity, uint64_t* bitmap, uint16_t lang) {
+    Guarded([&] { varnodelt::GetParam(text, capacity, bitmap, lang); });
+}
+
+void SupImage(uint64_t* bitmap) {
+    Guarded([&] { varnodelt::SupImage(bitmap); });
+}
+
+void ZOzavoza(uint64_t appWindow, uint64_t mainWindow, uint16_t lang, TabDll* table) {
+    Guarded([&] { varnodelt::ZOzavoza(appWindow, mainWindow, lang, table); });
+}
+
+uint8_t CopyParam(PTPa* parameters, int32_t index) {
+    return Guarded([&] { return varnodelt::CopyParam(parameters, index); });
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    switch (reason) {
+        case DLL_PROCESS_ATTACH:
+            RunState = 0;
+            break;
+        case DLL_PROCESS_DETACH:
+            DllDetach(reason);
+            TabVisu.Clear();
+            break;
+        default:
+            DllDetach(reason);
+            break;
+    }
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,52 @@
+#include "tests/support/siblings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace testhost {
+
+namespace {
+template <class F>
+void Find(HMODULE m, const char* name, F& fn) {
+    fn = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+    if (fn == nullptr) throw std::runtime_error(name);
+}
+}  // namespace
+
+TestMath::TestMath(const wchar_t* file) : Module(LoadLibraryW(file)) {
+    if (Module == nullptr) throw std::runtime_error("test maths library not found");
+    Find(Module, "TestMathSetText", SetText);
+    Find(Module, "TestMathCalls", Calls);
+    Find(Module, "TestMathLockCalls", LockCalls);
+    Find(Module, "TestMathMutex", Mutex);
+    Find(Module, "TestMathReset", Reset);
+    Reset();
+}
+TestMath::~TestMath() { FreeLibrary(Module); }
+
+TestCompo::TestCompo(const wchar_t* file) : Module(LoadLibraryW(file)) {
+    if (Module == nullptr) throw std::runtime_error("test component library not found");
+    Find(Module, "TestCompoSet", Set);
+    Find(Module, "TestCompoReset", Reset);
+    Find(Module, "TestCompoCallCount", CallCount);
+    Find(Module, "TestCompoCall", Call);
+    Reset();
+}
+TestCompo::~TestCompo() { FreeLibrary(Module); }
+
+TTypeCompoDonVisual Visual(double min, double max, int32_t couleur, int32_t taux, double ecart, bool logOnOff,
+                           const wchar_t* unit, bool outValL) {
+    TTypeCompoDonVisual d{};
+    d.Min = min;
+    d.Max = max;
+    d.Couleur = couleur;
+    d.Taux = taux;
+    d.Ecart = ecart;
+    d.LogOnOff = logOnOff;
+    d.OutValL = outValL;
+    std::memcpy(d.TypeOpC, unit, std::min(wcslen(unit), size_t{31}) * sizeof(wchar_t));
+    return d;
+}
+
+}  // namespace testhost

@@ -1,0 +1,60 @@
+// A component library for the tests: TypeCompoVisual answers each component record, keyed by its
+// RNumCompo, with the kind and description a test set, and records what it was handed.
+#include <windows.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "boundary/host_records.h"
+
+using namespace varnodelt;
+
+namespace {
+struct Answer {
+    uint8_t kind;
+    TTypeCompoDonVisual description;
+};
+std::map<uint16_t, Answer> g_answers;
+struct Call {
+    AComposant component;   // the copy as it was handed over
+    void* componentAddress;
+    PTPa* parameters;
+};
+std::vector<Call> g_calls;
+}  // namespace
+
+extern "C" {
+
+__declspec(dllexport) uint8_t TypeCompoVisual(AComposant* component, TTypeCompoDonVisual* description,
+                                              PTPa* parameters) {
+    g_calls.push_back({*component, component, parameters});
+    auto found = g_answers.find(component->RNumCompo);
+    if (found == g_answers.end()) {
+        std::memset(description, 0, sizeof *description);
+        return 0;
+    }
+    *description = found->second.description;
+    // Changes to the copy must never reach the host's table.
+    component->TypeEnvCtrl = -12345.0;
+    component->RTypCompo[0] = L'#';
+    return found->second.kind;
+}
+
+__declspec(dllexport) void TestCompoSet(uint16_t key, uint8_t kind, const TTypeCompoDonVisual* description) {
+    g_answers[key] = {kind, *description};
+}
+__declspec(dllexport) void TestCompoReset() {
+    g_answers.clear();
+    g_calls.clear();
+}
+__declspec(dllexport) int TestCompoCallCount() { return static_cast<int>(g_calls.size()); }
+// The k-th call: the copy handed over (as received), its address and the parameter reference.
+__declspec(dllexport) void TestCompoCall(int k, AComposant* component, void** address, PTPa** parameters) {
+    const Call& c = g_calls.at(k);
+    if (component) *component = c.component;
+    if (address) *address = c.componentAddress;
+    if (parameters) *parameters = c.parameters;
+}
+
+}  // extern "C"
