@@ -1,34 +1,12 @@
-// The DLL's entry points. Each runs its steps and, when one of them meets a range error, returns
-// from its outermost frame by raising the platform's array-bounds exception: a C++ exception must
-// never unwind into the host.
+// The DLL's entry points: the exports by name (see varnodelt.def) and the process notifications.
 #include <windows.h>
 
-#include <new>
-
 #include "boundary/exports.h"
+#include "boundary/guard.h"
 #include "boundary/module_state.h"
+#include "panel/plugin_object.h"
 
 using namespace varnodelt;
-
-namespace {
-
-template <class F>
-auto Guarded(F&& steps) -> decltype(steps()) {
-    using Result = decltype(steps());
-    DWORD failure = 0;
-    try {
-        return steps();
-    } catch (const platform::ERangeError&) {
-        failure = EXCEPTION_ARRAY_BOUNDS_EXCEEDED;
-    } catch (const std::bad_alloc&) {
-        failure = static_cast<DWORD>(STATUS_NO_MEMORY);
-    }
-    // Raised outside the handler, once the C++ exception is gone and the state is consistent.
-    RaiseException(failure, 0, 0, nullptr);
-    if constexpr (!std::is_void_v<Result>) return Result{};
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -55,6 +33,10 @@ void ZOzavoza(uint64_t appWindow, uint64_t mainWindow, uint16_t lang, TabDll* ta
 
 uint8_t CopyParam(PTPa* parameters, int32_t index) {
     return Guarded([&] { return varnodelt::CopyParam(parameters, index); });
+}
+
+IUtilLog** CreatePlugin(IUtilLog** plugin) {
+    return Guarded([&] { return varnodelt::CreatePlugin(plugin); });
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {

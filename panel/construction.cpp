@@ -1,0 +1,97 @@
+// FormCreate: the panel's content from the host's tables.
+#include <optional>
+
+#include "boundary/host_messages.h"
+#include "boundary/module_state.h"
+#include "boundary/texts.h"
+#include "panel/control_kinds.h"
+#include "panel/fen_varnodelt.h"
+#include "panel/siblings.h"
+
+namespace varnodelt {
+
+using namespace platform;
+
+namespace {
+
+// The first used row whose Composant is the component's; none past the first row without handle.
+std::optional<int64_t> PluginRow(uint32_t rcomposant) {
+    for (int64_t j = 0; j < RefDll.Count(); ++j) {
+        const TabLibDll& row = RefDll[j];
+        if (row.Handle == 0) return std::nullopt;
+        if (row.Composant == rcomposant) return j;
+    }
+    return std::nullopt;
+}
+
+struct OwnRowFound {
+    int32_t row;
+    int32_t slots;  // rows 0..row with a parameter slot
+};
+
+// Walks to this library's name or to a row without handle; running off the table is a range
+// error (the access itself raises it).
+std::optional<OwnRowFound> FindOwnRow() {
+    int32_t k = 0;
+    for (int32_t r = 0;; ++r) {
+        const TabLibDll& row = RefDll[r];
+        if (HasParameterSlot(row)) ++k;
+        if (NameMatches(row, L"varnodelt.dll")) {
+            if (row.Handle != 0 && k >= 1) return OwnRowFound{r, k};
+            return std::nullopt;
+        }
+        if (row.Handle == 0) return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void TFenVarnodelt::FormCreate(TObject*) {
+    const FloatToStrElcFn floatToStrElc = FindFloatToStrElc();
+    if (floatToStrElc == nullptr) {
+        SendLine(L" FloatToStrElc=nil, error = 3");
+        return;
+    }
+    int32_t cursor = 55;
+    SetCaption(LangStr(kTextCaption));
+    TabVisu.SetLength(CompoCount);
+
+    for (int i = 0; i < CompoCount; ++i) {
+        const std::optional<int64_t> row = PluginRow(RefAc[i].RComposant);
+        if (!row) continue;
+        const TypeCompoVisualFn typeCompoVisual = FindTypeCompoVisual(RefDll[*row].Handle);
+        if (typeCompoVisual == nullptr) continue;
+        RefAc[i].TypeEnvCtrl = 0.0;
+        AComposant copy = RefAc[i];
+        TTypeCompoDonVisual d{};
+        const uint8_t kind = typeCompoVisual(&copy, &d, RefPa.Variable());
+        Visu()[i] = d;
+        BuildControl(*this, i, kind, d, floatToStrElc, cursor);
+    }
+
+    LedFoncTrl->SetStatus(false);
+    AM->SetDown(false);
+    AM->SetCaption(LangStr(kTextOff));
+    AM->SetColor(clBlack);
+
+    const MathLockFn mathLock = FindMathLock();
+    if (mathLock == nullptr) {
+        SendLine(L" MathLock=nil, error = 4");
+        return;
+    }
+    MathMutex = reinterpret_cast<HANDLE>(mathLock());
+
+    const std::optional<OwnRowFound> own = FindOwnRow();
+    if (!own) {
+        OwnRow = 0;
+        AM->SetEnabled(false);
+        return;
+    }
+    ParamIndex = own->slots * kParameterSlotSize;
+    OwnRow = own->row;
+    PanelControlCount = ControlCount();
+    VertScrollBar().SetRange(cursor);
+    AM->SetEnabled(true);
+}
+
+}  // namespace varnodelt

@@ -1,0 +1,169 @@
+#include "panel/control_kinds.h"
+
+#include <cmath>
+#include <memory>
+
+#include "boundary/module_state.h"
+#include "panel/fen_varnodelt.h"
+#include "panel/siblings.h"
+
+namespace varnodelt {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kLeft = 5;
+
+AComposant& Compo(int i) { return RefAc[i]; }
+
+// A label one pixel right of `control`.
+TLabel* AddLabel(TFenVarnodelt& panel, const TControl& control, int32_t top, const std::wstring& caption,
+                 intptr_t tag) {
+    auto label = std::make_unique<TLabel>();
+    label->SetTop(top);
+    label->SetLeft(kLeft + control.Width() + 1);
+    label->SetCaption(caption);
+    label->SetTag(tag);
+    return panel.InsertControl(std::move(label));
+}
+
+void AddNameLabel(TFenVarnodelt& panel, const TControl& control, int i, int32_t top) {
+    AddLabel(panel, control, top, ComponentName(Compo(i)), -1);
+}
+
+void BuildCheckBox(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
+    auto box = std::make_unique<TCheckBox>();
+    box->SetTop(cursor);
+    box->SetLeft(kLeft);
+    box->SetCaption(ComponentName(Compo(i)));
+    box->SetColor(static_cast<TColor>(d.Couleur));
+    if (d.Max == 0.0) {
+        box->SetChecked(false);
+        Compo(i).TypeEnvCtrl = 0.0;
+    } else {
+        Compo(i).TypeEnvCtrl = 1.0;
+        box->SetChecked(true);
+    }
+    box->SetTag(i);
+    box->OnClick = [&panel](TObject* s) { panel.OnClickInt(s); };
+    TCheckBox* added = panel.InsertControl(std::move(box));
+    cursor += added->Height() + 1;
+}
+
+void BuildLed(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
+    auto led = std::make_unique<TJvLED>();
+    led->SetTop(cursor);
+    led->SetLeft(kLeft);
+    led->SetStatus(false);
+    led->SetColorOff(panel.Color());
+    led->SetColorOn(static_cast<TColor>(d.Couleur));
+    led->SetTag(i);
+    TJvLED* added = panel.InsertControl(std::move(led));
+    AddNameLabel(panel, *added, i, cursor);
+    cursor += added->Height() + 1;
+    Compo(i).TypeEnvCtrl = 0.0;
+}
+
+void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc, int32_t& cursor) {
+    d.Ecart = std::fabs(d.Ecart);
+    if (d.Max - d.Min <= 0) return;  // no control, no room
+
+    auto dial = std::make_unique<TJvDialButton>();
+    dial->SetTop(cursor);
+    dial->SetLeft(kLeft);
+    dial->SetPointerShape(psTriangle);
+    dial->SetTickStyle(tsNone);
+    dial->SetParentColor(false);
+    dial->SetColor(static_cast<TColor>(d.Couleur));
+    dial->SetPointerColorOn(clBlack);
+    dial->SetPointerColorOff(clBlack);
+    if (d.Ecart == 0) {
+        // A linear dial of 100 steps.
+        d.Ecart = (d.Max - d.Min) / 100;
+        const int p = d.Taux != 0 ? d.Taux : 50;
+        dial->SetDefaultPos(p);
+        dial->SetPosition(p);
+        Compo(i).TypeEnvCtrl = dial->Position() * d.Ecart + d.Min;
+    } else {
+        if (!d.LogOnOff) dial->SetMax(TruncToInt32((d.Max - d.Min) / d.Ecart));
+        Compo(i).TypeEnvCtrl = d.Min;
+        dial->SetDefaultPos(0);
+        dial->SetPosition(0);
+    }
+    dial->SetTag(i);
+    dial->OnChange = [&panel](TObject* s) { panel.OnChangeRota(s); };
+    Visu()[i] = d;
+    TJvDialButton* added = panel.InsertControl(std::move(dial));
+
+    AddNameLabel(panel, *added, i, cursor + 10);
+    // The first value text shows the value written, also where the position was cut to the
+    // dial's range.
+    const double value = Compo(i).TypeEnvCtrl;
+    const std::wstring text = DialNumberText(d, floatToStrElc, value) + L" " + FieldText(d.TypeOpC);
+    TLabel* valueLabel = AddLabel(panel, *added, cursor + 25, text, i);
+    valueLabel->SetFontColor(clBlue);
+    cursor += added->Height() + 1;
+}
+
+void BuildSegments(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
+    auto display = std::make_unique<TJvSegmentedLEDDisplay>();
+    display->SetTop(cursor);
+    display->SetLeft(kLeft);
+    display->SetColor(panel.Color());
+    display->SetParentColor(false);
+    display->SetSegmentUnlitColor(panel.Color());
+    display->SetSegmentLitColor(static_cast<TColor>(d.Couleur));
+    display->SetTag(i);
+    display->Digits().Add()->SetUseDP(d.LogOnOff != 0);
+    TJvSegmentedLEDDisplay* added = panel.InsertControl(std::move(display));
+    AddNameLabel(panel, *added, i, cursor);
+    cursor += added->Height() + 1;
+    Compo(i).TypeEnvCtrl = 0.0;
+}
+
+void BuildBar(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
+    auto bar = std::make_unique<TJvProgressBar>();
+    bar->SetTop(cursor);
+    bar->SetLeft(kLeft);
+    bar->SetBackgroundColor(panel.Color());
+    bar->SetBarColor(static_cast<TColor>(d.Couleur));
+    bar->SetPosition(RoundToInt32(d.Max));
+    if (d.LogOnOff) {
+        bar->SetOrientation(pbVertical);
+        if (d.Taux != 0) {
+            bar->SetWidth(17);
+            bar->SetHeight(d.Taux);
+        }
+    } else {
+        bar->SetOrientation(pbHorizontal);
+        if (d.Taux != 0) bar->SetWidth(d.Taux);
+        bar->SetHeight(17);
+    }
+    bar->SetTag(i);
+    TJvProgressBar* added = panel.InsertControl(std::move(bar));
+    AddNameLabel(panel, *added, i, cursor);
+    cursor += added->Height() + 1;
+    Compo(i).TypeEnvCtrl = 0.0;
+}
+
+}  // namespace
+
+std::wstring DialNumberText(const TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc, double value) {
+    if (d.OutValL) return ElcText(floatToStrElc, value);
+    return FloatToStr(value);
+}
+
+void BuildControl(TFenVarnodelt& panel, int i, uint8_t kind, TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc,
+                  int32_t& cursor) {
+    switch (kind) {
+        case KindCheckBox: BuildCheckBox(panel, i, d, cursor); break;
+        case KindLed: BuildLed(panel, i, d, cursor); break;
+        case KindDial: BuildDial(panel, i, d, floatToStrElc, cursor); break;
+        case KindSegments: BuildSegments(panel, i, d, cursor); break;
+        case KindBar: BuildBar(panel, i, d, cursor); break;
+        default: break;
+    }
+}
+
+}  // namespace varnodelt

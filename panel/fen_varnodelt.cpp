@@ -1,0 +1,84 @@
+#include "panel/fen_varnodelt.h"
+
+#include <memory>
+
+#include "boundary/module_state.h"
+#include "run/visual_rec.h"
+
+namespace varnodelt {
+
+using namespace platform;
+
+UINT WmEndOfRun() {
+    static const UINT message = RegisterWindowMessageW(L"Varnodelt.EndOfRun");
+    return message;
+}
+
+namespace {
+
+TFormDesign PanelDesign() {
+    TFormDesign d;
+    d.Caption = L"Actions Composants";
+    d.ClientWidth = 204;
+    d.ClientHeight = 506;
+    d.Color = clSilver;
+    d.BorderStyle = bsDialog;
+    d.SystemMenu = true;
+    d.FormStyle = fsStayOnTop;
+    d.Position = poScreenCenter;
+    d.Left = 164;
+    d.Top = 106;
+    d.FontName = L"MS Sans Serif";
+    d.FontHeight = -11;
+    d.HelpContext = 15;
+    d.IconModule = ThisModule();
+    d.IconName = L"PANELICON";
+    return d;
+}
+
+}  // namespace
+
+TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
+    auto led = std::make_unique<TJvLED>();
+    led->SetBounds(152, 8, 17, 17);
+    led->SetColorOff(clGray);
+    led->SetColorOn(clLime);
+    led->SetStatus(false);
+    LedFoncTrl = InsertControl(std::move(led));
+
+    auto am = std::make_unique<TJvTransparentButton>();
+    am->SetBounds(103, 8, 43, 25);
+    am->SetCaption(L"Off");
+    am->SetColor(clBlack);
+    am->SetFontColor(clWhite);
+    am->SetGroupIndex(1);
+    am->SetAllowAllUp(true);
+    am->SetBorderWidth(2);
+    am->SetFrameStyle(fsRegular);
+    am->SetTransparent(false);
+    am->OnClick = [this](TObject* s) { AMClick(s); };
+    AM = InsertControl(std::move(am));
+
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    OnClose = [this](TObject* s, TCloseAction& action) { FormClose(s, action); };
+    OnHelp = [this](uint16_t command, intptr_t data, bool& callHelp) { return FormHelp(command, data, callHelp); };
+    SetMessageHandler(WM_AFF_MES, [this](TMessage& m) { WMAffMesTd(m); });
+    SetMessageHandler(WM_AFF_LED, [this](TMessage& m) { WMAffMesTdLed(m); });
+    SetMessageHandler(WmEndOfRun(), [this](TMessage& m) { EndOfRun(static_cast<int>(m.WParam)); });
+
+    DoCreate();
+}
+
+TFenVarnodelt::~TFenVarnodelt() {
+    // A thread of this panel must not keep sending to a window that is gone.
+    if (RefreshThread != nullptr && RefreshThread->Window() == Handle()) {
+        RefreshThread->Terminate();
+        RefreshThread = nullptr;
+    }
+    if (FenVarnodelt == this) FenVarnodelt = nullptr;
+}
+
+bool TFenVarnodelt::Busy() const { return AM->Down() || endPending_; }
+
+}  // namespace varnodelt

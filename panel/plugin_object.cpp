@@ -1,0 +1,96 @@
+#include "panel/plugin_object.h"
+
+#include "boundary/guard.h"
+#include "boundary/host_messages.h"
+#include "boundary/module_state.h"
+#include "panel/fen_varnodelt.h"
+#include "platform/application.h"
+
+namespace varnodelt {
+
+std::atomic<int> LiveUtilLogs{0};
+
+TUtilLog::TUtilLog(std::wstring ACaption, uint64_t ABitmap) : fCaption(std::move(ACaption)), fBitmap(ABitmap) {
+    ++LiveUtilLogs;
+}
+
+TUtilLog::~TUtilLog() { --LiveUtilLogs; }
+
+HRESULT STDMETHODCALLTYPE TUtilLog::QueryInterface(REFIID riid, void** object) {
+    if (object == nullptr) return E_POINTER;
+    // IUtilLog has the all-zero identifier.
+    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, GUID_NULL)) {
+        AddRef();
+        *object = static_cast<IUtilLog*>(this);
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE TUtilLog::AddRef() { return ++refCount_; }
+
+ULONG STDMETHODCALLTYPE TUtilLog::Release() {
+    const ULONG count = --refCount_;
+    if (count == 0) delete this;
+    return count;
+}
+
+void STDMETHODCALLTYPE TUtilLog::DoClick(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm,
+                                         const wchar_t* /*LPElNam: never read*/) {
+    Guarded([&] { varnodelt::DoClick(H, i, A, TBDll, Parm); });
+}
+
+const wchar_t* STDMETHODCALLTYPE TUtilLog::Caption() { return fCaption.c_str(); }
+
+uint64_t STDMETHODCALLTYPE TUtilLog::Bitmap() { return fBitmap; }
+
+IUtilLog** CreatePlugin(IUtilLog** plugin) {
+    const auto bitmap = reinterpret_cast<uint64_t>(LoadBitmapW(ThisModule(), L"IMAGE0"));
+    auto* object = new TUtilLog(L"Varnodelt", bitmap);
+    object->AddRef();
+    IUtilLog* previous = *plugin;
+    *plugin = object;
+    if (previous != nullptr) previous->Release();
+    return plugin;
+}
+
+void DoClick(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm) {
+    if (i == 0) {
+        SendLine(L" i=0, error = 1");
+        return;
+    }
+    if (OwnRow != -1) {
+        if (OwnRow == 0) return;
+        if (TableRef<TabLibDll>(TBDll)[OwnRow].Activate == 1) return;
+    }
+    const LRESULT lang = SendMessageW(HostWnd, WM_HOST_LANG, 0, 0);
+    if (lang < 0 || lang > 65535) throw platform::ERangeError();
+    NumLg = static_cast<uint16_t>(lang);
+    if (NumLg == 0) {
+        SendLine(L" NumLg=0, error = 2");
+        return;
+    }
+
+    // One panel at most: a running or stopping one is brought forward and kept; a stopped one
+    // is closed, so that the new panel is built from the tables handed over now.
+    if (FenVarnodelt != nullptr) {
+        if (FenVarnodelt->Busy()) {
+            FenVarnodelt->BringToFront();
+            return;
+        }
+        TFenVarnodelt* previous = FenVarnodelt;
+        previous->Close();
+        if (FenVarnodelt == previous) delete previous;
+    }
+
+    RefDll = TableRef<TabLibDll>(TBDll);
+    CompoCount = i;
+    platform::Application.Handle = reinterpret_cast<HWND>(H);
+    RefAc = TableRef<AComposant>(A);
+    RefPa = TableRef<double>(Parm);
+    FenVarnodelt = new TFenVarnodelt();
+    FenVarnodelt->Show();
+}
+
+}  // namespace varnodelt

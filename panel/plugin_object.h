@@ -1,0 +1,42 @@
+// The plug-in object that the host obtains with CreatePlugin and opens the panel through.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "boundary/host_records.h"
+
+namespace varnodelt {
+
+// TUtilLog: reference counted as the class library's interfaced objects are (a new object has
+// the count 0; the Release that brings it to 0 destroys it).
+class TUtilLog final : public IUtilLog {
+public:
+    TUtilLog(std::wstring ACaption, uint64_t ABitmap);
+    // The bitmap is the host's: it is never deleted here.
+    ~TUtilLog();
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    void STDMETHODCALLTYPE DoClick(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm,
+                                   const wchar_t* LPElNam) override;
+    const wchar_t* STDMETHODCALLTYPE Caption() override;
+    uint64_t STDMETHODCALLTYPE Bitmap() override;
+
+private:
+    std::atomic<ULONG> refCount_{0};
+    std::wstring fCaption;
+    uint64_t fBitmap;
+};
+
+// A new plug-in object with a new IMAGE0 bitmap, stored in the host's variable.
+IUtilLog** CreatePlugin(IUtilLog** plugin);
+
+// DoClick's steps; range errors leave as platform::ERangeError (the object's entry guards them).
+void DoClick(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm);
+
+// Live plug-in objects, for the tests.
+extern std::atomic<int> LiveUtilLogs;
+
+}  // namespace varnodelt

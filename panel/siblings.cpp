@@ -1,0 +1,37 @@
+#include "panel/siblings.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "boundary/module_state.h"
+
+namespace varnodelt {
+
+namespace {
+template <class F>
+F Find(HMODULE module, const char* name) {
+    // No module is no function: GetProcAddress would otherwise search the host's program.
+    if (module == nullptr) return nullptr;
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+}  // namespace
+
+FloatToStrElcFn FindFloatToStrElc() { return Find<FloatToStrElcFn>(MathLib, "FloatToStrElc"); }
+
+MathLockFn FindMathLock() { return Find<MathLockFn>(MathLib, "MathLock"); }
+
+TypeCompoVisualFn FindTypeCompoVisual(uint64_t module) {
+    return Find<TypeCompoVisualFn>(reinterpret_cast<HMODULE>(module), "TypeCompoVisual");
+}
+
+std::wstring ElcText(FloatToStrElcFn floatToStrElc, double value) {
+    constexpr int32_t kUnits = 5000;
+    auto buffer = std::make_unique<wchar_t[]>(kUnits);  // value-initialised: all zeros
+    floatToStrElc(value, buffer.get(), kUnits);
+    size_t n = 0;
+    while (n < kUnits && buffer[n] != 0) ++n;
+    return std::wstring(buffer.get(), n);
+}
+
+}  // namespace varnodelt

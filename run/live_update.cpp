@@ -1,0 +1,76 @@
+// WM_AFF_MES and WM_AFF_LED: one control brought up to date with its component's received value.
+#include "run/live_update.h"
+
+#include <bit>
+#include <cmath>
+
+#include "boundary/module_state.h"
+#include "panel/fen_varnodelt.h"
+#include "platform/application.h"
+#include "run/math_lock.h"
+
+namespace varnodelt {
+
+using namespace platform;
+
+const SegDigit SegDigits[10] = {
+    {0xB7, L'0'}, {0x06, L'1'}, {0x75, L'2'}, {0x57, L'3'}, {0xC6, L'4'},
+    {0xD5, L'5'}, {0xF4, L'6'}, {0x07, L'7'}, {0xF7, L'8'}, {0xC7, L'9'},
+};
+
+std::wstring SegToDigit(uint64_t x, bool& dp) {
+    dp = (x & 8) != 0;
+    const uint64_t y = x & ~uint64_t{8};
+    for (const SegDigit& row : SegDigits)
+        if (row.Code == y) return std::wstring(1, row.Digit);
+    return {};
+}
+
+namespace {
+
+void RefreshBar(TJvProgressBar& bar, intptr_t t) {
+    const double m = Visu()[t].Min;
+    const double r = RefAc[t].TypeRecCtrl;
+    if (std::nearbyint(m) < 1)
+        bar.SetState(pbsNormal);
+    else
+        bar.SetState(m >= r ? pbsError : pbsNormal);  // also normal when r is not a number
+    bar.SetPosition(RoundToInt32(r));
+}
+
+}  // namespace
+
+void TFenVarnodelt::WMAffMesTd(TMessage& Message) {
+    {
+        MathLockGuard lock;
+        if (lock.Held()) {
+            try {
+                if (Message.WParam > 2147483647u) throw ERangeError();
+                TControl* c = Controls(static_cast<int>(Message.WParam));
+                // The run LED and the button carry Tag 0 but belong to no component.
+                if (c != LedFoncTrl && c != AM) {
+                    const intptr_t t = c->Tag();
+                    if (auto* led = dynamic_cast<TJvLED*>(c)) {
+                        led->SetStatus(RefAc[t].TypeRecCtrl != 0.0);
+                    } else if (auto* display = dynamic_cast<TJvSegmentedLEDDisplay*>(c)) {
+                        bool dp = false;
+                        std::wstring s = SegToDigit(std::bit_cast<uint64_t>(RefAc[t].TypeRecCtrl), dp);
+                        if (dp) s += DecimalSeparator();
+                        display->Digits()[0]->SetText(s);
+                    } else if (auto* bar = dynamic_cast<TJvProgressBar*>(c)) {
+                        RefreshBar(*bar, t);
+                    }
+                }
+            } catch (const ERangeError&) {
+                // The refresh runs fifty times a second: nothing is shown, the handler ends.
+                return;
+            }
+        }
+    }
+    // With the lock free again, so that an input handled here finds it.
+    Application.ProcessMessages();
+}
+
+void TFenVarnodelt::WMAffMesTdLed(TMessage&) { LedFoncTrl->SetStatus(!LedFoncTrl->Status()); }
+
+}  // namespace varnodelt

@@ -1,0 +1,53 @@
+// The operator's inputs: a dial's turn and a check box's click write the component's sent value.
+#include <cmath>
+
+#include "boundary/host_messages.h"
+#include "boundary/module_state.h"
+#include "panel/control_kinds.h"
+#include "panel/fen_varnodelt.h"
+#include "panel/siblings.h"
+#include "run/math_lock.h"
+
+namespace varnodelt {
+
+using namespace platform;
+
+void TFenVarnodelt::OnChangeRota(TObject* Sender) {
+    auto* dial = static_cast<TJvDialButton*>(Sender);
+    const intptr_t t = dial->Tag();
+    MathLockGuard lock;
+    if (!lock.Held()) return;
+    try {
+        const TTypeCompoDonVisual& d = Visu()[t];
+        const double P = dial->Position();
+        const double D = dial->Max();
+        const double v = d.LogOnOff ? std::pow(10.0, P * d.Max / D) * d.Ecart : P * d.Ecart + d.Min;
+        RefAc[t].TypeEnvCtrl = v;
+
+        for (int p = 0; p < PanelControlCount; ++p) {
+            auto* label = dynamic_cast<TLabel*>(Controls(p));
+            if (label == nullptr || label->Tag() != t) continue;
+            FloatToStrElcFn floatToStrElc = nullptr;
+            if (d.OutValL) {
+                floatToStrElc = FindFloatToStrElc();
+                if (floatToStrElc == nullptr) {
+                    SendLine(L" FloatToStrElc=nil, error = 5");
+                    return;
+                }
+            }
+            const double sent = RefAc[t].TypeEnvCtrl;
+            label->SetCaption(DialNumberText(d, floatToStrElc, sent) + L" " + FieldText(d.TypeOpC));
+        }
+    } catch (const ERangeError&) {
+    }
+}
+
+void TFenVarnodelt::OnClickInt(TObject* Sender) {
+    auto* box = static_cast<TCheckBox*>(Sender);
+    try {
+        RefAc[box->Tag()].TypeEnvCtrl = box->Checked() ? 1.0 : 0.0;
+    } catch (const ERangeError&) {
+    }
+}
+
+}  // namespace varnodelt

@@ -1,0 +1,55 @@
+#include "run/visual_rec.h"
+
+#include "panel/fen_varnodelt.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace varnodelt {
+
+std::atomic<int> LiveRefreshThreads{0};
+
+TVisualRec* TVisualRec::Create(HWND Hwdle, int run, int controls) {
+    auto* thread = new TVisualRec(Hwdle, run, controls);
+    thread->Start();
+    return thread;
+}
+
+TVisualRec::TVisualRec(HWND hwdle, int run, int controls) : Hwdle(hwdle), run_(run), controls_(controls) {
+    FreeOnTerminate = true;
+    Priority = platform::tpNormal;
+    // The system's default tick (15.6 ms) would stretch a plain 20 ms sleep to about 31 ms.
+    timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    ++LiveRefreshThreads;
+}
+
+TVisualRec::~TVisualRec() {
+    if (timer_ != nullptr) CloseHandle(timer_);
+    --LiveRefreshThreads;
+}
+
+void TVisualRec::Wait20() {
+    LARGE_INTEGER due;
+    due.QuadPart = -static_cast<LONGLONG>(kPassWaitMs) * 10000;  // relative, in 100 ns
+    if (timer_ != nullptr && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE) &&
+        WaitForSingleObject(timer_, INFINITE) == WAIT_OBJECT_0)
+        return;
+    Sleep(kPassWaitMs);
+}
+
+void TVisualRec::Execute() {
+    // The stop request is tested before each pass, before each send and after each cycle.
+    do {
+        SendMessageW(Hwdle, WM_AFF_LED, 0, 0);
+        for (int pass = 0; pass < kPassesPerCycle && !Terminated(); ++pass) {
+            Wait20();
+            for (int p = 0; p < controls_ && !Terminated(); ++p)
+                SendMessageW(Hwdle, WM_AFF_MES, static_cast<WPARAM>(p), 0);
+        }
+    } while (!Terminated());
+    // Performed on the panel's thread; a panel that is gone receives nothing.
+    SendMessageW(Hwdle, WmEndOfRun(), static_cast<WPARAM>(run_), 0);
+}
+
+}  // namespace varnodelt

@@ -1,0 +1,42 @@
+// TVisualRec, the refresh thread of one run: every 20 ms one WM_AFF_MES per control of the
+// panel, once per cycle of 51 passes a WM_AFF_LED; on the stop request, the end-of-run steps are
+// handed to the panel's thread. It only waits, tests its stop request and sends to the window.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/thread.h"
+
+namespace varnodelt {
+
+class TVisualRec : public platform::TThread {
+public:
+    static constexpr DWORD kPassWaitMs = 20;
+    static constexpr int kPassesPerCycle = 51;
+
+    // Created running, freeing itself when it ends, at normal priority. `controls` is the
+    // panel's control count, unchanged during a run.
+    static TVisualRec* Create(HWND Hwdle, int run, int controls);
+
+    HWND Window() const { return Hwdle; }
+
+protected:
+    void Execute() override;
+
+private:
+    TVisualRec(HWND hwdle, int run, int controls);
+    ~TVisualRec() override;
+    void Wait20();
+
+    HWND Hwdle;
+    int run_;
+    int controls_;
+    HANDLE timer_;
+};
+
+// Refresh threads that have not yet ended.
+extern std::atomic<int> LiveRefreshThreads;
+
+}  // namespace varnodelt
