@@ -1,0 +1,136 @@
+// The operator's inputs: dials and check boxes write their component's sent value.
+#include <cmath>
+#include <thread>
+
+#include "tests/panel/panel_fixture.h"
+
+using namespace testhost;
+using namespace platform;
+
+namespace {
+
+class Inputs : public PanelTest {};
+
+TEST_F(Inputs, ALinearDialSendsPositionTimesStepPlusMinAndShowsItWithItsUnit) {
+    Add(KindDial, Visual(0, 50, 0, 0, 0.5, false, L"V"));
+    Add(KindDial, Visual(2, 12, 0, 0, 0, false, L""));
+    TFenVarnodelt* panel = Open();
+    auto* dial = ControlOf<TJvDialButton>(*panel, 0);
+    dial->SetPosition(7);
+    EXPECT_EQ(comps[0].TypeEnvCtrl, 3.5);
+    EXPECT_EQ(ValueLabel(*panel, 0)->Caption(), L"3.5 V");
+    dial->SetPosition(0);
+    EXPECT_EQ(comps[0].TypeEnvCtrl, 0.0);
+    EXPECT_EQ(ValueLabel(*panel, 0)->Caption(), L"0 V");
+
+    auto* other = ControlOf<TJvDialButton>(*panel, 1);
+    other->SetPosition(25);
+    EXPECT_DOUBLE_EQ(comps[1].TypeEnvCtrl, 4.5);
+    EXPECT_EQ(ValueLabel(*panel, 1)->Caption(), L"4.5 ");  // an empty unit leaves the blank
+    EXPECT_EQ(ValueLabel(*panel, 0)->Caption(), L"0 V");
+    // The name labels (Tag -1) never change.
+    for (auto* l : All<TLabel>(*panel)) {
+        if (l->Tag() == -1) EXPECT_EQ(l->Caption().substr(0, 1), L"C");
+    }
+}
+
+TEST_F(Inputs, ALogarithmicDialSendsPowersOfTen) {
+    Add(KindDial, Visual(0, 6, 0, 0, 1, true, L"Ohm"));
+    TFenVarnodelt* panel = Open();
+    auto* dial = ControlOf<TJvDialButton>(*panel, 0);
+    struct Case {
+        int position;
+        double sent;
+        std::wstring label;
+    } cases[] = {{50, 1000, L"1000 Ohm"}, {100, 1000000, L"1000000 Ohm"}, {0, 1, L"1 Ohm"}, {1, std::pow(10.0, 0.06), L""}};
+    for (const auto& c : cases) {
+        dial->SetPosition(c.position);
+        EXPECT_DOUBLE_EQ(comps[0].TypeEnvCtrl, c.sent) << c.position;
+        if (!c.label.empty()) {
+            EXPECT_EQ(ValueLabel(*panel, 0)->Caption(), c.label);
+        }
+    }
+}
+
+TEST_F(Inputs, TheValueTextComesFromTheMathsLibraryOrErrorFiveWhenItIsGone) {
+    Add(KindDial, Visual(0, 100, 0, 0, 1, false, L"Ohm", true));
+    TFenVarnodelt* panel = Open();
+    auto* dial = ControlOf<TJvDialButton>(*panel, 0);
+    math.SetText(L"47", 0);
+    dial->SetPosition(47);
+    EXPECT_EQ(ValueLabel(*panel, 0)->Caption(), L"47 Ohm");
+    double value = 0;
+    EXPECT_EQ(math.Calls(&value, nullptr, nullptr), 2);  // construction, then this change
+    EXPECT_EQ(value, 47.0);
+
+    TestMath withoutFloat(L"testmath_nofloat.dll");
+    MathLib = withoutFloat.Module;
+    host.Messages.clear();
+    dial->SetPosition(48);
+    EXPECT_EQ(comps[0].TypeEnvCtrl, 48.0);
+    EXPECT_EQ(ValueLabel(*panel, 0)->Caption(), L"47 Ohm");
+    EXPECT_EQ(host.Lines(), std::vector<std::wstring>{L"0101;Varnodelt.dll; FloatToStrElc=nil, error = 5"});
+    EXPECT_EQ(WaitForSingleObject(MathMutex, 0), WAIT_OBJECT_0);
+    ReleaseMutex(MathMutex);
+}
+
+TEST_F(Inputs, ACheckBoxSendsExactlyOneOrZero) {
+    Add(KindCheckBox, Visual(0, 0));
+    TFenVarnodelt* panel = Open();
+    auto* box = ControlOf<TCheckBox>(*panel, 0);
+    comps[0].TypeEnvCtrl = 0.25;
+    box->SetChecked(true);
+    EXPECT_EQ(comps[0].TypeEnvCtrl, 1.0);
+    comps[0].TypeEnvCtrl = -7;
+    box->SetChecked(false);
+    EXPECT_EQ(comps[0].TypeEnvCtrl, 0.0);
+}
+
+TEST_F(Inputs, ATableReplacedBetweenTwoInputsGetsTheSecondWrite) {
+    Add(KindDial, Visual(0, 50, 0, 0, 0.5, false, L"V"));
+    Add(KindCheckBox, Visual(0, 0));
+    TFenVarnodelt* panel = Open();
+    ControlOf<TJvDialButton>(*panel, 0)->SetPosition(4);
+    EXPECT_EQ(comps[0].TypeEnvCtrl, 2.0);
+    comps.Resize(2);  // the host's reallocation: same contents, new block
+    ControlOf<TJvDialButton>(*panel, 0)->SetPosition(6);
+    ControlOf<TCheckBox>(*panel, 1)->SetChecked(true);
+    EXPECT_EQ(comps[0].TypeEnvCtrl, 3.0);
+    EXPECT_EQ(comps[1].TypeEnvCtrl, 1.0);
+    EXPECT_TRUE(comps.RetiredUntouched());
+}
+
+TEST_F(Inputs, AnInputForAComponentBeyondTheTableWritesNothingAndFreesTheLock) {
+    Add(KindDial, Visual(0, 50, 0, 0, 0.5));
+    Add(KindCheckBox, Visual(0, 0));
+    TFenVarnodelt* panel = Open();
+    comps.Replace(0);
+    ControlOf<TJvDialButton>(*panel, 0)->SetPosition(9);
+    ControlOf<TCheckBox>(*panel, 1)->SetChecked(true);
+    EXPECT_EQ(WaitForSingleObject(MathMutex, 0), WAIT_OBJECT_0);
+    ReleaseMutex(MathMutex);
+}
+
+TEST_F(Inputs, ADialTurnedWhileTheSimulationHoldsTheLockWaitsThenWrites) {
+    Add(KindDial, Visual(0, 50, 0, 0, 0.5));
+    TFenVarnodelt* panel = Open();
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> released{false};
+    std::thread simulation([&] {
+        WaitForSingleObject(MathMutex, INFINITE);
+        SetEvent(held);
+        Sleep(150);
+        released = true;
+        ReleaseMutex(MathMutex);
+    });
+    WaitForSingleObject(held, INFINITE);
+    const DWORD t0 = GetTickCount();
+    ControlOf<TJvDialButton>(*panel, 0)->SetPosition(10);
+    EXPECT_TRUE(released.load());
+    EXPECT_GE(GetTickCount() - t0, 100u);
+    EXPECT_EQ(comps[0].TypeEnvCtrl, 5.0);
+    simulation.join();
+    CloseHandle(held);
+}
+
+}  // namespace

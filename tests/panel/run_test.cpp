@@ -1,0 +1,403 @@
+// A run from the panel: the On/Off button, the refresh thread, the live display, closing, help.
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "boundary/exports.h"
+#include "boundary/host_messages.h"
+#include "platform/sysutils.h"
+#include "run/live_update.h"
+#include "tests/panel/panel_fixture.h"
+
+using namespace testhost;
+using namespace platform;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class RunTest : public PanelTest {
+protected:
+    TFenVarnodelt* OpenSample() {
+        Add(KindLed, Visual(0, 0, 0x00FF00));          // 0
+        Add(KindSegments, Visual(0, 0, 0x0000FF, 0, 0, true));  // 1
+        Add(KindBar, Visual(10, 50));                 // 2
+        Add(KindCheckBox, Visual(0, 0));              // 3
+        Add(KindDial, Visual(0, 50, 0, 0, 0.5, false, L"V"));  // 4
+        return Open();
+    }
+    void Click(TFenVarnodelt& panel) { panel.AM->Click(); }
+    bool WaitForEnd(size_t lines) {
+        return PumpUntil([&] { return host.Lines().size() >= lines; }, 3000);
+    }
+    // Sends WM_AFF_MES for the control of component k, as the refresh thread does.
+    void Refresh(TFenVarnodelt& panel, TControl* c) {
+        for (int p = 0; p < panel.ControlCount(); ++p)
+            if (panel.Controls(p) == c) SendMessageW(panel.Handle(), WM_AFF_MES, p, 0);
+    }
+    static bool MutexFree() {
+        bool free = false;
+        std::thread([&] {
+            if (WaitForSingleObject(MathMutex, 0) == WAIT_OBJECT_0) {
+                free = true;
+                ReleaseMutex(MathMutex);
+            }
+        }).join();
+        return free;
+    }
+};
+
+TEST_F(RunTest, StartThenStopSendsTheHostsSequenceAndWritesTheRunState) {
+    TFenVarnodelt* panel = OpenSample();
+    ASSERT_EQ(ParamIndex, 30);
+    params[30] = 7.0;
+    host.Messages.clear();
+
+    Click(*panel);
+    EXPECT_TRUE(panel->AM->Down());
+    EXPECT_EQ(panel->AM->Caption(), L"On");
+    EXPECT_EQ(panel->AM->Color(), clLime);
+    EXPECT_EQ(RunState, 1);
+    EXPECT_EQ(params[30], 1.0);
+    HostArray<double> copy(5);
+    varnodelt::CopyParam(copy.Ref(), 4);
+    EXPECT_EQ(copy[4], 1.0);
+    PumpFor(100);
+
+    Click(*panel);
+    EXPECT_FALSE(panel->AM->Down());
+    EXPECT_EQ(panel->AM->Caption(), L"Off");
+    EXPECT_EQ(panel->AM->Color(), clBlack);
+    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(params[30], 0.0);
+    ASSERT_TRUE(WaitForEnd(3));
+    const std::wstring date = ShortDateText();
+
+    std::vector<UINT> numbers;
+    for (const auto& m : host.Messages) numbers.push_back(m.Msg);
+    const std::vector<UINT> expected = {WM_HOST_RUN, WM_HOST_BUFFER, WM_HOST_LOG, WM_HOST_DONE,
+                                        WM_HOST_RUN, WM_HOST_BUFFER, WM_HOST_LOG, WM_HOST_DONE,
+                                        WM_HOST_BUFFER, WM_HOST_LOG, WM_HOST_DONE};
+    EXPECT_EQ(numbers, expected) << Describe(host.Messages);
+    EXPECT_EQ(host.Messages[0].WParam, 1u);
+    EXPECT_EQ(host.Messages[4].WParam, 0u);
+    const auto lines = host.LinesWithKinds();
+    EXPECT_EQ(lines[0], std::make_pair(std::wstring(L"0101;Varnodelt.dll;On"), LPARAM{3}));
+    EXPECT_EQ(lines[1], std::make_pair(std::wstring(L"0101;Varnodelt.dll;Off"), LPARAM{3}));
+    EXPECT_EQ(lines[2].second, 0);
+    const std::wstring head = L"0101;Varnodelt.dll;End " + date + L" at time ";
+    EXPECT_EQ(lines[2].first.substr(0, head.size()), head);
+    EXPECT_GT(lines[2].first.size(), head.size());
+    EXPECT_TRUE(host.BuffersSound());
+    EXPECT_EQ(LiveRefreshThreads.load(), 0);
+}
+
+TEST_F(RunTest, TheLinesSpeakTheHostsLanguage) {
+    host.Language = 12;
+    TFenVarnodelt* panel = OpenSample();
+    host.Messages.clear();
+    Click(*panel);
+    EXPECT_EQ(panel->AM->Caption(), L"On");
+    Click(*panel);
+    ASSERT_TRUE(WaitForEnd(3));
+    const auto lines = host.Lines();
+    EXPECT_EQ(lines[1], L"0101;Varnodelt.dll;Off");
+    const std::wstring head = L"0101;Varnodelt.dll;Fin " + ShortDateText() + L" a ";
+    EXPECT_EQ(lines[2].substr(0, head.size()), head);
+}
+
+TEST_F(RunTest, CloseIsRefusedWhileRunningAndFreesThePanelAfterwards) {
+    TFenVarnodelt* panel = OpenSample();
+    Click(*panel);
+    panel->Close();
+    PumpFor(50);
+    ASSERT_EQ(FenVarnodelt, panel);
+    EXPECT_TRUE(panel->Visible());
+    EXPECT_EQ(TabVisu.Length(), 5);
+    Click(*panel);
+    panel->Close();
+    ASSERT_TRUE(PumpUntil([] { return FenVarnodelt == nullptr; }));
+    EXPECT_EQ(TabVisu.Length(), 0);
+    // The thread of the stopped run ends without a panel to tell.
+    EXPECT_TRUE(PumpUntil([] { return LiveRefreshThreads.load() == 0; }));
+}
+
+TEST_F(RunTest, StopSwitchesLedsAndDisplaysOffAndKeepsTheBars) {
+    TFenVarnodelt* panel = OpenSample();
+    comps[0].TypeRecCtrl = 1.0;
+    comps[1].TypeRecCtrl = std::bit_cast<double>(uint64_t{0xBF});
+    comps[2].TypeRecCtrl = 33.0;
+    Click(*panel);
+    auto* led = ControlOf<TJvLED>(*panel, 0);
+    auto* display = ControlOf<TJvSegmentedLEDDisplay>(*panel, 1);
+    auto* bar = ControlOf<TJvProgressBar>(*panel, 2);
+    ASSERT_TRUE(PumpUntil([&] { return led->Status() && bar->Position() == 33; }));
+    EXPECT_EQ(display->Digits()[0]->Text(), std::wstring(L"0") + DecimalSeparator());
+    Click(*panel);
+    EXPECT_FALSE(led->Status());
+    EXPECT_FALSE(panel->LedFoncTrl->Status());
+    EXPECT_EQ(display->Digits()[0]->Text(), L"");
+    EXPECT_EQ(bar->Position(), 33);
+    ASSERT_TRUE(WaitForEnd(3));
+    EXPECT_FALSE(led->Status());
+}
+
+TEST_F(RunTest, HelpGoesToTheHostOnlyForAUsableRow) {
+    TFenVarnodelt* panel = OpenSample();
+    std::vector<int> platformHelp;
+    Application.OnHelp = [&](int context) { platformHelp.push_back(context); };
+    for (int32_t row : {-1, 0, 3}) {
+        OwnRow = row;
+        host.Messages.clear();
+        bool callHelp = true;
+        const bool result = panel->FormHelp(HELP_CONTEXT, 15, callHelp);
+        EXPECT_EQ(result, row < 1) << row;
+        EXPECT_EQ(callHelp, row < 1) << row;
+        if (row >= 1) {
+            ASSERT_EQ(host.Messages.size(), 1u);
+            EXPECT_EQ(host.Messages[0], (Received{WM_HOST_HELP, 0, 3, L""}));
+        } else {
+            EXPECT_TRUE(host.Messages.empty());
+        }
+    }
+    // F1 on the panel: the platform's own help with the panel's context, or the host's.
+    OwnRow = 0;
+    SendMessageW(panel->Handle(), WM_KEYDOWN, VK_F1, 0);
+    EXPECT_EQ(platformHelp, std::vector<int>{15});
+    OwnRow = 3;
+    host.Messages.clear();
+    SendMessageW(panel->Handle(), WM_KEYDOWN, VK_F1, 0);
+    EXPECT_EQ(platformHelp.size(), 1u);
+    EXPECT_EQ(host.Messages.size(), 1u);
+}
+
+TEST_F(RunTest, AnLedShowsWhetherItsReceivedValueIsZero) {
+    TFenVarnodelt* panel = OpenSample();
+    auto* led = ControlOf<TJvLED>(*panel, 0);
+    struct Case {
+        double received;
+        bool lit;
+    } cases[] = {{0.0, false}, {1.0, true}, {-0.0, false}, {std::nan(""), true}, {1e-300, true}, {0.0, false}};
+    for (const auto& c : cases) {
+        comps[0].TypeRecCtrl = c.received;
+        Refresh(*panel, led);
+        EXPECT_EQ(led->Status(), c.lit) << c.received;
+    }
+}
+
+TEST_F(RunTest, ADisplayShowsTheDigitOfItsSegmentCode) {
+    TFenVarnodelt* panel = OpenSample();
+    auto* display = ControlOf<TJvSegmentedLEDDisplay>(*panel, 1);
+    const std::wstring sep(1, DecimalSeparator());
+    struct Case {
+        uint64_t code;
+        std::wstring text;
+    } cases[] = {{0xB7, L"0"}, {0xBF, L"0" + sep}, {0x73, L""}, {0x7B, sep}, {0x75, L"2"}, {0xC7, L"9"},
+                 {std::bit_cast<uint64_t>(6.0), L""}, {0x1000000000000006, L""}};
+    for (const auto& c : cases) {
+        comps[1].TypeRecCtrl = std::bit_cast<double>(c.code);
+        Refresh(*panel, display);
+        EXPECT_EQ(display->Digits()[0]->Text(), c.text) << std::hex << c.code;
+    }
+}
+
+TEST_F(RunTest, SegToDigitSearchesTheTableAndSplitsOffThePoint) {
+    for (int d = 0; d < 10; ++d) {
+        bool dp = true;
+        EXPECT_EQ(SegToDigit(SegDigits[d].Code, dp), std::wstring(1, L'0' + d));
+        EXPECT_FALSE(dp);
+        EXPECT_EQ(SegToDigit(SegDigits[d].Code | 8, dp), std::wstring(1, L'0' + d));
+        EXPECT_TRUE(dp);
+    }
+}
+
+TEST_F(RunTest, ABarFollowsItsReceivedValueAndShowsErrorAtOrBelowItsThreshold) {
+    struct Case {
+        double min, received;
+        TProgressBarState state;
+        int position;
+    } cases[] = {
+        {0, 10, pbsNormal, 10},     {0.5, 10, pbsNormal, 10},  {10, 10, pbsError, 10},
+        {10, 10.5, pbsNormal, 10},  {10, 11.5, pbsNormal, 12}, {10, 5, pbsError, 5},
+        {10, 150, pbsNormal, 100},  {1.5, 1, pbsError, 1},
+    };
+    for (const auto& c : cases) Add(KindBar, Visual(c.min, 50));
+    TFenVarnodelt* panel = Open();
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        auto* bar = ControlOf<TJvProgressBar>(*panel, static_cast<int>(k));
+        comps[k].TypeRecCtrl = cases[k].received;
+        Refresh(*panel, bar);
+        EXPECT_EQ(bar->State(), cases[k].state) << k;
+        EXPECT_EQ(bar->Position(), cases[k].position) << k;
+    }
+}
+
+TEST_F(RunTest, AReceivedValueOutsideThirtyTwoBitsEndsThatRefreshOnly) {
+    Add(KindBar, Visual(10, 50));
+    Add(KindLed, Visual(0, 0));
+    TFenVarnodelt* panel = Open();
+    auto* bar = ControlOf<TJvProgressBar>(*panel, 0);
+    auto* led = ControlOf<TJvLED>(*panel, 1);
+    comps[0].TypeRecCtrl = 5;  // error state, position 5
+    Refresh(*panel, bar);
+    ASSERT_EQ(bar->State(), pbsError);
+    for (double bad : {std::nan(""), double(INFINITY), 3e9}) {
+        comps[0].TypeRecCtrl = bad;
+        Refresh(*panel, bar);
+        EXPECT_EQ(bar->Position(), 5);
+        EXPECT_TRUE(MutexFree());
+    }
+    EXPECT_EQ(bar->State(), pbsNormal);  // set before the position was found out of range
+    comps[1].TypeRecCtrl = 1;
+    Refresh(*panel, led);
+    EXPECT_TRUE(led->Status());
+}
+
+TEST_F(RunTest, TheRunLedAndTheButtonAreNotRefreshedFromComponentZero) {
+    TFenVarnodelt* panel = OpenSample();
+    comps[0].TypeRecCtrl = 1.0;
+    SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    SendMessageW(panel->Handle(), WM_AFF_MES, 1, 0);
+    EXPECT_FALSE(panel->LedFoncTrl->Status());
+    SendMessageW(panel->Handle(), WM_AFF_LED, 0, 0);
+    EXPECT_TRUE(panel->LedFoncTrl->Status());
+    SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    EXPECT_TRUE(panel->LedFoncTrl->Status());
+    comps[0].TypeRecCtrl = 0.0;
+    SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    EXPECT_TRUE(panel->LedFoncTrl->Status());
+    // A position beyond the children, or beyond 32 bits, ends the handler with the lock free.
+    SendMessageW(panel->Handle(), WM_AFF_MES, 999, 0);
+    SendMessageW(panel->Handle(), WM_AFF_MES, WPARAM{1} << 40, 0);
+    EXPECT_TRUE(MutexFree());
+}
+
+TEST_F(RunTest, AnAbandonedMutexCountsAsFailedAndIsReleased) {
+    TFenVarnodelt* panel = OpenSample();
+    auto* led = ControlOf<TJvLED>(*panel, 0);
+    std::thread([] { WaitForSingleObject(MathMutex, INFINITE); }).join();  // ends holding it
+    comps[0].TypeRecCtrl = 1.0;
+    Refresh(*panel, led);
+    EXPECT_FALSE(led->Status());
+    EXPECT_TRUE(MutexFree());
+    Refresh(*panel, led);
+    EXPECT_TRUE(led->Status());
+}
+
+TEST_F(RunTest, AStartWithTheParameterSlotOutsideTheArrayStartsNoThread) {
+    TFenVarnodelt* panel = OpenSample();
+    params.Replace(10);  // ParamIndex 30 is now outside
+    host.Messages.clear();
+    Click(*panel);
+    EXPECT_EQ(RunState, 1);
+    EXPECT_FALSE(panel->LedFoncTrl->Status());
+    EXPECT_EQ(RefreshThread, nullptr);
+    EXPECT_EQ(LiveRefreshThreads.load(), 0);
+    EXPECT_EQ(host.Lines(), std::vector<std::wstring>{L"0101;Varnodelt.dll;On"});
+    Click(*panel);
+    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(panel->AM->Caption(), L"Off");
+    EXPECT_EQ(host.Lines().size(), 2u);
+}
+
+TEST_F(RunTest, TheRefreshThreadPacesItsPassesAndCycles) {
+    TFenVarnodelt* panel = OpenSample();
+    std::vector<Clock::time_point> leds, zeros;
+    const auto started = Clock::now();
+    panel->SetMessageHandler(WM_AFF_LED, [&](TMessage& m) {
+        leds.push_back(Clock::now());
+        panel->WMAffMesTdLed(m);
+    });
+    panel->SetMessageHandler(WM_AFF_MES, [&](TMessage& m) {
+        if (m.WParam == 0) zeros.push_back(Clock::now());
+        panel->WMAffMesTd(m);
+    });
+    Click(*panel);
+    ASSERT_TRUE(PumpUntil([&] { return leds.size() >= 3; }, 5000));
+    Click(*panel);
+    ASSERT_TRUE(WaitForEnd(3));
+    using ms = std::chrono::duration<double, std::milli>;
+    EXPECT_LT(ms(leds[0] - started).count(), 20.0);
+    EXPECT_LT(leds[0], zeros[0]);
+    for (size_t k = 1; k < leds.size(); ++k) EXPECT_GE(ms(leds[k] - leds[k - 1]).count(), 1020.0);
+    const double pass = ms(zeros[50] - zeros[0]).count() / 50;
+    std::cout << "pass period with " << PanelControlCount << " controls: " << pass << " ms\n";
+    EXPECT_GT(pass, 19.0);
+    EXPECT_LT(pass, 30.0);
+}
+
+// A window that only counts what a refresh thread sends it.
+struct Counter {
+    HWND hwnd;
+    static inline std::vector<std::pair<UINT, Clock::time_point>> seen;
+    Counter() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+            if (msg == WM_AFF_LED || msg == WM_AFF_MES || msg == WmEndOfRun()) seen.emplace_back(msg, Clock::now());
+            return DefWindowProcW(h, msg, w, l);
+        };
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"RefreshCounter";
+        RegisterClassW(&wc);
+        hwnd = CreateWindowW(L"RefreshCounter", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        seen.clear();
+    }
+    ~Counter() { DestroyWindow(hwnd); }
+};
+
+TEST_F(RunTest, APassWithoutControlsIsTheTwentyMillisecondWaitAlone) {
+    Counter counter;
+    TVisualRec* thread = TVisualRec::Create(counter.hwnd, 1, 0);
+    ASSERT_TRUE(PumpUntil([] { return Counter::seen.size() >= 2; }, 5000));
+    thread->Terminate();
+    ASSERT_TRUE(PumpUntil([] { return LiveRefreshThreads.load() == 0; }));
+    const double cycle = std::chrono::duration<double, std::milli>(Counter::seen[1].second - Counter::seen[0].second).count();
+    std::cout << "cycle of 51 empty passes: " << cycle << " ms\n";
+    EXPECT_GE(cycle, 1020.0);
+    EXPECT_LT(cycle, 1400.0);
+    EXPECT_EQ(Counter::seen.back().first, WmEndOfRun());
+}
+
+TEST_F(RunTest, ManyQuickClicksAndClosesLeaveOneThreadAtMostAndAConsistentButton) {
+    TFenVarnodelt* panel = OpenSample();
+    for (int k = 0; k < 100; ++k) {
+        Click(*panel);
+        Application.ProcessMessages();
+    }
+    ASSERT_TRUE(PumpUntil([] { return LiveRefreshThreads.load() == 0; }));
+    EXPECT_FALSE(panel->AM->Down());
+    EXPECT_EQ(panel->AM->Caption(), L"Off");
+    EXPECT_EQ(panel->AM->Color(), clBlack);
+    EXPECT_FALSE(panel->Busy());
+    // The end line of the last run only; those of runs overtaken by a newer start are void.
+    size_t ends = 0;
+    for (const auto& l : host.Lines()) ends += l.find(L";End ") != std::wstring::npos;
+    EXPECT_GE(ends, 1u);
+    EXPECT_LE(ends, 50u);
+
+    // Closes while stopping: the ending thread finds no panel.
+    for (int k = 0; k < 10; ++k) {
+        Click(*FenVarnodelt);
+        PumpFor(30);
+        Click(*FenVarnodelt);
+        FenVarnodelt->Close();
+        PumpUntil([] { return FenVarnodelt == nullptr; });
+        ASSERT_EQ(FenVarnodelt, nullptr);
+        Open();
+    }
+    EXPECT_TRUE(PumpUntil([] { return LiveRefreshThreads.load() == 0; }));
+}
+
+TEST_F(RunTest, RefreshCostPerControl) {
+    for (int k = 0; k < 1000; ++k) Add(KindLed, Visual(0, 0));
+    TFenVarnodelt* panel = Open();
+    panel->Show();
+    const auto t0 = Clock::now();
+    for (int p = 0; p < PanelControlCount; ++p) SendMessageW(panel->Handle(), WM_AFF_MES, p, 0);
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / PanelControlCount;
+    std::cout << "WM_AFF_MES handled in " << us << " us per control (" << PanelControlCount << " controls)\n";
+    EXPECT_LT(us, 2000.0);
+}
+
+}  // namespace
