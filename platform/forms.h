@@ -134,6 +134,9 @@ public:
     // Repaints the rectangle (content coordinates) at the next paint.
     void InvalidateContent(const RECT& r);
 
+    // The size of a one-line text in the form's font (height: the font's line).
+    SIZE TextExtent(const std::wstring& text) const;
+
 private:
     friend class TControl;
     friend class TControlScrollBar;
@@ -144,6 +147,12 @@ private:
     void UpdateScrollBar();
     TControl* ControlAt(int contentX, int contentY) const;
     void FocusNext(bool backwards);
+    void PaintArea(HDC target, const RECT& clientArea, int x, int y);
+    void BuildIndex() const;
+    void Candidates(long long top, long long bottom, std::vector<uint32_t>& out) const;
+    TControl* At(uint32_t order) const;
+    void Help();
+    void CentreOnMonitor();
 
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;
@@ -161,6 +170,19 @@ private:
     int handlerDepth_ = 0;
     bool releasePending_ = false;
     bool destroying_ = false;
+    bool deleteDue_ = false;       // the release message arrived while a handler was running
+    bool updatingScroll_ = false;
+    HICON iconSmall_ = nullptr;
+    int clientW_ = 0, clientH_ = 0;
+    mutable HDC measureDC_ = nullptr;
+    // Cleared by the destructor; lets the window procedure notice a form freed by its own handler.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Bands of content rows -> children (by child order) reaching into them, for painting and
+    // hit-testing without visiting every child. Rebuilt lazily after a vertical change.
+    mutable bool indexDirty_ = true;
+    mutable int bandShift_ = 6;
+    mutable long long bandBase_ = 0;
+    mutable std::vector<uint32_t> bandStart_, bandItems_, tallItems_;
 };
 
 }  // namespace platform

@@ -30,7 +30,9 @@ TEST_F(Inputs, ALinearDialSendsPositionTimesStepPlusMinAndShowsItWithItsUnit) {
     EXPECT_EQ(ValueLabel(*panel, 0)->Caption(), L"0 V");
     // The name labels (Tag -1) never change.
     for (auto* l : All<TLabel>(*panel)) {
-        if (l->Tag() == -1) EXPECT_EQ(l->Caption().substr(0, 1), L"C");
+        if (l->Tag() == -1) {
+            EXPECT_EQ(l->Caption().substr(0, 1), L"C");
+        }
     }
 }
 
