@@ -13,6 +13,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wineserver" -w
 fi
 "$wineserver" -p
+# Wine's services start with the first program and live as long as the server; started here,
+# they hold no pipe of the command's (ctest would otherwise wait for their output forever).
+/usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 "$@"
 rc=$?
 "$wineserver" -k 2>/dev/null
