@@ -6,7 +6,7 @@ dll=$1; shift
 expected=$(printf '%s\n' "$@" | sort)
 dump=$(x86_64-w64-mingw32-objdump -p "$dll")
 
-exports=$(awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && /^\s*\[/{print $NF; next} on{on=0}' <<<"$dump" | sort)
+exports=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | awk '/^[ \t]+\[/{print $NF}' | sort)
 if [ "$exports" != "$expected" ]; then
   echo "exports differ:"; diff <(echo "$expected") <(echo "$exports") || true; exit 1
 fi
