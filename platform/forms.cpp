@@ -1,0 +1,672 @@
+#include "platform/forms.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "platform/application.h"
+#include "platform/sysutils.h"
+
+namespace platform {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"VarnodeltPlatformForm";
+constexpr int kLineStep = 8;       // pixels per scroll line (arrow keys, scroll-bar arrows)
+constexpr int kTallBands = 16;     // children reaching over more bands are kept aside
+
+HINSTANCE ThisModule() {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+    return module;
+}
+
+// The class lives as long as the module: a plug-in unloaded and loaded again must not find a
+// class whose window procedure points into the unloaded image.
+struct FormClass {
+    HINSTANCE instance = ThisModule();
+    ATOM atom = 0;
+    FormClass(WNDPROC proc) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = proc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kClassName;
+        atom = RegisterClassExW(&wc);
+    }
+    ~FormClass() {
+        if (atom) UnregisterClassW(kClassName, instance);
+    }
+};
+
+UINT ReleaseMessage() {
+    static const UINT msg = RegisterWindowMessageW(L"VarnodeltPlatformFormRelease");
+    return msg;
+}
+
+std::wstring Widen(const char* s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s, -1, out.data(), n);
+    return out;
+}
+
+RECT MonitorRect() {
+    HMONITOR mon = Application.MainFormHandle
+                       ? MonitorFromWindow(Application.MainFormHandle, MONITOR_DEFAULTTOPRIMARY)
+                       : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfoW(mon, &mi)) return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return mi.rcMonitor;
+}
+
+}  // namespace
+
+// ---- TControlScrollBar ----
+
+void TControlScrollBar::SetRange(int v) {
+    if (v < 0) v = 0;
+    if (v == range_) return;
+    range_ = v;
+    form_.UpdateScrollBar();
+}
+
+void TControlScrollBar::SetPosition(int v) {
+    int maxPos = std::max(0, range_ - form_.clientH_);
+    v = std::clamp(v, 0, maxPos);
+    if (v == position_) return;
+    position_ = v;
+    form_.UpdateScrollBar();
+    if (form_.hwnd_) InvalidateRect(form_.hwnd_, nullptr, FALSE);
+}
+
+bool TControlScrollBar::Visible() const { return range_ > form_.clientH_; }
+
+// ---- TForm ----
+
+TForm::TForm(const TFormDesign& design)
+    : caption_(design.Caption),
+      color_(design.Color),
+      helpContext_(design.HelpContext),
+      position_(design.Position) {
+    static FormClass formClass(&TForm::WndProc);
+
+    DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
+    if (design.SystemMenu) style |= WS_SYSMENU;
+    DWORD exStyle = 0;
+    if (design.BorderStyle == bsDialog)
+        exStyle |= WS_EX_DLGMODALFRAME;
+    else
+        style |= WS_THICKFRAME;
+    if (design.FormStyle == fsStayOnTop) exStyle |= WS_EX_TOPMOST;
+
+    RECT r{0, 0, design.ClientWidth, design.ClientHeight};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    int x = design.Left, y = design.Top;
+    if (position_ == poScreenCenter) {
+        RECT m = MonitorRect();
+        x = m.left + (m.right - m.left - w) / 2;
+        y = m.top + (m.bottom - m.top - h) / 2;
+    }
+
+    font_ = CreateFontW(design.FontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                        design.FontName.c_str());
+
+    CreateWindowExW(exStyle, kClassName, caption_.c_str(), style, x, y, w, h, Application.Handle, nullptr,
+                    formClass.instance, this);
+    if (!hwnd_) {
+        if (font_) DeleteObject(font_);
+        throw Exception(L"The form's window could not be created");
+    }
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    clientW_ = client.right;
+    clientH_ = client.bottom;
+
+    if (design.IconName) {
+        icon_ = static_cast<HICON>(LoadImageW(design.IconModule, design.IconName, IMAGE_ICON, 32, 32, 0));
+        iconSmall_ = static_cast<HICON>(LoadImageW(design.IconModule, design.IconName, IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+        if (icon_) SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+        if (iconSmall_) SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
+    }
+}
+
+TForm::~TForm() {
+    *alive_ = false;
+    destroying_ = true;
+    if (hwnd_) {
+        // From here on the window procedure finds no object: late messages go to the default.
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        HWND h = hwnd_;
+        hwnd_ = nullptr;
+        DestroyWindow(h);
+    }
+    focused_ = captured_ = nullptr;
+    windowless_.clear();
+    windowed_.clear();
+    if (measureDC_) DeleteDC(measureDC_);
+    if (font_) DeleteObject(font_);
+    if (icon_) DestroyIcon(icon_);
+    if (iconSmall_) DestroyIcon(iconSmall_);
+}
+
+void TForm::SetCaption(const std::wstring& v) {
+    caption_ = v;
+    if (hwnd_) SetWindowTextW(hwnd_, v.c_str());
+}
+
+void TForm::SetColor(TColor v) {
+    if (v == color_) return;
+    color_ = v;
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+int TForm::ClientWidth() const {
+    RECT r{};
+    if (hwnd_) GetClientRect(hwnd_, &r);
+    return r.right;
+}
+
+int TForm::ClientHeight() const {
+    RECT r{};
+    if (hwnd_) GetClientRect(hwnd_, &r);
+    return r.bottom;
+}
+
+int TForm::ControlCount() const { return static_cast<int>(windowless_.size() + windowed_.size()); }
+
+TControl* TForm::Controls(int p) const {
+    if (p < 0 || p >= ControlCount()) throw ERangeError();
+    return At(static_cast<uint32_t>(p));
+}
+
+TControl* TForm::At(uint32_t order) const {
+    return order < windowless_.size() ? windowless_[order].get() : windowed_[order - windowless_.size()].get();
+}
+
+void TForm::Adopt(std::unique_ptr<TControl> control) {
+    if (!control) return;
+    TControl* c = control.get();
+    c->parent_ = this;
+    (c->Windowed() ? windowed_ : windowless_).push_back(std::move(control));
+    indexDirty_ = true;
+    c->ParentChanged();
+    c->Invalidate();
+}
+
+void TForm::Forget(TControl* control) {
+    // Runs from the control's destructor: no virtual call on it any more.
+    for (auto* list : {&windowless_, &windowed_}) {
+        auto it = std::find_if(list->rbegin(), list->rend(), [&](const auto& p) { return p.get() == control; });
+        if (it != list->rend()) {
+            it->release();
+            list->erase(std::next(it).base());
+            break;
+        }
+    }
+    if (focused_ == control) focused_ = nullptr;
+    if (captured_ == control) captured_ = nullptr;
+    indexDirty_ = true;
+    InvalidateContent(control->BoundsRect());
+    control->parent_ = nullptr;
+}
+
+void TForm::BuildIndex() const {
+    if (!indexDirty_) return;
+    indexDirty_ = false;
+    bandStart_.clear();
+    bandItems_.clear();
+    tallItems_.clear();
+    const uint32_t n = static_cast<uint32_t>(ControlCount());
+    if (n == 0) return;
+    long long top = At(0)->top_, bottom = top + 1;
+    for (uint32_t i = 0; i < n; ++i) {
+        const TControl* c = At(i);
+        top = std::min<long long>(top, c->top_);
+        bottom = std::max<long long>(bottom, c->top_ + std::max(c->height_, 1));
+    }
+    bandBase_ = top;
+    bandShift_ = 6;
+    // Coarser bands when the children are spread thinly over a huge height.
+    while (((bottom - top) >> bandShift_) > 2LL * n + 64) ++bandShift_;
+    const size_t bands = static_cast<size_t>(((bottom - 1 - top) >> bandShift_) + 1);
+    bandStart_.assign(bands + 1, 0);
+    auto span = [&](const TControl* c, size_t& b0, size_t& b1) {
+        b0 = static_cast<size_t>((c->top_ - bandBase_) >> bandShift_);
+        b1 = static_cast<size_t>((c->top_ + std::max(c->height_, 1) - 1 - bandBase_) >> bandShift_);
+    };
+    for (uint32_t i = 0; i < n; ++i) {
+        size_t b0, b1;
+        span(At(i), b0, b1);
+        if (b1 - b0 >= kTallBands) continue;
+        for (size_t b = b0; b <= b1; ++b) ++bandStart_[b + 1];
+    }
+    for (size_t b = 0; b < bands; ++b) bandStart_[b + 1] += bandStart_[b];
+    bandItems_.resize(bandStart_[bands]);
+    std::vector<uint32_t> fill(bandStart_.begin(), bandStart_.end() - 1);
+    for (uint32_t i = 0; i < n; ++i) {
+        size_t b0, b1;
+        span(At(i), b0, b1);
+        if (b1 - b0 >= kTallBands) {
+            tallItems_.push_back(i);
+            continue;
+        }
+        for (size_t b = b0; b <= b1; ++b) bandItems_[fill[b]++] = i;
+    }
+}
+
+void TForm::Candidates(long long top, long long bottom, std::vector<uint32_t>& out) const {
+    BuildIndex();
+    out.clear();
+    if (bandStart_.empty() || bottom <= top) return;
+    const long long last = static_cast<long long>(bandStart_.size()) - 2;
+    long long b0 = (top - bandBase_) >> bandShift_, b1 = (bottom - 1 - bandBase_) >> bandShift_;
+    b0 = std::max(b0, 0LL);
+    b1 = std::min(b1, last);
+    for (long long b = b0; b <= b1; ++b)
+        out.insert(out.end(), bandItems_.begin() + bandStart_[b], bandItems_.begin() + bandStart_[b + 1]);
+    out.insert(out.end(), tallItems_.begin(), tallItems_.end());
+    // Child order is paint order (and, reversed, hit-test order).
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+TControl* TForm::ControlAt(int contentX, int contentY) const {
+    std::vector<uint32_t> hits;
+    Candidates(contentY, static_cast<long long>(contentY) + 1, hits);
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+        TControl* c = At(*it);
+        if (contentX >= c->left_ && contentX < c->left_ + c->width_ && contentY >= c->top_ &&
+            contentY < c->top_ + c->height_)
+            return c;
+    }
+    return nullptr;
+}
+
+void TForm::UpdateScrollBar() {
+    if (!hwnd_ || updatingScroll_) return;
+    updatingScroll_ = true;
+    auto& sb = vertScrollBar_;
+    int maxPos = std::max(0, sb.range_ - clientH_);
+    if (sb.position_ > maxPos) {
+        sb.position_ = maxPos;
+        InvalidateRect(hwnd_, nullptr, FALSE);
+    }
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = std::max(sb.range_ - 1, 0);
+    si.nPage = static_cast<UINT>(std::max(clientH_, 0));
+    si.nPos = sb.position_;
+    // The bar hides itself when the page covers the whole range.
+    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+    updatingScroll_ = false;
+}
+
+void TForm::ScrollInView(TControl* control) {
+    if (!control || control->parent_ != this) return;
+    int pos = vertScrollBar_.position_;
+    int top = control->top_, bottom = control->top_ + control->height_;
+    if (bottom > pos + clientH_) pos = bottom - clientH_;
+    if (top < pos) pos = top;
+    vertScrollBar_.SetPosition(pos);
+}
+
+void TForm::SetFocusedControl(TControl* control) {
+    if (control && control->parent_ != this) return;
+    if (control == focused_) return;
+    TControl* old = focused_;
+    focused_ = control;
+    if (old) old->Invalidate();
+    if (control) {
+        control->Invalidate();
+        ScrollInView(control);
+    }
+}
+
+void TForm::FocusNext(bool backwards) {
+    const int n = ControlCount();
+    int cur = -1;
+    if (focused_)
+        for (int i = 0; i < n; ++i)
+            if (At(i) == focused_) {
+                cur = i;
+                break;
+            }
+    for (int step = 1; step <= n; ++step) {
+        int i = cur < 0 ? (backwards ? n - step : step - 1) : ((cur + (backwards ? -step : step)) % n + n) % n;
+        TControl* c = At(i);
+        if (c->CanFocus() && c->Enabled()) {
+            SetFocusedControl(c);
+            return;
+        }
+    }
+}
+
+void TForm::CentreOnMonitor() {
+    RECT w, m = MonitorRect();
+    GetWindowRect(hwnd_, &w);
+    int width = w.right - w.left, height = w.bottom - w.top;
+    SetWindowPos(hwnd_, nullptr, m.left + (m.right - m.left - width) / 2, m.top + (m.bottom - m.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::Show() {
+    if (!hwnd_) return;
+    if (!IsWindowVisible(hwnd_)) {
+        if (position_ == poScreenCenter) CentreOnMonitor();
+        ShowWindow(hwnd_, SW_SHOW);
+    }
+    BringToFront();
+}
+
+void TForm::BringToFront() {
+    if (hwnd_) SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+bool TForm::Visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
+
+void TForm::Close() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    if (!canClose) return;
+    TCloseAction action = TCloseAction::caHide;
+    if (OnClose) OnClose(this, action);
+    switch (action) {
+        case TCloseAction::caHide:
+            if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+            break;
+        case TCloseAction::caMinimize:
+            if (hwnd_) ShowWindow(hwnd_, SW_MINIMIZE);
+            break;
+        case TCloseAction::caFree: Release(); break;
+        case TCloseAction::caNone: break;
+    }
+}
+
+void TForm::Release() {
+    if (releasePending_ || !hwnd_) return;
+    releasePending_ = true;
+    PostMessageW(hwnd_, ReleaseMessage(), 0, 0);
+}
+
+void TForm::DoCreate() {
+    try {
+        if (OnCreate) OnCreate(this);
+    } catch (const Exception& e) {
+        Application.ShowException(e, Handle());
+    }
+}
+
+void TForm::SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler) {
+    if (handler)
+        handlers_[msg] = std::move(handler);
+    else
+        handlers_.erase(msg);
+}
+
+void TForm::InvalidateContent(const RECT& r) {
+    // A hidden window is painted whole when shown; skipping it keeps building big forms cheap.
+    if (!hwnd_ || !IsWindowVisible(hwnd_)) return;
+    RECT onScreen = r;
+    OffsetRect(&onScreen, 0, -vertScrollBar_.position_);
+    RECT client{0, 0, clientW_, clientH_}, hit;
+    if (IntersectRect(&hit, &onScreen, &client)) InvalidateRect(hwnd_, &hit, FALSE);
+}
+
+SIZE TForm::TextExtent(const std::wstring& text) const {
+    if (!measureDC_) {
+        measureDC_ = CreateCompatibleDC(nullptr);
+        SelectObject(measureDC_, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    }
+    SIZE s{0, 0};
+    GetTextExtentPoint32W(measureDC_, text.c_str(), static_cast<int>(text.size()), &s);
+    if (text.empty()) {
+        TEXTMETRICW tm{};
+        GetTextMetricsW(measureDC_, &tm);
+        s.cy = tm.tmHeight;
+    }
+    return s;
+}
+
+void TForm::PaintArea(HDC target, const RECT& area, int x, int y) {
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    if (w <= 0 || h <= 0) return;
+    HDC mem = CreateCompatibleDC(target);
+    HBITMAP bmp = CreateCompatibleBitmap(target, w, h);
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    HGDIOBJ oldFont = SelectObject(mem, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    RECT all{0, 0, w, h};
+    SetBkColor(mem, ColorToRGB(color_));
+    ExtTextOutW(mem, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+    SetBkMode(mem, TRANSPARENT);
+
+    const long long top = static_cast<long long>(area.top) + vertScrollBar_.position_;
+    const long long bottom = static_cast<long long>(area.bottom) + vertScrollBar_.position_;
+    std::vector<uint32_t> hits;
+    Candidates(top, bottom, hits);
+    for (uint32_t i : hits) {
+        TControl* c = At(i);
+        if (c->width_ <= 0 || c->height_ <= 0) continue;
+        if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
+        if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
+        int saved = SaveDC(mem);
+        SetViewportOrgEx(mem, c->left_ - area.left, static_cast<int>(c->top_ - top), nullptr);
+        IntersectClipRect(mem, 0, 0, c->width_, c->height_);
+        c->Paint(mem);
+        RestoreDC(mem, saved);
+    }
+    BitBlt(target, x, y, w, h, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, oldFont);
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+}
+
+void TForm::PaintClient(HDC dc, int x, int y) {
+    RECT client{};
+    if (hwnd_) GetClientRect(hwnd_, &client);
+    PaintArea(dc, client, x, y);
+}
+
+void TForm::PaintControl(TControl& control, HDC dc, int x, int y) {
+    const int w = control.width_, h = control.height_;
+    if (w <= 0 || h <= 0) return;
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    HGDIOBJ oldFont = SelectObject(mem, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    RECT all{0, 0, w, h};
+    SetBkColor(mem, ColorToRGB(color_));
+    ExtTextOutW(mem, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+    SetBkMode(mem, TRANSPARENT);
+    int saved = SaveDC(mem);
+    control.Paint(mem);
+    RestoreDC(mem, saved);
+    BitBlt(dc, x, y, w, h, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, oldFont);
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+}
+
+void TForm::Help() {
+    bool callHelp = true;
+    bool run = OnHelp ? OnHelp(HELP_CONTEXT, helpContext_, callHelp) : true;
+    if (run && callHelp) Application.HelpContext(helpContext_);
+}
+
+LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* created = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        created->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(hwnd, msg, wp, lp);
+
+    std::shared_ptr<bool> alive = form->alive_;
+    ++form->handlerDepth_;
+    LRESULT result = 0;
+    try {
+        result = form->Dispatch(msg, wp, lp);
+    } catch (const Exception& e) {
+        // Exceptions must not unwind through the system's frames.
+        Application.ShowException(e, hwnd);
+    } catch (const std::exception& e) {
+        Application.ShowException(Exception(Widen(e.what())), hwnd);
+    } catch (...) {
+    }
+    if (!*alive) return result;
+    if (--form->handlerDepth_ == 0 && form->deleteDue_) delete form;
+    return result;
+}
+
+LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
+    const HWND hwnd = hwnd_;
+    if (msg == WM_NCDESTROY) {
+        // Destroyed from outside (an owner going away): the object stays, without a window.
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        hwnd_ = nullptr;
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    if (msg == ReleaseMessage()) {
+        deleteDue_ = true;
+        return 0;
+    }
+    if (auto it = handlers_.find(msg); it != handlers_.end()) {
+        // A copy: the handler may replace itself.
+        auto handler = it->second;
+        TMessage m{msg, wp, lp, 0};
+        handler(m);
+        return m.Result;
+    }
+
+    auto& sb = vertScrollBar_;
+    switch (msg) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            PaintArea(dc, ps.rcPaint, ps.rcPaint.left, ps.rcPaint.top);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT: PaintClient(reinterpret_cast<HDC>(wp), 0, 0); return 0;
+        case WM_SIZE:
+            clientW_ = LOWORD(lp);
+            clientH_ = HIWORD(lp);
+            UpdateScrollBar();
+            return 0;
+        case WM_CLOSE: Close(); return 0;
+        case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+        case WM_HELP: Help(); return TRUE;
+        case WM_VSCROLL: {
+            int pos = sb.position_;
+            switch (LOWORD(wp)) {
+                case SB_LINEUP: pos -= kLineStep; break;
+                case SB_LINEDOWN: pos += kLineStep; break;
+                case SB_PAGEUP: pos -= clientH_; break;
+                case SB_PAGEDOWN: pos += clientH_; break;
+                case SB_TOP: pos = 0; break;
+                case SB_BOTTOM: pos = sb.range_; break;
+                case SB_THUMBTRACK:
+                case SB_THUMBPOSITION: {
+                    SCROLLINFO si{};
+                    si.cbSize = sizeof si;
+                    si.fMask = SIF_TRACKPOS;
+                    GetScrollInfo(hwnd, SB_VERT, &si);
+                    pos = si.nTrackPos;
+                    break;
+                }
+                default: break;
+            }
+            sb.SetPosition(pos);
+            return 0;
+        }
+        case WM_MOUSEWHEEL: {
+            int delta = GET_WHEEL_DELTA_WPARAM(wp);
+            POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            ScreenToClient(hwnd, &pt);
+            TControl* c = ControlAt(pt.x, pt.y + sb.position_);
+            if (c && c->Enabled() && c->MouseWheel(delta)) return 0;
+            UINT lines = 3;
+            SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+            if (lines == WHEEL_PAGESCROLL)
+                sb.SetPosition(sb.position_ - (delta > 0 ? clientH_ : -clientH_));
+            else
+                sb.SetPosition(sb.position_ - delta * static_cast<int>(lines) * kLineStep / WHEEL_DELTA);
+            return 0;
+        }
+        case WM_LBUTTONDOWN: {
+            int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp) + sb.position_;
+            TControl* c = ControlAt(x, y);
+            if (!c || !c->Enabled()) return 0;
+            if (c->CanFocus()) SetFocusedControl(c);
+            captured_ = c;
+            SetCapture(hwnd);
+            c->MouseDown(x - c->left_, y - c->top_);
+            return 0;
+        }
+        case WM_MOUSEMOVE: {
+            int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp) + sb.position_;
+            if (TControl* c = captured_ ? captured_ : ControlAt(x, y))
+                c->MouseMove(x - c->left_, y - c->top_, captured_ && (wp & MK_LBUTTON));
+            return 0;
+        }
+        case WM_LBUTTONUP: {
+            TControl* c = captured_;
+            captured_ = nullptr;
+            if (GetCapture() == hwnd) ReleaseCapture();
+            if (c) {
+                int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp) + sb.position_;
+                c->MouseUp(x - c->left_, y - c->top_);
+            }
+            return 0;
+        }
+        case WM_CANCELMODE:
+        case WM_CAPTURECHANGED:
+            if (captured_ && (msg == WM_CANCELMODE || reinterpret_cast<HWND>(lp) != hwnd)) {
+                // Capture taken away mid-press: end it outside, so that nothing is clicked.
+                TControl* c = captured_;
+                captured_ = nullptr;
+                c->MouseUp(-1, -1);
+                if (msg == WM_CANCELMODE && GetCapture() == hwnd) ReleaseCapture();
+            }
+            return DefWindowProcW(hwnd, msg, wp, lp);
+        case WM_KEYDOWN: {
+            const UINT vk = static_cast<UINT>(wp);
+            if (vk == VK_TAB) {
+                FocusNext(GetKeyState(VK_SHIFT) < 0);
+                return 0;
+            }
+            if (vk == VK_F1) {
+                Help();
+                return 0;
+            }
+            // A held Space repeats key-downs; a toggle happens once per press.
+            if (vk == VK_SPACE && (lp & (1 << 30))) return 0;
+            if (focused_ && focused_->Enabled() && focused_->KeyDown(vk)) return 0;
+            switch (vk) {
+                case VK_UP: sb.SetPosition(sb.position_ - kLineStep); return 0;
+                case VK_DOWN: sb.SetPosition(sb.position_ + kLineStep); return 0;
+                case VK_PRIOR: sb.SetPosition(sb.position_ - clientH_); return 0;
+                case VK_NEXT: sb.SetPosition(sb.position_ + clientH_); return 0;
+                case VK_HOME: sb.SetPosition(0); return 0;
+                case VK_END: sb.SetPosition(sb.range_); return 0;
+                default: break;
+            }
+            return DefWindowProcW(hwnd, msg, wp, lp);
+        }
+        default: return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+}  // namespace platform
