@@ -1,0 +1,90 @@
+// varnodelt_demo: a small host for the plug-in.
+//   varnodelt_demo [--lang N] [--script OUTDIR] [circuit-file]
+// Without --script it waits for the user (the plug-in button opens the panel); with it, it
+// drives the panel itself, writes pictures into OUTDIR and exits non-zero when a check failed.
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <cwchar>
+#include <string>
+
+#include "demo/host/circuit.h"
+#include "demo/host/host.h"
+#include "demo/host/script.h"
+
+using namespace demohost;
+
+namespace {
+
+int Usage(const std::wstring& why) {
+    PrintLine(L"varnodelt_demo: " + why);
+    PrintLine(L"usage: varnodelt_demo [--lang N] [--script OUTDIR] [circuit-file]");
+    return 2;
+}
+
+}  // namespace
+
+int main() {
+    SetConsoleOutputCP(CP_UTF8);
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    uint16_t language = 9;
+    std::wstring scriptDir, circuitFile;
+    bool script = false;
+    for (int k = 1; k < argc; ++k) {
+        const std::wstring a = argv[k];
+        if (a == L"--lang" && k + 1 < argc) {
+            wchar_t* end = nullptr;
+            const unsigned long n = std::wcstoul(argv[++k], &end, 10);
+            if (*end != 0 || n > 65535) return Usage(L"a language is a number from 0 to 65535");
+            language = static_cast<uint16_t>(n);
+        } else if (a == L"--script" && k + 1 < argc) {
+            script = true;
+            scriptDir = argv[++k];
+        } else if (!a.empty() && a[0] != L'-' && circuitFile.empty()) {
+            circuitFile = a;
+        } else {
+            return Usage(L"unknown argument " + a);
+        }
+    }
+    LocalFree(argv);
+
+    Circuit circuit = SampleCircuit();
+    if (!circuitFile.empty()) {
+        std::wstring error;
+        auto read = ReadCircuitFile(circuitFile, error);
+        if (!read) return Usage(circuitFile + L": " + error);
+        circuit = *read;
+    }
+
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    int code = 0;
+    {
+        Host host(language);
+        std::wstring error;
+        if (!host.LoadLibraries(error) || !host.CreateWindows(true)) {
+            PrintLine(L"varnodelt_demo: " + (error.empty() ? std::wstring(L"cannot create the windows") : error));
+            return 1;
+        }
+        host.BuildTables(circuit);
+        if (!host.Introduce(error)) {
+            PrintLine(L"varnodelt_demo: " + error);
+            return 1;
+        }
+        host.Say(L"circuit: " + (circuitFile.empty() ? std::wstring(L"built-in sample") : circuitFile) + L", " +
+                 std::to_wstring(circuit.size()) + L" components");
+        if (script) {
+            code = RunScript(host, scriptDir);
+        } else {
+            host.Say(L"press the Varnodelt button to open the panel; close this window to quit");
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+    }
+    CoUninitialize();
+    return code;
+}

@@ -1,0 +1,147 @@
+#include "demo/host/picture.h"
+
+#include <wincodec.h>
+
+#include <algorithm>
+
+namespace demohost {
+
+COLORREF Picture::ClientPixel(int x, int y) const {
+    const int px = x, py = y;
+    if (px < 0 || py < 0 || px >= width || py >= height) return CLR_INVALID;
+    const uint32_t p = pixels[static_cast<size_t>(py) * width + px];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+int Picture::CountColor(const RECT& r, COLORREF color) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (ClientPixel(x, y) == color) ++n;
+    return n;
+}
+
+namespace {
+
+// Pixels of a top-down 32-bit DIB as large as the window, filled by `draw`.
+template <class Draw>
+bool Grab(int w, int h, std::vector<uint32_t>& out, Draw draw) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (dc == nullptr || dib == nullptr) {
+        if (dib) DeleteObject(dib);
+        if (dc) DeleteDC(dc);
+        return false;
+    }
+    HGDIOBJ old = SelectObject(dc, dib);
+    // A colour no window draws with, to tell whether anything was drawn.
+    constexpr uint32_t kUntouched = 0x00FE01FE;
+    std::fill_n(static_cast<uint32_t*>(bits), static_cast<size_t>(w) * h, kUntouched);
+    const bool ok = draw(dc);
+    GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    out.assign(p, p + static_cast<size_t>(w) * h);
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    const bool drawn = std::any_of(out.begin(), out.end(), [](uint32_t v) { return (v & 0xFFFFFF) != kUntouched; });
+    return ok && drawn;
+}
+
+}  // namespace
+
+Picture CaptureWindow(HWND window) {
+    Picture picture;
+    RECT client{};
+    if (!GetClientRect(window, &client)) return picture;
+    const int w = client.right, h = client.bottom;
+    if (w <= 0 || h <= 0) return picture;
+    picture.width = w;
+    picture.height = h;
+    // Drawn by the window itself: right also when another window covers it.
+    if (Grab(w, h, picture.pixels, [&](HDC dc) { return PrintWindow(window, dc, PW_CLIENTONLY) != FALSE; }))
+        return picture;
+    const bool fromScreen = Grab(w, h, picture.pixels, [&](HDC dc) {
+        HDC source = GetDC(window);
+        const bool ok = BitBlt(dc, 0, 0, w, h, source, 0, 0, SRCCOPY) != FALSE;
+        ReleaseDC(window, source);
+        return ok;
+    });
+    if (!fromScreen) picture.pixels.clear();
+    return picture;
+}
+
+namespace {
+
+template <class T>
+struct Com {
+    T* p = nullptr;
+    ~Com() {
+        if (p) p->Release();
+    }
+    T** operator&() { return &p; }
+    T* operator->() const { return p; }
+};
+
+std::wstring Failed(const wchar_t* step, HRESULT hr) {
+    wchar_t code[16];
+    wsprintfW(code, L"0x%08X", static_cast<unsigned>(hr));
+    return std::wstring(step) + L" failed (" + code + L")";
+}
+
+}  // namespace
+
+bool SavePng(const Picture& picture, const std::wstring& path, std::wstring& error) {
+    if (picture.Empty()) {
+        error = L"no picture";
+        return false;
+    }
+    Com<IWICImagingFactory> factory;
+    Com<IWICStream> stream;
+    Com<IWICBitmapEncoder> encoder;
+    Com<IWICBitmapFrameEncode> frame;
+    Com<IPropertyBag2> options;
+    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                  reinterpret_cast<void**>(&factory));
+    if (FAILED(hr)) return error = Failed(L"imaging factory", hr), false;
+    if (FAILED(hr = factory->CreateStream(&stream))) return error = Failed(L"stream", hr), false;
+    if (FAILED(hr = stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)))
+        return error = Failed(L"opening the file", hr), false;
+    if (FAILED(hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)))
+        return error = Failed(L"PNG encoder", hr), false;
+    if (FAILED(hr = encoder->Initialize(stream.p, WICBitmapEncoderNoCache))) return error = Failed(L"encoder", hr), false;
+    if (FAILED(hr = encoder->CreateNewFrame(&frame, &options))) return error = Failed(L"frame", hr), false;
+    if (FAILED(hr = frame->Initialize(options.p))) return error = Failed(L"frame set-up", hr), false;
+    if (FAILED(hr = frame->SetSize(picture.width, picture.height))) return error = Failed(L"size", hr), false;
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    if (FAILED(hr = frame->SetPixelFormat(&format)) || !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR))
+        return error = Failed(L"pixel format", hr), false;
+
+    const UINT stride = (static_cast<UINT>(picture.width) * 3 + 3) & ~3u;
+    std::vector<BYTE> rows(static_cast<size_t>(stride) * picture.height, 0);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint32_t p = picture.pixels[static_cast<size_t>(y) * picture.width + x];
+            BYTE* out = &rows[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3];
+            out[0] = p & 0xFF;          // blue
+            out[1] = (p >> 8) & 0xFF;   // green
+            out[2] = (p >> 16) & 0xFF;  // red
+        }
+    if (FAILED(hr = frame->WritePixels(picture.height, stride, static_cast<UINT>(rows.size()), rows.data())))
+        return error = Failed(L"pixels", hr), false;
+    if (FAILED(hr = frame->Commit())) return error = Failed(L"frame commit", hr), false;
+    if (FAILED(hr = encoder->Commit())) return error = Failed(L"file commit", hr), false;
+    return true;
+}
+
+}  // namespace demohost

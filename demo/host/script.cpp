@@ -1,0 +1,403 @@
+#include "demo/host/script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "demo/host/picture.h"
+
+namespace demohost {
+
+using namespace varnodelt;
+
+namespace {
+
+constexpr wchar_t kLinePrefix[] = L"0101;Varnodelt.dll;";
+constexpr POINT kOnOffButton{124, 20};  // centre of the panel's On/Off button (103..146, 8..33)
+constexpr int kLeft = 5;                // the panel's controls all start here
+constexpr int kFirstTop = 55;
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        Pump();
+        if (done()) return true;
+        if (GetTickCount64() > end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+void PumpFor(DWORD ms) {
+    const ULONGLONG end = GetTickCount64() + ms;
+    PumpUntil([&] { return GetTickCount64() >= end; }, ms + 1000);
+}
+
+// Where a control stands on the panel: stacked from the top of the layout, each as high as it is
+// plus one pixel, in circuit order.
+struct Placed {
+    size_t index;
+    RECT rect;  // client coordinates
+};
+
+std::vector<std::optional<Placed>> LayOut(const std::vector<Visual>& visuals) {
+    std::vector<std::optional<Placed>> placed(visuals.size());
+    int top = kFirstTop;
+    for (size_t i = 0; i < visuals.size(); ++i) {
+        const Visual& v = visuals[i];
+        int w = 0, h = 0;
+        switch (v.kind) {
+            case KindCheckBox: w = 97, h = 17; break;
+            case KindLed: w = h = 17; break;
+            case KindDial:
+                if (v.d.Max - v.d.Min > 0) w = h = 51;
+                break;
+            case KindSegments: w = 20, h = 30; break;
+            case KindBar:
+                if (v.d.LogOnOff) {
+                    w = v.d.Taux != 0 ? 17 : 150;
+                    h = v.d.Taux != 0 ? v.d.Taux : GetSystemMetrics(SM_CYVSCROLL);
+                } else {
+                    w = v.d.Taux != 0 ? v.d.Taux : 150;
+                    h = 17;
+                }
+                break;
+            default: break;
+        }
+        if (h == 0) continue;
+        placed[i] = Placed{i, {kLeft, top, kLeft + w, top + h}};
+        top += h + 1;
+    }
+    return placed;
+}
+
+// A dial as the panel makes it: its positions, its first position and its value at a position.
+struct DialModel {
+    const TTypeCompoDonVisual* d;
+    int max;
+    int first;
+    double step;
+    double At(int position) const {
+        if (d->LogOnOff && std::fabs(d->Ecart) != 0) return std::pow(10.0, position * d->Max / max) * step;
+        return position * step + d->Min;
+    }
+    double FirstValue() const { return std::fabs(d->Ecart) == 0 ? At(first) : d->Min; }
+};
+
+DialModel ModelOf(const TTypeCompoDonVisual& d) {
+    const double ecart = std::fabs(d.Ecart);
+    if (ecart == 0) return {&d, 100, std::clamp(d.Taux != 0 ? d.Taux : 50, 0, 100), (d.Max - d.Min) / 100};
+    return {&d, d.LogOnOff ? 100 : static_cast<int>((d.Max - d.Min) / ecart), 0, ecart};
+}
+
+bool Near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)}); }
+
+std::wstring Num(double v) {
+    wchar_t text[64];
+    swprintf(text, 64, L"%.6g", v);
+    return text;
+}
+
+// Closes any standard message box of this thread and remembers its text: a box would otherwise
+// hold the session in its modal loop.
+std::vector<std::wstring> g_boxes;
+HHOOK g_hook = nullptr;
+LRESULT CALLBACK OnCbt(int code, WPARAM wp, LPARAM lp) {
+    if (code == HCBT_ACTIVATE) {
+        const HWND box = reinterpret_cast<HWND>(wp);
+        wchar_t cls[16] = {}, text[512] = {};
+        GetClassNameW(box, cls, 16);
+        if (wcscmp(cls, L"#32770") == 0) {
+            GetDlgItemTextW(box, 0xFFFF, text, 512);
+            g_boxes.push_back(text);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return CallNextHookEx(g_hook, code, wp, lp);
+}
+
+class Session {
+public:
+    Session(Host& host, std::wstring outDir)
+        : host_(host), outDir_(std::move(outDir)), roles_(FindRoles(host.Visuals())), placed_(LayOut(host.Visuals())) {}
+
+    int Run();
+
+private:
+    AComposant& C(size_t i) { return host_.Components()[i]; }
+    const TTypeCompoDonVisual& D(size_t i) const { return host_.Visuals()[i].d; }
+    bool Visible(size_t i) const { return placed_[i] && placed_[i]->rect.bottom <= clientHeight_; }
+    RECT Rect(size_t i) const { return placed_[i]->rect; }
+
+    void Check(const std::wstring& what, bool ok, const std::wstring& detail = L"") {
+        ++checks_;
+        if (!ok) ++failed_;
+        PrintLine(std::wstring(ok ? L"check: ok    " : L"check: FAIL  ") + what + (detail.empty() ? L"" : L" (" + detail + L")"));
+    }
+    void Note(const std::wstring& what) { PrintLine(L"script: " + what); }
+
+    HWND FindPanel() const;
+    void Click(POINT p) {
+        SendMessageW(panel_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        SendMessageW(panel_, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    }
+    void Key(UINT vk) { SendMessageW(panel_, WM_KEYDOWN, vk, 1); }
+    void Wheel(POINT client, int notches) {
+        ClientToScreen(panel_, &client);
+        SendMessageW(panel_, WM_MOUSEWHEEL, MAKEWPARAM(0, notches * WHEEL_DELTA), MAKELPARAM(client.x, client.y));
+    }
+    POINT Centre(size_t i) const {
+        const RECT r = Rect(i);
+        return {(r.left + r.right - 1) / 2, (r.top + r.bottom - 1) / 2};
+    }
+    // Takes and writes a picture of the panel; returns it for pixel checks.
+    Picture Snap(const wchar_t* name);
+    bool HasLine(const std::wstring& text, LPARAM kind, bool prefixOnly = false) const {
+        return std::any_of(host_.Lines().begin(), host_.Lines().end(), [&](const LogLine& l) {
+            return l.kind == kind && (prefixOnly ? l.text.rfind(text, 0) == 0 : l.text == text);
+        });
+    }
+    double Received(size_t i) {
+        // The simulation writes under the maths mutex.
+        WaitForSingleObject(host_.Mutex(), INFINITE);
+        const double v = C(i).TypeRecCtrl;
+        ReleaseMutex(host_.Mutex());
+        return v;
+    }
+
+    void CheckLeds(const Picture& p, const wchar_t* when);
+    void CheckLevelBar(const Picture& p, const wchar_t* when);
+
+    Host& host_;
+    std::wstring outDir_;
+    Roles roles_;
+    std::vector<std::optional<Placed>> placed_;
+    HWND panel_ = nullptr;
+    int clientHeight_ = 0;
+    int checks_ = 0, failed_ = 0;
+    int pictures_ = 0;
+};
+
+HWND Session::FindPanel() const {
+    struct Search {
+        const Host* host;
+        HWND found;
+    } search{&host_, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (w == s->host->MainWindow() || w == s->host->AppWindow() || !IsWindowVisible(w)) return TRUE;
+            wchar_t cls[16] = {};
+            GetClassNameW(w, cls, 16);
+            if (wcscmp(cls, L"#32770") == 0) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+Picture Session::Snap(const wchar_t* name) {
+    Pump();
+    Picture picture = CaptureWindow(panel_);
+    const std::wstring path = outDir_ + L"\\" + name;
+    std::wstring error;
+    ++pictures_;
+    const bool saved = SavePng(picture, path, error);
+    Check(L"picture " + std::wstring(name) + L" written", saved, saved ? std::to_wstring(picture.width) + L"x" +
+                                                                          std::to_wstring(picture.height)
+                                                                    : error);
+    return picture;
+}
+
+void Session::CheckLeds(const Picture& p, const wchar_t* when) {
+    for (size_t k = 0; k < roles_.leds.size() && k < roles_.switches.size(); ++k) {
+        const size_t led = roles_.leds[k], sw = roles_.switches[k];
+        const bool on = C(sw).TypeEnvCtrl != 0;
+        Check(std::wstring(when) + L": LED " + std::to_wstring(k + 1) + L" driven by switch " + std::to_wstring(k + 1),
+              (Received(led) != 0) == on, L"switch sends " + Num(C(sw).TypeEnvCtrl) + L", LED receives " + Num(Received(led)));
+        if (!Visible(led)) continue;
+        const POINT c = Centre(led);
+        const bool lit = p.ClientPixel(c.x, c.y) == static_cast<COLORREF>(D(led).Couleur);
+        Check(std::wstring(when) + L": LED " + std::to_wstring(k + 1) + (on ? L" shown lit" : L" shown dark"), lit == on);
+    }
+}
+
+void Session::CheckLevelBar(const Picture& p, const wchar_t* when) {
+    if (roles_.levelBars.empty() || roles_.linearDials.empty()) return;
+    const size_t bar = roles_.levelBars[0], dial = roles_.linearDials[0];
+    const double expected = std::clamp((C(dial).TypeEnvCtrl - D(dial).Min) / (D(dial).Max - D(dial).Min) * 100, 0.0, 100.0);
+    const double got = Received(bar);
+    Check(std::wstring(when) + L": level bar follows the dial", Near(got, expected),
+          Num(got) + L" % for " + Num(C(dial).TypeEnvCtrl));
+    if (!Visible(bar)) return;
+    const RECT r = Rect(bar);
+    const int inner = r.right - r.left - 2;
+    const int filled = static_cast<int>(inner * static_cast<long long>(std::nearbyint(got)) / 100);
+    const int y = (r.top + r.bottom) / 2;
+    const int shown = p.CountColor({r.left + 1, y, r.right - 1, y + 1}, static_cast<COLORREF>(D(bar).Couleur));
+    Check(std::wstring(when) + L": level bar drawn to its value", std::abs(shown - filled) <= 1,
+          std::to_wstring(shown) + L" of " + std::to_wstring(inner) + L" px, expected " + std::to_wstring(filled));
+}
+
+int Session::Run() {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(outDir_), ec);
+    g_hook = SetWindowsHookExW(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());
+    const int own = host_.OwnRow();
+
+    Check(L"ZOzavoza marked the own row", host_.Table()[own].Divers == 2);
+    Note(L"opening the panel (plug-in button)");
+    SendMessageW(host_.PanelButton(), BM_CLICK, 0, 0);
+    PumpFor(300);
+    panel_ = FindPanel();
+    Check(L"panel opened", panel_ != nullptr);
+    if (panel_ == nullptr) {
+        PrintLine(L"summary: " + std::to_wstring(checks_) + L" checks, " + std::to_wstring(failed_) + L" failed");
+        return 1;
+    }
+    wchar_t caption[128] = {};
+    GetWindowTextW(panel_, caption, 128);
+    Check(L"panel caption in the host's language", caption == host_.PluginText(2),
+          L"\"" + std::wstring(caption) + L"\"");
+    RECT client{};
+    GetClientRect(panel_, &client);
+    clientHeight_ = client.bottom;
+
+    for (size_t sw : roles_.switches)
+        Check(L"switch " + std::wstring(C(sw).RTypCompo, wcsnlen(C(sw).RTypCompo, 10)) + L" sends its first state",
+              C(sw).TypeEnvCtrl == (D(sw).Max != 0 ? 1.0 : 0.0), Num(C(sw).TypeEnvCtrl));
+    std::vector<size_t> dials = roles_.linearDials;
+    dials.insert(dials.end(), roles_.otherDials.begin(), roles_.otherDials.end());
+    for (size_t dial : dials)
+        Check(L"dial sends its first value", Near(C(dial).TypeEnvCtrl, ModelOf(D(dial)).FirstValue()),
+              Num(C(dial).TypeEnvCtrl));
+    const Picture opened = Snap(L"01-open.png");
+    Check(L"panel drawn", !opened.Empty());
+
+    Note(L"F1 on the panel");
+    Key(VK_F1);
+    PumpFor(50);
+    Check(L"help request names the own row", std::count(host_.HelpRows().begin(), host_.HelpRows().end(), own) == 1);
+
+    Note(L"On/Off: start");
+    Click(kOnOffButton);
+    Check(L"run requested from the host", host_.RunRequests() == std::vector<WPARAM>{1});
+    Check(L"start line", HasLine(kLinePrefix + host_.PluginText(211), 3));
+    Check(L"run state in the parameter slot", host_.Parameters()[host_.ParamIndex()] == 1.0,
+          L"PTPa[" + std::to_wstring(host_.ParamIndex()) + L"]");
+    PumpFor(1500);
+    Check(L"simulation running", host_.Sim().Running() && host_.Sim().Passes() > 40,
+          std::to_wstring(host_.Sim().Passes()) + L" passes");
+    const Picture running = Snap(L"02-running.png");
+    CheckLeds(running, L"running");
+    CheckLevelBar(running, L"running");
+    for (size_t digit : roles_.digits) {
+        if (!Visible(digit)) continue;
+        const int lit = running.CountColor(Rect(digit), static_cast<COLORREF>(D(digit).Couleur));
+        Check(L"running: digit " + std::to_wstring(C(digit).RangCompo) + L" lit", lit > 0, std::to_wstring(lit) + L" px");
+    }
+
+    // The first dial by keys (two pages up, three steps right), the second by the wheel.
+    for (size_t k = 0; k < dials.size() && k < 2; ++k) {
+        const size_t dial = dials[k];
+        if (!Visible(dial)) continue;
+        const DialModel model = ModelOf(D(dial));
+        const double before = C(dial).TypeEnvCtrl;
+        Click(Centre(dial));  // the centre focuses without turning
+        int position = model.first;
+        if (k == 0) {
+            const int page = std::max(1, model.max / 10);
+            for (UINT vk : {VK_PRIOR, VK_PRIOR, VK_RIGHT, VK_RIGHT, VK_RIGHT}) Key(vk);
+            position += 2 * page + 3;
+            Note(L"dial turned by keys");
+        } else {
+            Wheel(Centre(dial), 50);
+            position += 50;
+            Note(L"dial turned by the wheel");
+        }
+        position = std::clamp(position, 0, model.max);
+        const double value = C(dial).TypeEnvCtrl;
+        Check(L"dial " + std::to_wstring(k + 1) + L" sends its new value", value != before && Near(value, model.At(position)),
+              Num(before) + L" -> " + Num(value) + L", expected " + Num(model.At(position)));
+    }
+    PumpFor(400);
+    const Picture turned = Snap(L"03-dials.png");
+    CheckLevelBar(turned, L"after the turns");
+    if (!roles_.linearDials.empty() && !roles_.digits.empty()) {
+        const double v = C(roles_.linearDials[0]).TypeEnvCtrl;
+        const int units = static_cast<int>(std::clamp(std::floor(v), 0.0, 9.0));
+        Check(L"digit 1 shows the dial's units", SegmentCode(Received(roles_.digits[0])) == kSegmentCodes[units],
+              std::to_wstring(units));
+    }
+
+    Note(L"flipping the switches");
+    for (size_t sw : roles_.switches) {
+        if (!Visible(sw)) continue;
+        const double before = C(sw).TypeEnvCtrl;
+        Click(Centre(sw));
+        Check(L"switch flipped", C(sw).TypeEnvCtrl == (before != 0 ? 0.0 : 1.0),
+              Num(before) + L" -> " + Num(C(sw).TypeEnvCtrl));
+    }
+    PumpFor(300);
+    CheckLeds(Snap(L"04-switches.png"), L"after the flips");
+
+    // Waits for the tank's level to cross its threshold going down, so that the picture falls
+    // well inside the low stretch.
+    const bool sawLow = !roles_.tankBars.empty() && PumpUntil([&] { return !host_.Sim().TankLowNow(); }, 5000) &&
+                        PumpUntil([&] { return host_.Sim().TankLowNow(); }, 5000);
+    if (!roles_.tankBars.empty()) {
+        PumpFor(100);
+        const Picture low = Snap(L"05-tank-low.png");
+        const size_t tank = roles_.tankBars[0];
+        const int red = Visible(tank) ? low.CountColor(Rect(tank), RGB(255, 0, 0)) : 0;
+        Check(L"tank bar shows its error state below its threshold", sawLow && red > 0, std::to_wstring(red) + L" red px");
+    }
+    if (roles_.digits.size() > (roles_.linearDials.empty() ? 0u : 1u))
+        Check(L"counter digit's point blinked", host_.Sim().PointSeenLit() && host_.Sim().PointSeenDark());
+
+    Note(L"On/Off: stop");
+    Click(kOnOffButton);
+    Check(L"stop requested from the host", host_.RunRequests() == std::vector<WPARAM>{1, 0});
+    Check(L"simulation stopped", !host_.Sim().Running());
+    Check(L"stop line", HasLine(kLinePrefix + host_.PluginText(168), 3));
+    const std::wstring end = kLinePrefix + host_.PluginText(222);
+    Check(L"end line", PumpUntil([&] { return HasLine(end, 0, true); }, 5000));
+    Check(L"run state cleared in the parameter slot", host_.Parameters()[host_.ParamIndex()] == 0.0);
+    const Picture stopped = Snap(L"06-stopped.png");
+    for (size_t led : roles_.leds) {
+        if (!Visible(led)) continue;
+        const POINT c = Centre(led);
+        Check(L"stopped: LED " + std::to_wstring(C(led).RangCompo) + L" dark",
+              stopped.ClientPixel(c.x, c.y) != static_cast<COLORREF>(D(led).Couleur));
+    }
+
+    Note(L"closing the panel");
+    SendMessageW(panel_, WM_CLOSE, 0, 0);
+    PumpFor(200);
+    Check(L"panel closed", !IsWindow(panel_));
+    Check(L"log buffers handed back", static_cast<size_t>(host_.BuffersGiven()) == host_.Lines().size() && host_.BuffersOut() == 0 && !host_.StrayBufferReturned(),
+          std::to_wstring(host_.BuffersGiven()) + L" given for " + std::to_wstring(host_.Lines().size()) + L" lines");
+    Check(L"no error box", g_boxes.empty(), g_boxes.empty() ? L"" : g_boxes.front());
+    UnhookWindowsHookEx(g_hook);
+
+    PrintLine(L"summary: " + std::to_wstring(checks_) + L" checks, " + std::to_wstring(failed_) + L" failed; " +
+              std::to_wstring(pictures_) + L" pictures in " + outDir_);
+    return failed_ == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int RunScript(Host& host, const std::wstring& outDir) { return Session(host, outDir).Run(); }
+
+}  // namespace demohost
