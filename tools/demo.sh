@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The demo: builds the plug-in, its two sibling libraries and the demo host, then runs the host.
+# With a display it waits for you (press the Varnodelt button); without one (or with
+# --headless, or DEMO_HEADLESS=1) it drives the panel itself on a virtual display, writes
+# pictures of each step and exits non-zero when a check failed.
+# Usage: bash tools/demo.sh [--headless] [--lang N] [circuit-file]     (BUILD_DIR: default build)
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-build}
+headless=${DEMO_HEADLESS:-0}
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --headless) headless=1 ;;
+    --lang)
+      [ $# -ge 2 ] || { echo "demo: --lang needs a number" >&2; exit 2; }
+      args+=(--lang "$2"); shift ;;
+    -*) echo "demo: unknown option $1" >&2; exit 2 ;;
+    *)
+      # The host runs elsewhere: hand it the file's full path.
+      [ -f "$1" ] || { echo "demo: no circuit file $1" >&2; exit 2; }
+      args+=("$(cd "$(dirname "$1")" && pwd)/$(basename "$1")") ;;
+  esac
+  shift
+done
+
+cd "$repo"
+bash tools/setup.sh
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target varnodelt_demo
+build=$(cd "$build" && pwd)
+demo="$build/bin/varnodelt_demo.exe"
+
+if [ -n "${DISPLAY:-}" ] && [ "$headless" != 1 ]; then
+  tools/with-wine.sh "$build" /usr/lib/wine/wine64 "$demo" "${args[@]}"
+  exit $?
+fi
+
+pictures="$build/demo-pictures"
+rm -rf "$pictures"
+mkdir -p "$pictures"
+rc=0
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  tools/with-wine.sh "$build" /usr/lib/wine/wine64 "$demo" --script "$pictures" "${args[@]}" || rc=$?
+echo "pictures: $pictures"
+exit $rc
