@@ -16,6 +16,12 @@ fi
 # Wine's services start with the first program and live as long as the server; started here,
 # they hold no pipe of the command's (ctest would otherwise wait for their output forever).
 /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+# A virtual display has no window manager: Wine would wait two seconds for one at every window
+# that is hidden or destroyed, unless its windows are left unmanaged.
+if [ ! -f "$WINEPREFIX/.unmanaged" ]; then
+  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+  touch "$WINEPREFIX/.unmanaged"
+fi
 "$@"
 rc=$?
 "$wineserver" -k 2>/dev/null

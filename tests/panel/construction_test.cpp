@@ -38,7 +38,8 @@ TEST_F(Construction, EachOutcomeLeavesThePanelAndTheModuleStateAsItSays) {
         TestMath lib(o.math);
         MathLib = lib.Module;
         rows = {Row(L"trilvane.dll", Handle(lib.Module)), Row(L"testcompo.dll", Handle(compo.Module), kCompoLib),
-                Row(L"x.dll", 9), Row(o.ownRow ? L"VARNODELT.DLL" : L"other.dll", Handle(ThisModule()), 0, 8)};
+                Row(L"x.dll", 9), Row(o.ownRow ? L"VARNODELT.DLL" : L"other.dll", Handle(ThisModule()), 0, 8),
+                Row(L"", 0)};
         pending.clear();
         compo.Reset();
         Add(KindCheckBox, Visual(0, 1), L"S");
@@ -118,9 +119,10 @@ TEST_F(Construction, FindsTheOwnRowAndItsParameterSlot) {
 }
 
 TEST_F(Construction, AnOwnRowWalkRunningOffTheTableIsARangeErrorShownByThePanel) {
-    rows = {Row(L"a.dll", 1, 0, 8), Row(L"b.dll", 2)};
+    rows.resize(2);  // the maths and component libraries, and nothing that ends the rows
+    rows[1].Operat = 8;
     Add(KindLed, Visual(0, 0));
-    MessageBoxes boxes;
+    boxesExpected = 1;
     TFenVarnodelt* panel = Open();
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(boxes.Seen().size(), 1u);
@@ -243,7 +245,7 @@ TEST_F(Construction, StacksTheControlsAndPutsTheLabelsBesideThem) {
     }
     // The child order: the windowless children first, then the windowed ones.
     EXPECT_EQ(panel->Controls(2), led);
-    EXPECT_EQ(panel->Controls(4), display);
+    EXPECT_EQ(panel->Controls(6), display);  // after the LED, its label and the dial's two
     EXPECT_EQ(panel->Controls(panel->ControlCount() - 3), box);
     EXPECT_EQ(panel->Controls(panel->ControlCount() - 1), bar);
 }
@@ -252,7 +254,7 @@ TEST_F(Construction, ACompoCountBeyondTheTableStopsAtTheFirstMissingComponent) {
     Add(KindLed, Visual(0, 0));
     Add(KindLed, Visual(0, 0));
     host.Language = 7;
-    MessageBoxes boxes;
+    boxesExpected = 1;
     TFenVarnodelt* panel = Open(5);
     ASSERT_EQ(boxes.Seen().size(), 1u);
     EXPECT_EQ(boxes.Seen()[0].Text, L"Range check error");
@@ -280,9 +282,9 @@ TEST_F(Construction, ABarOrDialOutsideThirtyTwoBitsEndsConstructionWithoutThatCo
         Add(KindLed, Visual(0, 0));
         Add(c.kind, c.visual);
         Add(KindLed, Visual(0, 0));
-        MessageBoxes boxes;
+            boxesExpected++;
         TFenVarnodelt* panel = Open();
-        EXPECT_EQ(boxes.Seen().size(), 1u);
+        EXPECT_EQ(boxes.Seen().size(), boxesExpected);
         EXPECT_EQ(panel->ControlCount(), 2 + 2);  // the first LED and its label only
         delete panel;
         ResetModule();

@@ -67,6 +67,7 @@ TEST_F(Launch, ARunningOrStoppingPanelIsBroughtForwardAndKept) {
 
 TEST_F(Launch, NoUsableOwnRowOrAnActivatedRowOpensNothingMore) {
     rows[2] = Row(L"other.dll", 5);
+    rows.push_back(Row(L"end.dll", 0));
     Add(KindLed, Visual(0, 0));
     delete Open();
     ASSERT_EQ(OwnRow, 0);

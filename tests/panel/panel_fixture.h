@@ -29,6 +29,10 @@ protected:
     HostArray<double> params{200};
     std::vector<TabLibDll> rows;
     std::vector<AComposant> pending;
+    // Every standard error box is caught (a test would otherwise wait on it); a test that
+    // expects some says how many.
+    MessageBoxes boxes;
+    size_t boxesExpected = 0;
 
     void SetUp() override {
         ResetModule();
@@ -40,6 +44,7 @@ protected:
     }
 
     void TearDown() override {
+        EXPECT_EQ(boxes.Seen().size(), boxesExpected);
         delete FenVarnodelt;
         PumpUntil([] { return LiveRefreshThreads.load() == 0; }, 3000);
         ResetModule();
