@@ -2,6 +2,9 @@
 // object's table of operations, called the way a host written in C calls them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/support/host.h"
 #include "tests/support/plugin.h"
 #include "tests/support/siblings.h"
@@ -207,6 +210,64 @@ TEST_F(PluginHost, ReleasingTheObjectLeavesTheOpenPanelWorking) {
     SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, onSwitch);
     SendMessageW(panel, WM_LBUTTONUP, 0, onSwitch);
     EXPECT_EQ(comps[1].TypeEnvCtrl, 0.0);
+}
+
+// What the panel's window shows at a point of its client area.
+COLORREF Shown(HWND window, int x, int y) {
+    UpdateWindow(window);
+    HDC dc = GetDC(window);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return c;
+}
+
+TEST_F(PluginHost, ARunShowsWhatTheSimulationWritesUnderTheMathsMutex) {
+    // The host's simulation: while a run is on, the lamp follows the switch.
+    std::atomic<bool> running{false};
+    std::thread simulation;
+    HANDLE mutex = math.Mutex();
+    host.OnMessage = [&](const Received& r) {
+        if (r.Msg != WM_USER + 2) return;
+        if (r.WParam == 1) {
+            running = true;
+            simulation = std::thread([&] {
+                while (running) {
+                    WaitForSingleObject(mutex, INFINITE);
+                    comps[0].TypeRecCtrl = comps[1].TypeEnvCtrl;
+                    ReleaseMutex(mutex);
+                    Sleep(5);
+                }
+            });
+        } else {
+            running = false;
+            simulation.join();
+        }
+    };
+    Click(2);
+    HWND panel = PanelWindow();
+    ASSERT_NE(panel, nullptr);
+    const LPARAM onButton = MAKELPARAM(124, 20), onSwitch = MAKELPARAM(10, 81);
+    const COLORREF off = Shown(panel, 13, 63);
+    SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, onButton);
+    SendMessageW(panel, WM_LBUTTONUP, 0, onButton);
+    ASSERT_TRUE(running.load());
+    EXPECT_TRUE(PumpUntil([&] { return Shown(panel, 13, 63) == RGB(0xFF, 0, 0); }, 2000));
+
+    SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, onSwitch);
+    SendMessageW(panel, WM_LBUTTONUP, 0, onSwitch);
+    EXPECT_EQ(comps[1].TypeEnvCtrl, 0.0);
+    EXPECT_TRUE(PumpUntil([&] { return Shown(panel, 13, 63) == off; }, 2000));
+
+    SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, onSwitch);
+    SendMessageW(panel, WM_LBUTTONUP, 0, onSwitch);
+    EXPECT_TRUE(PumpUntil([&] { return Shown(panel, 13, 63) == RGB(0xFF, 0, 0); }, 2000));
+
+    SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, onButton);
+    SendMessageW(panel, WM_LBUTTONUP, 0, onButton);
+    EXPECT_FALSE(running.load());
+    EXPECT_EQ(Shown(panel, 13, 63), off);  // a stop puts every LED out
+    ASSERT_TRUE(PumpUntil([&] { return host.Lines().size() == 3; }));
+    host.OnMessage = nullptr;
 }
 
 }  // namespace
