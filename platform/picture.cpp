@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/forms.h"
@@ -111,13 +112,116 @@ TPicture CaptureForm(TForm& form) {
     return Render(form.ClientWidth(), form.ClientHeight(), [&](HDC dc) { form.PaintClient(dc, 0, 0); });
 }
 
+namespace {
+
+// Glyphs drawn with lines: the system's own come from a symbol font that may be missing.
+void CloseGlyph(HDC dc, const RECT& b) {
+    HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_BTNTEXT));
+    HGDIOBJ old = SelectObject(dc, pen);
+    int size = std::min(b.right - b.left, b.bottom - b.top) / 2 - 1;
+    int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+    int a = size / 2;
+    MoveToEx(dc, cx - a, cy - a, nullptr);
+    LineTo(dc, cx + a, cy + a);
+    MoveToEx(dc, cx + a, cy - a, nullptr);
+    LineTo(dc, cx - a, cy + a);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+void ArrowGlyph(HDC dc, const RECT& b, bool up) {
+    int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+    int a = std::max(2, static_cast<int>(std::min(b.right - b.left, b.bottom - b.top)) / 4);
+    POINT p[3];
+    if (up)
+        p[0] = {cx, cy - a / 2 - 1}, p[1] = {cx - a, cy + a / 2}, p[2] = {cx + a, cy + a / 2};
+    else
+        p[0] = {cx, cy + a / 2 + 1}, p[1] = {cx - a, cy - a / 2}, p[2] = {cx + a, cy - a / 2};
+    SelectObject(dc, GetStockObject(DC_PEN));
+    SelectObject(dc, GetStockObject(DC_BRUSH));
+    SetDCPenColor(dc, GetSysColor(COLOR_BTNTEXT));
+    SetDCBrushColor(dc, GetSysColor(COLOR_BTNTEXT));
+    Polygon(dc, p, 3);
+}
+
+// The frame as the system draws it for a fixed dialog: for printing systems that leave the
+// non-client area out of a window's own print (Wine's does).
+void PaintFrame(HWND hwnd, HDC dc, const RECT& window, POINT client, SIZE clientSize) {
+    const int w = window.right - window.left, h = window.bottom - window.top;
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &all, EDGE_RAISED, BF_RECT);
+    const int border = client.x;
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    if ((style & WS_CAPTION) == WS_CAPTION && client.y - border > 2) {
+        RECT caption{border, border, w - border, client.y - 1};
+        DrawCaption(hwnd, dc, &caption, DC_ACTIVE | DC_TEXT | DC_ICON | DC_GRADIENT);
+        if (style & WS_SYSMENU) {
+            int bw = GetSystemMetrics(SM_CXSIZE) - 2, bh = GetSystemMetrics(SM_CYSIZE) - 4;
+            int top = caption.top + (caption.bottom - caption.top - bh) / 2;
+            RECT close{caption.right - 2 - bw, top, caption.right - 2, top + bh};
+            DrawFrameControl(dc, &close, DFC_BUTTON, DFCS_BUTTONPUSH);
+            CloseGlyph(dc, close);
+        }
+    }
+    if (style & WS_VSCROLL) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_ALL;
+        GetScrollInfo(hwnd, SB_VERT, &si);
+        const int bw = GetSystemMetrics(SM_CXVSCROLL), arrow = GetSystemMetrics(SM_CYVSCROLL);
+        RECT bar{client.x + clientSize.cx, client.y, client.x + clientSize.cx + bw, client.y + clientSize.cy};
+        FillRect(dc, &bar, GetSysColorBrush(COLOR_SCROLLBAR));
+        RECT up{bar.left, bar.top, bar.right, bar.top + arrow}, down{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
+        for (RECT* b : {&up, &down}) DrawFrameControl(dc, b, DFC_BUTTON, DFCS_BUTTONPUSH);
+        ArrowGlyph(dc, up, true);
+        ArrowGlyph(dc, down, false);
+        const long long track = bar.bottom - bar.top - 2LL * arrow, range = si.nMax - si.nMin + 1LL;
+        if (track > 0 && range > 0) {
+            long long thumb = std::max<long long>(GetSystemMetrics(SM_CYVTHUMB) / 2, track * si.nPage / range);
+            thumb = std::min(thumb, track);
+            long long maxPos = std::max<long long>(1, range - si.nPage);
+            long long top = up.bottom + (track - thumb) * (si.nPos - si.nMin) / maxPos;
+            RECT t{bar.left, static_cast<LONG>(top), bar.right, static_cast<LONG>(top + thumb)};
+            FillRect(dc, &t, GetSysColorBrush(COLOR_BTNFACE));
+            DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
+        }
+    }
+}
+
+}  // namespace
+
 TPicture CaptureWindow(TForm& form) {
+    HWND hwnd = form.Handle();
     RECT r{};
-    GetWindowRect(form.Handle(), &r);
-    return Render(r.right - r.left, r.bottom - r.top, [&](HDC dc) {
-        if (!PrintWindow(form.Handle(), dc, 0))
-            SendMessageW(form.Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dc),
-                         PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    GetWindowRect(hwnd, &r);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    POINT client{origin.x - r.left, origin.y - r.top};
+    SIZE clientSize{form.ClientWidth(), form.ClientHeight()};
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    constexpr uint32_t kUntouched = 0x00FF00FF;
+    TPicture pic = Render(w, h, [&](HDC dc) {
+        RECT all{0, 0, w, h};
+        SetBkColor(dc, RGB(0xFF, 0, 0xFF));
+        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+        PrintWindow(hwnd, dc, 0);
+    });
+    // The system's print is used when it drew the frame round the client area where it belongs.
+    auto framed = [&] {
+        if (pic.Width == 0) return false;
+        uint32_t corner = pic.Pixels[static_cast<size_t>(h - 1) * w + (w - 1)];
+        uint32_t caption = pic.Pixels[static_cast<size_t>(client.y / 2) * w + w / 2];
+        return corner != kUntouched && caption != kUntouched &&
+               form.ClientWidth() > 0 && [&] {
+                   TPicture inner = CaptureForm(form);
+                   return inner.Pixels[0] == pic.Pixels[static_cast<size_t>(client.y) * w + client.x];
+               }();
+    };
+    if (framed()) return pic;
+    return Render(w, h, [&](HDC dc) {
+        PaintFrame(hwnd, dc, r, client, clientSize);
+        form.PaintClient(dc, client.x, client.y);
     });
 }
 

@@ -29,6 +29,10 @@ TThread::~TThread() {
     CloseHandle(handle_);
 }
 
+void TThread::WaitFor() {
+    if (handle_ && GetCurrentThreadId() != id_) WaitForSingleObject(handle_, INFINITE);
+}
+
 void TThread::Start() {
     if (handle_) return;
     handle_ = CreateThread(nullptr, 0, &TThread::Run, this, CREATE_SUSPENDED, &id_);

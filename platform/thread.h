@@ -13,7 +13,8 @@ enum TThreadPriority { tpLowest, tpLower, tpNormal, tpHigher, tpHighest };
 class TThread {
 public:
     TThread();
-    // Waits for a started thread that does not free itself.
+    // Waits for a started thread that does not free itself. By then the derived part is gone:
+    // a class whose Execute uses its own members calls Terminate() and WaitFor() in its destructor.
     virtual ~TThread();
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
@@ -23,6 +24,8 @@ public:
     // The stop request: sets the flag and returns at once.
     void Terminate() { terminated_.store(true); }
     bool Terminated() const { return terminated_.load(); }
+    // Waits until Execute has returned (at once when never started); not on a self-freeing thread.
+    void WaitFor();
 
     bool FreeOnTerminate = false;
     TThreadPriority Priority = tpNormal;
