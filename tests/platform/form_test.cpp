@@ -75,6 +75,31 @@ TEST(FormWindow, IsOwnedByTheApplicationWindowAndCentredWhenShown) {
     DestroyWindow(owner);
 }
 
+TEST(FormWindow, ShowsTheDesignIconAndFreesItWithTheForm) {
+    TFormDesign d = PanelDesign();
+    d.IconModule = GetModuleHandleW(nullptr);
+    d.IconName = L"TESTICON";
+    HICON big, small;
+    {
+        TForm form(d);
+        big = reinterpret_cast<HICON>(SendMessageW(form.Handle(), WM_GETICON, ICON_BIG, 0));
+        small = reinterpret_cast<HICON>(SendMessageW(form.Handle(), WM_GETICON, ICON_SMALL, 0));
+        ASSERT_NE(big, nullptr);
+        ASSERT_NE(small, nullptr);
+        ICONINFO ii{};
+        ASSERT_TRUE(GetIconInfo(big, &ii));
+        BITMAP bm{};
+        GetObjectW(ii.hbmColor, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, 32);
+        EXPECT_EQ(bm.bmHeight, 32);
+        DeleteObject(ii.hbmColor);
+        DeleteObject(ii.hbmMask);
+    }
+    ICONINFO ii{};
+    EXPECT_FALSE(GetIconInfo(big, &ii)) << "the big icon went with the form";
+    EXPECT_FALSE(GetIconInfo(small, &ii)) << "and the small one";
+}
+
 TEST_F(Form, PaintsItsColourDoubleBufferedIntoPictures) {
     TPicture pic = CaptureForm(*form);
     ASSERT_EQ(pic.Width, 204);
@@ -197,6 +222,22 @@ TEST_F(Form, CloseAsksThenHidesFreesOrKeepsTheForm) {
         EXPECT_EQ(Alive(h), !c.freed);
         if (!c.freed) delete f;
     }
+}
+
+TEST_F(Form, TheSystemMenusCloseGoesThroughClose) {
+    int queries = 0;
+    form->OnCloseQuery = [&](TObject*, bool& canClose) {
+        ++queries;
+        canClose = false;
+    };
+    SendMessageW(Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);  // the close box and Alt+F4
+    EXPECT_EQ(queries, 1);
+    EXPECT_TRUE(form->Visible());
+    form->OnCloseQuery = nullptr;
+    form->Close();
+    EXPECT_FALSE(form->Visible()) << "hidden by default";
+    form->Show();
+    EXPECT_TRUE(form->Visible());
 }
 
 TEST_F(Form, ReleaseInsideAHandlerWaitsForTheOutermostHandler) {
