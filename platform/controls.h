@@ -135,6 +135,7 @@ enum TFrameStyle { fsRegular, fsNone };
 
 // A push button that latches when GroupIndex is not 0 and AllowAllUp is set: a click flips Down,
 // then calls OnClick. Setting Down in code calls nothing. Disabled: greyed and deaf to clicks.
+// Without AllowAllUp a click only puts it down, releasing the buttons of its group on the form.
 class TJvTransparentButton : public TControl {
 public:
     TJvTransparentButton();
@@ -176,6 +177,7 @@ enum TDialTickStyle { tsNone, tsAuto };
 // A rotary knob, 51 x 51, range Min to Max (0 to 100 by default). Turned by mouse drag around the
 // knob, the wheel, and the keys once focused (arrows by 1, Page Up/Down by a tenth of the range,
 // Home, End). OnChange follows every change of Position, from code or from the user.
+// The pointer shows PointerColorOn while the dial is enabled, PointerColorOff while not.
 class TJvDialButton : public TControl {
 public:
     TJvDialButton();
