@@ -221,6 +221,26 @@ void Host::Say(const std::wstring& line) {
     }
 }
 
+HWND Host::PanelWindow() const {
+    struct Search {
+        const Host* host;
+        HWND found;
+    } search{this, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (w == s->host->main_ || w == s->host->app_ || !IsWindowVisible(w)) return TRUE;
+            wchar_t cls[16] = {};
+            GetClassNameW(w, cls, 16);
+            if (wcscmp(cls, L"#32770") == 0) return TRUE;  // a message box
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::wstring Host::PluginText(uint16_t n) const {
     for (const UINT lang : {static_cast<UINT>(language_), 9u}) {
         const wchar_t* text = nullptr;
@@ -334,6 +354,15 @@ LRESULT Host::OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             break;
         }
         case WM_SIZE: Layout(); return 0;
+        case WM_CLOSE:
+            // The panel goes first, and it refuses to close during a run.
+            if (simulation_.Running()) {
+                Say(L"stop the run on the panel before quitting");
+                return 0;
+            }
+            if (HWND panel = PanelWindow()) SendMessageW(panel, WM_CLOSE, 0, 0);
+            DestroyWindow(hwnd);
+            return 0;
         case WM_DESTROY:
             main_ = list_ = button_ = info_ = paramPicture_ = nullptr;
             PostQuitMessage(0);

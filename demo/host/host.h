@@ -55,6 +55,8 @@ public:
     HWND MainWindow() const { return main_; }
     HWND AppWindow() const { return app_; }
     HWND PanelButton() const { return button_; }
+    // The plug-in's panel: a visible top-level window of this thread that is not the host's.
+    HWND PanelWindow() const;
     HMODULE PluginModule() const { return plugin_; }
     uint16_t Language() const { return language_; }
     int OwnRow() const { return ownRow_; }

@@ -83,6 +83,12 @@ int main() {
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
             }
+            // A closed panel frees itself through a posted message: let it arrive.
+            const ULONGLONG end = GetTickCount64() + 300;
+            while (GetTickCount64() < end) {
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+                Sleep(10);
+            }
         }
     }
     CoUninitialize();

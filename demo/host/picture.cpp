@@ -7,7 +7,7 @@
 namespace demohost {
 
 COLORREF Picture::ClientPixel(int x, int y) const {
-    const int px = x, py = y;
+    const int px = client.x + x, py = client.y + y;
     if (px < 0 || py < 0 || px >= width || py >= height) return CLR_INVALID;
     const uint32_t p = pixels[static_cast<size_t>(py) * width + px];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
@@ -78,6 +78,27 @@ Picture CaptureWindow(HWND window) {
         return ok;
     });
     if (!fromScreen) picture.pixels.clear();
+    return picture;
+}
+
+Picture CaptureScreenArea(HWND window) {
+    Picture picture;
+    RECT r{};
+    if (!GetWindowRect(window, &r)) return picture;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return picture;
+    picture.width = w;
+    picture.height = h;
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    picture.client = {origin.x - r.left, origin.y - r.top};
+    const bool ok = Grab(w, h, picture.pixels, [&](HDC dc) {
+        HDC screen = GetDC(nullptr);
+        const bool copied = BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
+        ReleaseDC(nullptr, screen);
+        return copied;
+    });
+    if (!ok) picture.pixels.clear();
     return picture;
 }
 

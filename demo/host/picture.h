@@ -11,6 +11,7 @@ namespace demohost {
 
 struct Picture {
     int width = 0, height = 0;
+    POINT client{0, 0};            // where the client area's (0,0) lies in the picture
     std::vector<uint32_t> pixels;  // top-down rows of 0x00RRGGBB
 
     bool Empty() const { return pixels.empty(); }
@@ -21,9 +22,10 @@ struct Picture {
 };
 
 // The window's client area, drawn by the window itself (PrintWindow); where that draws nothing,
-// the window's part of the screen. (The frame is left out: under an X server without a window
-// manager nobody draws it.)
+// the window's part of the screen. Without its frame: the window draws none into a picture.
 Picture CaptureWindow(HWND window);
+// The window's part of the screen, frame and all, as the user sees it (covering windows too).
+Picture CaptureScreenArea(HWND window);
 
 // Writes the picture as a 24-bit PNG file with the system's imaging codecs (COM initialised on
 // this thread). Returns false, with `error`, when nothing could be written.

@@ -145,7 +145,6 @@ private:
     }
     void Note(const std::wstring& what) { PrintLine(L"script: " + what); }
 
-    HWND FindPanel() const;
     void Click(POINT p) {
         SendMessageW(panel_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
         SendMessageW(panel_, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
@@ -187,29 +186,11 @@ private:
     int pictures_ = 0;
 };
 
-HWND Session::FindPanel() const {
-    struct Search {
-        const Host* host;
-        HWND found;
-    } search{&host_, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            if (w == s->host->MainWindow() || w == s->host->AppWindow() || !IsWindowVisible(w)) return TRUE;
-            wchar_t cls[16] = {};
-            GetClassNameW(w, cls, 16);
-            if (wcscmp(cls, L"#32770") == 0) return TRUE;
-            s->found = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 Picture Session::Snap(const wchar_t* name) {
     Pump();
-    Picture picture = CaptureWindow(panel_);
+    // As the user sees it, frame and caption included; the panel stays on top of everything.
+    Picture picture = CaptureScreenArea(panel_);
+    if (picture.Empty()) picture = CaptureWindow(panel_);
     const std::wstring path = outDir_ + L"\\" + name;
     std::wstring error;
     ++pictures_;
@@ -257,10 +238,15 @@ int Session::Run() {
     const int own = host_.OwnRow();
 
     Check(L"ZOzavoza marked the own row", host_.Table()[own].Divers == 2);
+    PumpFor(200);
+    std::wstring error;
+    const bool hostSaved = SavePng(CaptureScreenArea(host_.MainWindow()), outDir_ + L"\\00-host.png", error);
+    ++pictures_;
+    Check(L"picture 00-host.png written", hostSaved, error);
     Note(L"opening the panel (plug-in button)");
     SendMessageW(host_.PanelButton(), BM_CLICK, 0, 0);
     PumpFor(300);
-    panel_ = FindPanel();
+    panel_ = host_.PanelWindow();
     Check(L"panel opened", panel_ != nullptr);
     if (panel_ == nullptr) {
         PrintLine(L"summary: " + std::to_wstring(checks_) + L" checks, " + std::to_wstring(failed_) + L" failed");
