@@ -161,12 +161,14 @@ RangeErrors::~RangeErrors() { RemoveVectoredExceptionHandler(g_rangeHandler); }
 int RangeErrors::Count() const { return g_rangeErrors.load(); }
 
 namespace {
-HHOOK g_cbtHook = nullptr;
+HHOOK g_boxHook = nullptr;
 std::vector<MessageBoxSeen> g_boxes;
 
-LRESULT CALLBACK OnCbt(int code, WPARAM wp, LPARAM lp) {
-    if (code == HCBT_ACTIVATE) {
-        HWND box = reinterpret_cast<HWND>(wp);
+// Seen when the box has set up its texts, whether or not it ever becomes active.
+LRESULT CALLBACK OnWindowProcDone(int code, WPARAM wp, LPARAM lp) {
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lp);
+    if (code == HC_ACTION && call->message == WM_INITDIALOG) {
+        HWND box = call->hwnd;
         wchar_t cls[32] = {};
         GetClassNameW(box, cls, 32);
         if (wcscmp(cls, L"#32770") == 0) {
@@ -181,15 +183,15 @@ LRESULT CALLBACK OnCbt(int code, WPARAM wp, LPARAM lp) {
             PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
     }
-    return CallNextHookEx(g_cbtHook, code, wp, lp);
+    return CallNextHookEx(g_boxHook, code, wp, lp);
 }
 }  // namespace
 
 MessageBoxes::MessageBoxes() {
     g_boxes.clear();
-    g_cbtHook = SetWindowsHookExW(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());
+    g_boxHook = SetWindowsHookExW(WH_CALLWNDPROCRET, OnWindowProcDone, nullptr, GetCurrentThreadId());
 }
-MessageBoxes::~MessageBoxes() { UnhookWindowsHookEx(g_cbtHook); }
+MessageBoxes::~MessageBoxes() { UnhookWindowsHookEx(g_boxHook); }
 std::vector<MessageBoxSeen> MessageBoxes::Seen() const { return g_boxes; }
 
 }  // namespace testhost
