@@ -7,6 +7,7 @@
 
 #include "platform/sysutils.h"
 #include "tests/platform/fixture.h"
+#include "tests/support/host.h"
 
 using namespace platform;
 using fixture::CountColour;
@@ -381,59 +382,6 @@ TEST_F(Form, F1RunsOnHelpThenTheApplicationsHelp) {
     Application.HelpContext(5);  // no help file, no hook: nothing happens
 }
 
-// Answers the first standard error box of the thread and tells what it showed.
-struct ErrorBoxWatcher {
-    struct Seen {
-        std::wstring caption, text;
-        HWND owner = nullptr;
-    };
-    explicit ErrorBoxWatcher(DWORD thread)
-        : worker([this, thread] {
-              for (int i = 0; i < 1000 && !done; ++i) {
-                  HWND box = nullptr;
-                  EnumThreadWindows(
-                      thread,
-                      [](HWND h, LPARAM lp) {
-                          wchar_t cls[16];
-                          GetClassNameW(h, cls, 16);
-                          if (wcscmp(cls, L"#32770") || !IsWindowVisible(h)) return TRUE;
-                          *reinterpret_cast<HWND*>(lp) = h;
-                          return FALSE;
-                      },
-                      reinterpret_cast<LPARAM>(&box));
-                  if (box) {
-                      wchar_t buf[256];
-                      GetWindowTextW(box, buf, 256);
-                      seen.caption = buf;
-                      seen.owner = GetWindow(box, GW_OWNER);
-                      EnumChildWindows(
-                          box,
-                          [](HWND h, LPARAM lp) {
-                              wchar_t t[256];
-                              GetWindowTextW(h, t, 256);
-                              reinterpret_cast<std::vector<std::wstring>*>(lp)->push_back(t);
-                              return TRUE;
-                          },
-                          reinterpret_cast<LPARAM>(&texts));
-                      PostMessageW(box, WM_COMMAND, IDOK, 0);
-                      done = true;
-                  }
-                  Sleep(10);
-              }
-          }) {}
-    ~ErrorBoxWatcher() {
-        done = true;
-        if (worker.joinable()) worker.join();
-    }
-    bool Shows(const std::wstring& text) const {
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
-    Seen seen;
-    std::vector<std::wstring> texts;
-    std::atomic<bool> done{false};
-    std::thread worker;
-};
-
 TEST_F(Form, AnExceptionInOnCreateIsShownInTheStandardErrorBox) {
     EXPECT_EQ(Application.Title, L"platform_forms") << "the module's base name";
     bool after = false;
@@ -442,14 +390,14 @@ TEST_F(Form, AnExceptionInOnCreateIsShownInTheStandardErrorBox) {
         after = true;
     };
     {
-        ErrorBoxWatcher watcher(GetCurrentThreadId());
+        testhost::MessageBoxes boxes;
         form->DoCreate();
-        EXPECT_TRUE(watcher.done);
-        watcher.worker.join();
-        EXPECT_EQ(watcher.seen.caption, Application.Title);
-        EXPECT_EQ(watcher.seen.owner, Hwnd());
-        EXPECT_TRUE(watcher.Shows(L"Component table is damaged"));
-        EXPECT_TRUE(watcher.Shows(L"OK"));
+        ASSERT_EQ(boxes.Seen().size(), 1u);
+        const testhost::MessageBoxSeen seen = boxes.Seen()[0];
+        EXPECT_EQ(seen.Caption, Application.Title);
+        EXPECT_EQ(seen.Owner, Hwnd());
+        EXPECT_EQ(seen.Text, L"Component table is damaged");
+        EXPECT_TRUE(seen.Shows(L"OK"));
     }
     EXPECT_FALSE(after);
     EXPECT_TRUE(Alive(Hwnd())) << "the form stays";
@@ -467,11 +415,11 @@ TEST(Application, ShowExceptionUsesTheTitle) {
     const std::wstring title = Application.Title;
     Application.Title = L"Own title";
     {
-        ErrorBoxWatcher watcher(GetCurrentThreadId());
+        testhost::MessageBoxes boxes;
         Application.ShowException(ERangeError(), nullptr);
-        watcher.worker.join();
-        EXPECT_EQ(watcher.seen.caption, L"Own title");
-        EXPECT_TRUE(watcher.Shows(L"Range check error"));
+        ASSERT_EQ(boxes.Seen().size(), 1u);
+        EXPECT_EQ(boxes.Seen()[0].Caption, L"Own title");
+        EXPECT_EQ(boxes.Seen()[0].Text, L"Range check error");
     }
     Application.Title = title;
 }

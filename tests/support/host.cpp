@@ -179,6 +179,15 @@ LRESULT CALLBACK OnWindowProcDone(int code, WPARAM wp, LPARAM lp) {
             GetWindowTextW(box, text, 1024);
             seen.Caption = text;
             seen.Owner = GetWindow(box, GW_OWNER);
+            EnumChildWindows(
+                box,
+                [](HWND child, LPARAM items) {
+                    wchar_t t[256] = {};
+                    GetWindowTextW(child, t, 256);
+                    reinterpret_cast<std::vector<std::wstring>*>(items)->push_back(t);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&seen.Items));
             g_boxes.push_back(seen);
             PostMessageW(box, WM_COMMAND, IDOK, 0);
         }

@@ -136,6 +136,8 @@ struct MessageBoxSeen {
     std::wstring Text;
     std::wstring Caption;
     HWND Owner;
+    std::vector<std::wstring> Items;  // texts of its child windows: the text, the buttons
+    bool Shows(const std::wstring& t) const { return std::find(Items.begin(), Items.end(), t) != Items.end(); }
 };
 class MessageBoxes {
 public:
