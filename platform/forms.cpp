@@ -436,18 +436,53 @@ SIZE TForm::TextExtent(const std::wstring& text) const {
     return s;
 }
 
+namespace {
+
+// An off-screen canvas in the form's font and colour: drawn into, then copied in one blit.
+class BackBuffer {
+public:
+    BackBuffer(HDC target, int w, int h, HFONT font, COLORREF background)
+        : w_(w), h_(h), dc_(CreateCompatibleDC(target)), bitmap_(CreateCompatibleBitmap(target, w, h)),
+          oldBitmap_(SelectObject(dc_, bitmap_)), oldFont_(SelectObject(dc_, font ? font : GetStockObject(DEFAULT_GUI_FONT))) {
+        RECT all{0, 0, w, h};
+        SetBkColor(dc_, background);
+        ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+        SetBkMode(dc_, TRANSPARENT);
+    }
+    ~BackBuffer() {
+        SelectObject(dc_, oldFont_);
+        SelectObject(dc_, oldBitmap_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    BackBuffer(const BackBuffer&) = delete;
+    BackBuffer& operator=(const BackBuffer&) = delete;
+
+    HDC Dc() const { return dc_; }
+    void CopyTo(HDC target, int x, int y) const { BitBlt(target, x, y, w_, h_, dc_, 0, 0, SRCCOPY); }
+
+private:
+    int w_, h_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ oldBitmap_, oldFont_;
+};
+
+// Paints a control with its origin at (x, y) of `dc`, clipped to its own rectangle.
+void PaintAt(TControl& c, HDC dc, int x, int y) {
+    const int saved = SaveDC(dc);
+    SetViewportOrgEx(dc, x, y, nullptr);
+    IntersectClipRect(dc, 0, 0, c.Width(), c.Height());
+    c.Paint(dc);
+    RestoreDC(dc, saved);
+}
+
+}  // namespace
+
 void TForm::PaintArea(HDC target, const RECT& area, int x, int y) {
     const int w = area.right - area.left, h = area.bottom - area.top;
     if (w <= 0 || h <= 0) return;
-    HDC mem = CreateCompatibleDC(target);
-    HBITMAP bmp = CreateCompatibleBitmap(target, w, h);
-    HGDIOBJ oldBmp = SelectObject(mem, bmp);
-    HGDIOBJ oldFont = SelectObject(mem, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-    RECT all{0, 0, w, h};
-    SetBkColor(mem, ColorToRGB(color_));
-    ExtTextOutW(mem, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
-    SetBkMode(mem, TRANSPARENT);
-
+    BackBuffer buffer(target, w, h, font_, ColorToRGB(color_));
     const long long top = static_cast<long long>(area.top) + vertScrollBar_.position_;
     const long long bottom = static_cast<long long>(area.bottom) + vertScrollBar_.position_;
     std::vector<uint32_t> hits;
@@ -457,17 +492,9 @@ void TForm::PaintArea(HDC target, const RECT& area, int x, int y) {
         if (c->width_ <= 0 || c->height_ <= 0) continue;
         if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
         if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
-        int saved = SaveDC(mem);
-        SetViewportOrgEx(mem, c->left_ - area.left, static_cast<int>(c->top_ - top), nullptr);
-        IntersectClipRect(mem, 0, 0, c->width_, c->height_);
-        c->Paint(mem);
-        RestoreDC(mem, saved);
+        PaintAt(*c, buffer.Dc(), c->left_ - area.left, static_cast<int>(c->top_ - top));
     }
-    BitBlt(target, x, y, w, h, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, oldFont);
-    SelectObject(mem, oldBmp);
-    DeleteObject(bmp);
-    DeleteDC(mem);
+    buffer.CopyTo(target, x, y);
 }
 
 void TForm::PaintClient(HDC dc, int x, int y) {
@@ -477,24 +504,10 @@ void TForm::PaintClient(HDC dc, int x, int y) {
 }
 
 void TForm::PaintControl(TControl& control, HDC dc, int x, int y) {
-    const int w = control.width_, h = control.height_;
-    if (w <= 0 || h <= 0) return;
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
-    HGDIOBJ oldBmp = SelectObject(mem, bmp);
-    HGDIOBJ oldFont = SelectObject(mem, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-    RECT all{0, 0, w, h};
-    SetBkColor(mem, ColorToRGB(color_));
-    ExtTextOutW(mem, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
-    SetBkMode(mem, TRANSPARENT);
-    int saved = SaveDC(mem);
-    control.Paint(mem);
-    RestoreDC(mem, saved);
-    BitBlt(dc, x, y, w, h, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, oldFont);
-    SelectObject(mem, oldBmp);
-    DeleteObject(bmp);
-    DeleteDC(mem);
+    if (control.width_ <= 0 || control.height_ <= 0) return;
+    BackBuffer buffer(dc, control.width_, control.height_, font_, ColorToRGB(color_));
+    PaintAt(control, buffer.Dc(), 0, 0);
+    buffer.CopyTo(dc, x, y);
 }
 
 void TForm::Help() {

@@ -1,8 +1,8 @@
 #include "demo/host/picture.h"
 
-#include <wincodec.h>
-
 #include <algorithm>
+
+#include "platform/picture.h"
 
 namespace demohost {
 
@@ -102,67 +102,19 @@ Picture CaptureScreenArea(HWND window) {
     return picture;
 }
 
-namespace {
-
-template <class T>
-struct Com {
-    T* p = nullptr;
-    ~Com() {
-        if (p) p->Release();
-    }
-    T** operator&() { return &p; }
-    T* operator->() const { return p; }
-};
-
-std::wstring Failed(const wchar_t* step, HRESULT hr) {
-    wchar_t code[16];
-    wsprintfW(code, L"0x%08X", static_cast<unsigned>(hr));
-    return std::wstring(step) + L" failed (" + code + L")";
-}
-
-}  // namespace
-
 bool SavePng(const Picture& picture, const std::wstring& path, std::wstring& error) {
     if (picture.Empty()) {
         error = L"no picture";
         return false;
     }
-    Com<IWICImagingFactory> factory;
-    Com<IWICStream> stream;
-    Com<IWICBitmapEncoder> encoder;
-    Com<IWICBitmapFrameEncode> frame;
-    Com<IPropertyBag2> options;
-    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                  reinterpret_cast<void**>(&factory));
-    if (FAILED(hr)) return error = Failed(L"imaging factory", hr), false;
-    if (FAILED(hr = factory->CreateStream(&stream))) return error = Failed(L"stream", hr), false;
-    if (FAILED(hr = stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)))
-        return error = Failed(L"opening the file", hr), false;
-    if (FAILED(hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)))
-        return error = Failed(L"PNG encoder", hr), false;
-    if (FAILED(hr = encoder->Initialize(stream.p, WICBitmapEncoderNoCache))) return error = Failed(L"encoder", hr), false;
-    if (FAILED(hr = encoder->CreateNewFrame(&frame, &options))) return error = Failed(L"frame", hr), false;
-    if (FAILED(hr = frame->Initialize(options.p))) return error = Failed(L"frame set-up", hr), false;
-    if (FAILED(hr = frame->SetSize(picture.width, picture.height))) return error = Failed(L"size", hr), false;
-    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-    if (FAILED(hr = frame->SetPixelFormat(&format)) || !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR))
-        return error = Failed(L"pixel format", hr), false;
-
-    const UINT stride = (static_cast<UINT>(picture.width) * 3 + 3) & ~3u;
-    std::vector<BYTE> rows(static_cast<size_t>(stride) * picture.height, 0);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const uint32_t p = picture.pixels[static_cast<size_t>(y) * picture.width + x];
-            BYTE* out = &rows[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3];
-            out[0] = p & 0xFF;          // blue
-            out[1] = (p >> 8) & 0xFF;   // green
-            out[2] = (p >> 16) & 0xFF;  // red
-        }
-    if (FAILED(hr = frame->WritePixels(picture.height, stride, static_cast<UINT>(rows.size()), rows.data())))
-        return error = Failed(L"pixels", hr), false;
-    if (FAILED(hr = frame->Commit())) return error = Failed(L"frame commit", hr), false;
-    if (FAILED(hr = encoder->Commit())) return error = Failed(L"file commit", hr), false;
-    return true;
+    // The project's own PNG writer (the system's imaging codecs).
+    platform::TPicture png;
+    png.Width = picture.width;
+    png.Height = picture.height;
+    png.Pixels = picture.pixels;
+    if (png.SaveToPng(path)) return true;
+    error = L"the PNG file could not be written";
+    return false;
 }
 
 }  // namespace demohost

@@ -27,7 +27,7 @@ Picture CaptureWindow(HWND window);
 // The window's part of the screen, frame and all, as the user sees it (covering windows too).
 Picture CaptureScreenArea(HWND window);
 
-// Writes the picture as a 24-bit PNG file with the system's imaging codecs (COM initialised on
+// Writes the picture as a PNG file with the system's imaging codecs (COM initialised on
 // this thread). Returns false, with `error`, when nothing could be written.
 bool SavePng(const Picture& picture, const std::wstring& path, std::wstring& error);
 
