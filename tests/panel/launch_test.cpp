@@ -74,6 +74,9 @@ TEST_F(Launch, NoUsableOwnRowOrAnActivatedRowOpensNothingMore) {
     host.Messages.clear();
     EXPECT_EQ(Open(), nullptr);
     EXPECT_TRUE(host.Messages.empty());
+    // No components is reported whatever the own row.
+    Open(0);
+    EXPECT_EQ(host.Lines(), std::vector<std::wstring>{L"0101;Varnodelt.dll; i=0, error = 1"});
 
     ResetModule();
     HostWnd = host.Handle();
