@@ -212,12 +212,21 @@ TEST_F(PluginHost, ReleasingTheObjectLeavesTheOpenPanelWorking) {
     EXPECT_EQ(comps[1].TypeEnvCtrl, 0.0);
 }
 
-// What the panel's window shows at a point of its client area.
+// What the panel's window draws at a point of its client area (drawn by the window itself, so
+// that another test's window on the same display cannot cover it).
 COLORREF Shown(HWND window, int x, int y) {
-    UpdateWindow(window);
-    HDC dc = GetDC(window);
+    RECT client{};
+    GetClientRect(window, &client);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     const COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(window, dc);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
     return c;
 }
 
