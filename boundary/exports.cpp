@@ -9,6 +9,7 @@
 
 namespace varnodelt {
 
+namespace {
 const char* const kIdentityTexts[5] = {
     "Composants Visuels",        // description
     "Varnodelt developers",      // author mark
@@ -16,6 +17,7 @@ const char* const kIdentityTexts[5] = {
     "https://varnodelt.example", // web address
     "Varnodelt",                 // name
 };
+}  // namespace
 
 void Identity(uint8_t* const destinations[5], const int32_t capacities[5]) {
     for (int k = 0; k < 5; ++k) {

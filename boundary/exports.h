@@ -6,8 +6,6 @@
 
 namespace varnodelt {
 
-extern const char* const kIdentityTexts[5];
-
 void Identity(uint8_t* const destinations[5], const int32_t capacities[5]);
 uint16_t GetTypOp();
 void GetParam(wchar_t* text, int32_t capacity, uint64_t* bitmap, uint16_t lang);

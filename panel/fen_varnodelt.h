@@ -29,8 +29,6 @@ public:
 
     // A run is on, or its refresh thread has not yet performed its end-of-run steps.
     bool Busy() const;
-    // Number of the latest run started from this panel.
-    int Run() const { return run_; }
 
     void FormCreate(platform::TObject* Sender);
     void FormCloseQuery(platform::TObject* Sender, bool& CanClose);

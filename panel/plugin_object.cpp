@@ -8,13 +8,9 @@
 
 namespace varnodelt {
 
-std::atomic<int> LiveUtilLogs{0};
+TUtilLog::TUtilLog(std::wstring ACaption, uint64_t ABitmap) : fCaption(std::move(ACaption)), fBitmap(ABitmap) {}
 
-TUtilLog::TUtilLog(std::wstring ACaption, uint64_t ABitmap) : fCaption(std::move(ACaption)), fBitmap(ABitmap) {
-    ++LiveUtilLogs;
-}
-
-TUtilLog::~TUtilLog() { --LiveUtilLogs; }
+TUtilLog::~TUtilLog() = default;
 
 HRESULT STDMETHODCALLTYPE TUtilLog::QueryInterface(REFIID riid, void** object) {
     if (object == nullptr) return E_POINTER;

@@ -36,7 +36,4 @@ IUtilLog** CreatePlugin(IUtilLog** plugin);
 // DoClick's steps; range errors leave as platform::ERangeError (the object's entry guards them).
 void DoClick(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm);
 
-// Live plug-in objects, for the tests.
-extern std::atomic<int> LiveUtilLogs;
-
 }  // namespace varnodelt

@@ -10,10 +10,8 @@
 
 namespace platform {
 
-namespace {
-
 // A 32-bit top-down DIB to draw into, copied out as a picture.
-TPicture Render(int width, int height, const std::function<void(HDC)>& draw) {
+TPicture RenderPicture(int width, int height, const std::function<void(HDC)>& draw) {
     TPicture pic;
     if (width <= 0 || height <= 0) return pic;
     BITMAPINFO bi{};
@@ -42,6 +40,8 @@ TPicture Render(int width, int height, const std::function<void(HDC)>& draw) {
     DeleteObject(dib);
     return pic;
 }
+
+namespace {
 
 template <class T>
 struct ComPtr {
@@ -109,7 +109,7 @@ bool TPicture::SaveToPng(const std::wstring& path) const {
 }
 
 TPicture CaptureForm(TForm& form) {
-    return Render(form.ClientWidth(), form.ClientHeight(), [&](HDC dc) { form.PaintClient(dc, 0, 0); });
+    return RenderPicture(form.ClientWidth(), form.ClientHeight(), [&](HDC dc) { form.PaintClient(dc, 0, 0); });
 }
 
 namespace {
@@ -201,7 +201,7 @@ TPicture CaptureWindow(TForm& form) {
     SIZE clientSize{form.ClientWidth(), form.ClientHeight()};
     const int w = r.right - r.left, h = r.bottom - r.top;
     constexpr uint32_t kUntouched = 0x00FF00FF;
-    TPicture pic = Render(w, h, [&](HDC dc) {
+    TPicture pic = RenderPicture(w, h, [&](HDC dc) {
         RECT all{0, 0, w, h};
         SetBkColor(dc, RGB(0xFF, 0, 0xFF));
         ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
@@ -219,14 +219,14 @@ TPicture CaptureWindow(TForm& form) {
                }();
     };
     if (framed()) return pic;
-    return Render(w, h, [&](HDC dc) {
+    return RenderPicture(w, h, [&](HDC dc) {
         PaintFrame(hwnd, dc, r, client, clientSize);
         form.PaintClient(dc, client.x, client.y);
     });
 }
 
 TPicture CaptureControl(TControl& control) {
-    return Render(control.Width(), control.Height(), [&](HDC dc) {
+    return RenderPicture(control.Width(), control.Height(), [&](HDC dc) {
         if (control.Parent()) {
             control.Parent()->PaintControl(control, dc, 0, 0);
             return;

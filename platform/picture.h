@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct TPicture {
     // Writes the picture as a PNG file; false when it could not be written.
     bool SaveToPng(const std::wstring& path) const;
 };
+
+// A picture of width x height pixels, drawn by `draw` into a 32-bit device context.
+TPicture RenderPicture(int width, int height, const std::function<void(HDC)>& draw);
 
 // The form's client area as shown now (its current scroll position).
 TPicture CaptureForm(TForm& form);

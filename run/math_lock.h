@@ -23,10 +23,6 @@ public:
     MathLockGuard& operator=(const MathLockGuard&) = delete;
 
     bool Held() const { return held_; }
-    void Release() {
-        if (held_) ReleaseMutex(MathMutex);
-        held_ = false;
-    }
 
 private:
     bool held_ = false;

@@ -23,38 +23,20 @@ int Picture::CountColor(const RECT& r, COLORREF color) const {
 
 namespace {
 
-// Pixels of a top-down 32-bit DIB as large as the window, filled by `draw`.
+// Pixels of a picture as large as the window, filled by `draw`; false when it drew nothing.
 template <class Draw>
 bool Grab(int w, int h, std::vector<uint32_t>& out, Draw draw) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    if (dc == nullptr || dib == nullptr) {
-        if (dib) DeleteObject(dib);
-        if (dc) DeleteDC(dc);
-        return false;
-    }
-    HGDIOBJ old = SelectObject(dc, dib);
     // A colour no window draws with, to tell whether anything was drawn.
     constexpr uint32_t kUntouched = 0x00FE01FE;
-    std::fill_n(static_cast<uint32_t*>(bits), static_cast<size_t>(w) * h, kUntouched);
-    const bool ok = draw(dc);
-    GdiFlush();
-    const auto* p = static_cast<const uint32_t*>(bits);
-    out.assign(p, p + static_cast<size_t>(w) * h);
-    SelectObject(dc, old);
-    DeleteObject(dib);
-    DeleteDC(dc);
-    const bool drawn = std::any_of(out.begin(), out.end(), [](uint32_t v) { return (v & 0xFFFFFF) != kUntouched; });
+    bool ok = false;
+    platform::TPicture picture = platform::RenderPicture(w, h, [&](HDC dc) {
+        const RECT all{0, 0, w, h};
+        SetBkColor(dc, RGB(0xFE, 0x01, 0xFE));
+        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+        ok = draw(dc);
+    });
+    out = std::move(picture.Pixels);
+    const bool drawn = std::any_of(out.begin(), out.end(), [](uint32_t v) { return v != kUntouched; });
     return ok && drawn;
 }
 
