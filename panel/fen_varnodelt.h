@@ -39,6 +39,9 @@ public:
     void WMAffMesTdLed(platform::TMessage& Message);
     void OnChangeRota(platform::TObject* Sender);
     void OnClickInt(platform::TObject* Sender);
+    // Sets a dial to the position nearest `value` as the keyboard would (OnChangeRota runs when
+    // the position changes). False, and nothing changed, for a value that maps to no position.
+    bool SetDialValue(platform::TJvDialButton& dial, double value);
     // The end-of-run steps of run `run`; those of an older run do nothing.
     void EndOfRun(int run);
 

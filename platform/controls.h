@@ -83,6 +83,11 @@ public:
     // Repaints this control's rectangle (only) at the form's next paint.
     void Invalidate();
 
+    // A live display that refreshes only what is in view leaves the rest stale; the form brings a
+    // stale control up to date (TForm::BringUpToDate) before its shown state is read or drawn.
+    bool Stale() const { return stale_; }
+    void MarkStale() { stale_ = true; }
+
     // Draws the control into `dc`, whose origin is the control's top-left corner.
     virtual void Paint(HDC dc) = 0;
 
@@ -110,6 +115,7 @@ private:
     std::wstring caption_;
     TColor fontColor_ = clWindowText;
     bool enabled_ = true;
+    bool stale_ = false;
 };
 
 // A round LED; lit shows ColorOn, unlit ColorOff. 17 x 17.

@@ -131,6 +131,15 @@ public:
     // Draws one control alone into `dc` at (x, y), on the form's colour.
     void PaintControl(TControl& control, HDC dc, int x, int y);
 
+    // Runs OnBringUpToDate for a stale control (and clears its mark); call before reading or
+    // drawing what a control shows.
+    void BringUpToDate(TControl& control) {
+        if (!control.Stale()) return;
+        control.stale_ = false;
+        if (OnBringUpToDate) OnBringUpToDate(control);
+    }
+    std::function<void(TControl& control)> OnBringUpToDate;
+
     // Repaints the rectangle (content coordinates) at the next paint.
     void InvalidateContent(const RECT& r);
 

@@ -6,6 +6,7 @@
 #include "panel/control_kinds.h"
 #include "panel/fen_varnodelt.h"
 #include "panel/siblings.h"
+#include "run/dial_value.h"
 #include "run/math_lock.h"
 
 namespace varnodelt {
@@ -40,6 +41,18 @@ void TFenVarnodelt::OnChangeRota(TObject* Sender) {
         }
     } catch (const ERangeError&) {
     }
+}
+
+bool TFenVarnodelt::SetDialValue(TJvDialButton& dial, double value) {
+    std::optional<int> position;
+    try {
+        position = DialPositionFor(Visu()[dial.Tag()], dial.Min(), dial.Max(), value);
+    } catch (const ERangeError&) {
+        return false;
+    }
+    if (!position) return false;
+    dial.SetPosition(*position);
+    return true;
 }
 
 void TFenVarnodelt::OnClickInt(TObject* Sender) {

@@ -136,3 +136,36 @@ TEST_F(Inputs, ADialTurnedWhileTheSimulationHoldsTheLockWaitsThenWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+class DialValues : public PanelTest {};
+
+// A value given as a number lands on the nearest position, clamped, and goes the way a turn goes.
+TEST_F(DialValues, ANumberSetsTheNearestPositionOfLinearSteppedAndLogarithmicDials) {
+    Add(KindDial, Visual(0, 10, 0, 0, 0, false, L"V"));     // linear: 100 steps of 0.1
+    Add(KindDial, Visual(2, 12, 0, 0, 0.5, false, L"V"));   // stepped: 20 steps of 0.5 from 2
+    Add(KindDial, Visual(0, 6, 0, 0, 1, true, L"Ohm"));     // logarithmic: 1 to 10^6 over 100
+    TFenVarnodelt* panel = Open();
+    struct Case {
+        int k;
+        double value;
+        bool accepted;
+        int position;
+        double sent;
+    } cases[] = {
+        {0, 4.7, true, 47, 4.7},       {0, 4.74, true, 47, 4.7},     {0, 99, true, 100, 10},
+        {0, -3, true, 0, 0},           {1, 4.6, true, 5, 4.5},       {1, 4.75, true, 6, 5.0},
+        {1, 1e9, true, 20, 12},        {2, 1000, true, 50, 1000},    {2, 0.5, true, 0, 1},
+        {2, 0, true, 0, 1},            {2, 1e12, true, 100, 1e6},    {0, std::nan(""), false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto* dial = ControlOf<TJvDialButton>(*panel, c.k);
+        EXPECT_EQ(panel->SetDialValue(*dial, c.value), c.accepted) << c.k << " " << c.value;
+        EXPECT_EQ(dial->Position(), c.position) << c.k << " " << c.value;
+        EXPECT_NEAR(comps[c.k].TypeEnvCtrl, c.sent, 1e-9 * std::fabs(c.sent) + 1e-12) << c.k << " " << c.value;
+    }
+    EXPECT_EQ(ValueLabel(*panel, 2)->Caption(), L"1000000 Ohm");
+}
+
+}  // namespace
