@@ -1,0 +1,52 @@
+// What every way into the library's code does first, and the counted references to the module
+// that let code of the library outlive the host's FreeLibrary safely. Knows nothing of hosts.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace platform {
+
+// The caller's floating-point control state (SSE and x87) saved, the library's set (every
+// exception masked, rounding to nearest, no flush to zero), and the caller's restored on the way
+// out, its flags included: a host that unmasks traps or changes the rounding mode sees neither a
+// trap from the library nor a change of its own state.
+class FloatingPointScope {
+public:
+    FloatingPointScope();
+    ~FloatingPointScope();
+    FloatingPointScope(const FloatingPointScope&) = delete;
+    FloatingPointScope& operator=(const FloatingPointScope&) = delete;
+
+private:
+    uint32_t mxcsr_;
+    alignas(16) unsigned char x87_[28];
+};
+
+// Counts a call of the host's (an export, an object method, a window message) for as long as the
+// library's code is on the calling thread's stack.
+class CallerScope {
+public:
+    CallerScope();
+    ~CallerScope();
+    CallerScope(const CallerScope&) = delete;
+    CallerScope& operator=(const CallerScope&) = delete;
+};
+
+// Both, for an entry that returns normally.
+struct EntryScope {
+    CallerScope caller;
+    FloatingPointScope fp;
+};
+
+// A counted reference to the module that holds this code (nullptr if refused).
+HMODULE AcquireModule();
+// Gives a reference back from code that runs on a caller's thread (a window's last message): a
+// helper thread gives it back once that thread has left the library's code, so that the last
+// reference never unmaps code still running.
+void ReleaseModuleAfterCaller(HMODULE module);
+// Module references given back, or waiting to be (for tests).
+int PendingModuleReleases();
+
+}  // namespace platform
