@@ -1,4 +1,5 @@
 // The DLL's entry points: the exports by name (see varnodelt.def) and the process notifications.
+// Every export runs on the host's thread that calls it; what it is given stays the host's.
 #include <windows.h>
 
 #include "boundary/exports.h"
@@ -17,7 +18,9 @@ void Identity(uint8_t* d1, int32_t c1, uint8_t* d2, int32_t c2, uint8_t* d3, int
     Guarded([&] { varnodelt::Identity(destinations, capacities); });
 }
 
-uint16_t GetTypOp() { return varnodelt::GetTypOp(); }
+uint16_t GetTypOp() {
+    return Guarded([] { return varnodelt::GetTypOp(); });
+}
 
 void GetParam(wchar_t* text, int32_t capacity, uint64_t* bitmap, uint16_t lang) {
     Guarded([&] { varnodelt::GetParam(text, capacity, bitmap, lang); });
@@ -45,6 +48,9 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             RunState = 0;
             break;
         case DLL_PROCESS_DETACH:
+            // Under the loader lock: nothing here waits for another thread. Panels and refresh
+            // threads hold module references, so at a FreeLibrary detach none is left; at
+            // process exit they are already gone with their threads.
             DllDetach(reason);
             TabVisu.Clear();
             break;

@@ -1,28 +1,37 @@
 // Entry points that the host calls (exports, the plug-in object) run their steps through
-// Guarded: a range error abandons the remaining steps and is raised to the caller as the
-// platform's array-bounds exception, from the outermost frame, once the C++ exception is gone.
-// No C++ exception ever unwinds into the host.
+// Guarded: the caller is counted and its floating-point state kept; a failure abandons the
+// remaining steps and is raised to the caller as a continuable structured exception from the
+// outermost frame, once the C++ exception is gone. No C++ exception ever unwinds into the host.
 #pragma once
 
 #include <windows.h>
 
-#include <new>
 #include <type_traits>
 
+#include "platform/entry.h"
 #include "platform/sysutils.h"
 
 namespace varnodelt {
 
+// Raised for every failure other than a range error (no memory, a window or a thread the system
+// refused): an application-defined code, customer bit set, continuable.
+constexpr DWORD kFailureException = 0xE0560001;
+
 template <class F>
 auto Guarded(F&& steps) -> decltype(steps()) {
     using Result = decltype(steps());
+    // Counts until the raise below has returned or unwound this frame.
+    platform::CallerScope caller;
     DWORD failure = 0;
-    try {
-        return steps();
-    } catch (const platform::ERangeError&) {
-        failure = EXCEPTION_ARRAY_BOUNDS_EXCEEDED;
-    } catch (const std::bad_alloc&) {
-        failure = static_cast<DWORD>(STATUS_NO_MEMORY);
+    {
+        platform::FloatingPointScope fp;
+        try {
+            return steps();
+        } catch (const platform::ERangeError&) {
+            failure = EXCEPTION_ARRAY_BOUNDS_EXCEEDED;
+        } catch (...) {
+            failure = kFailureException;
+        }
     }
     RaiseException(failure, 0, 0, nullptr);
     if constexpr (!std::is_void_v<Result>) return Result{};

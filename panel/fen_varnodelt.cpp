@@ -66,19 +66,24 @@ TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
     SetMessageHandler(WM_AFF_MES, [this](TMessage& m) { WMAffMesTd(m); });
     SetMessageHandler(WM_AFF_LED, [this](TMessage& m) { WMAffMesTdLed(m); });
     SetMessageHandler(WmEndOfRun(), [this](TMessage& m) { EndOfRun(static_cast<int>(m.WParam)); });
+    OnWindowGone = [this](TObject*) { WindowGone(); };
 
     DoCreate();
 }
 
 TFenVarnodelt::~TFenVarnodelt() {
+    // No message reaches this object from here on, its window's last ones included.
+    OnWindowGone = nullptr;
+    if (HWND h = Handle()) SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     // A thread of this panel must not keep sending to a window that is gone.
-    if (RefreshThread != nullptr && RefreshThread->Window() == Handle()) {
+    if (running_ && RefreshThread != nullptr) {
         RefreshThread->Terminate();
         RefreshThread = nullptr;
     }
+    if (!gone_) SendOwedEndLines();
     if (FenVarnodelt == this) FenVarnodelt = nullptr;
 }
 
-bool TFenVarnodelt::Busy() const { return AM->Down() || endPending_; }
+bool TFenVarnodelt::Busy() const { return AM->Down() || endsOwed_ > 0; }
 
 }  // namespace varnodelt

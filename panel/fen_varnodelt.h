@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/controls.h"
+#include "platform/entry.h"
 #include "platform/forms.h"
 
 namespace varnodelt {
@@ -16,18 +17,21 @@ constexpr UINT WM_AFF_LED = WM_USER + 1;  // toggles the run LED
 // The end-of-run steps of a refresh thread, handed to the panel's thread; wParam: its run.
 UINT WmEndOfRun();
 
+// Lives on the host's thread that called DoClick; every method runs there. The tables it reads
+// are the host's, reached through the module state.
 class TFenVarnodelt : public platform::TForm {
 public:
     // Lays out the design, then runs FormCreate; an error there is shown to the user and the
     // panel stays as far as it was built.
     TFenVarnodelt();
+    // Stops its refresh thread and sends the end lines still owed to the host.
     ~TFenVarnodelt() override;
 
     platform::TPopupMenu PopupVide;
     platform::TJvLED* LedFoncTrl;
     platform::TJvTransparentButton* AM;
 
-    // A run is on, or its refresh thread has not yet performed its end-of-run steps.
+    // A run is on, or a refresh thread of it has not yet performed its end-of-run steps.
     bool Busy() const;
 
     void FormCreate(platform::TObject* Sender);
@@ -42,14 +46,25 @@ public:
     // Sets a dial to the position nearest `value` as the keyboard would (OnChangeRota runs when
     // the position changes). False, and nothing changed, for a value that maps to no position.
     bool SetDialValue(platform::TJvDialButton& dial, double value);
-    // The end-of-run steps of run `run`; those of an older run do nothing.
+    // The end-of-run steps of run `run`: its end line; the button is reset by the newest run's.
     void EndOfRun(int run);
+    // The window was destroyed from outside: the run is stopped as the button would stop it, the
+    // owed end lines are sent, and the panel deletes itself.
+    void WindowGone();
 
 private:
+    // Brings the run to what the button shows, one start or stop at a time.
+    void Settle();
     void Start();
     void Stop();
+    void SendOwedEndLines();
+    void Dispose();
     int run_ = 0;
-    bool endPending_ = false;
+    int endsOwed_ = 0;           // runs started whose end line is not yet sent
+    bool running_ = false;       // started and not stopped (the host was told so)
+    bool inTransition_ = false;  // a start or stop is under way on the stack
+    bool gone_ = false;
+    platform::UniqueHandle stopping_;  // the previous run's thread, until it has ended
 };
 
 }  // namespace varnodelt

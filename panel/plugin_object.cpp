@@ -12,7 +12,12 @@ TUtilLog::TUtilLog(std::wstring ACaption, uint64_t ABitmap) : fCaption(std::move
 
 TUtilLog::~TUtilLog() = default;
 
+// Every method runs on the host's thread that calls it, through Guarded.
 HRESULT STDMETHODCALLTYPE TUtilLog::QueryInterface(REFIID riid, void** object) {
+    return Guarded([&] { return Query(riid, object); });
+}
+
+HRESULT TUtilLog::Query(REFIID riid, void** object) {
     if (object == nullptr) return E_POINTER;
     // IUtilLog has the all-zero identifier.
     if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, GUID_NULL)) {
@@ -24,12 +29,16 @@ HRESULT STDMETHODCALLTYPE TUtilLog::QueryInterface(REFIID riid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG STDMETHODCALLTYPE TUtilLog::AddRef() { return ++refCount_; }
+ULONG STDMETHODCALLTYPE TUtilLog::AddRef() {
+    return Guarded([&] { return ++refCount_; });
+}
 
 ULONG STDMETHODCALLTYPE TUtilLog::Release() {
-    const ULONG count = --refCount_;
-    if (count == 0) delete this;
-    return count;
+    return Guarded([&] {
+        const ULONG count = --refCount_;
+        if (count == 0) delete this;
+        return count;
+    });
 }
 
 void STDMETHODCALLTYPE TUtilLog::DoClick(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm,
@@ -37,9 +46,13 @@ void STDMETHODCALLTYPE TUtilLog::DoClick(uint64_t H, uint16_t i, PTAc* A, TabDll
     Guarded([&] { varnodelt::DoClick(H, i, A, TBDll, Parm); });
 }
 
-const wchar_t* STDMETHODCALLTYPE TUtilLog::Caption() { return fCaption.c_str(); }
+const wchar_t* STDMETHODCALLTYPE TUtilLog::Caption() {
+    return Guarded([&] { return fCaption.c_str(); });
+}
 
-uint64_t STDMETHODCALLTYPE TUtilLog::Bitmap() { return fBitmap; }
+uint64_t STDMETHODCALLTYPE TUtilLog::Bitmap() {
+    return Guarded([&] { return fBitmap; });
+}
 
 IUtilLog** CreatePlugin(IUtilLog** plugin) {
     const auto bitmap = reinterpret_cast<uint64_t>(LoadBitmapW(ThisModule(), L"IMAGE0"));
@@ -80,13 +93,50 @@ void DoClick(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm) {
         if (FenVarnodelt == previous) delete previous;
     }
 
-    RefDll = TableRef<TabLibDll>(TBDll);
-    CompoCount = i;
-    platform::Application.Handle = reinterpret_cast<HWND>(H);
-    RefAc = TableRef<AComposant>(A);
-    RefPa = TableRef<double>(Parm);
-    FenVarnodelt = new TFenVarnodelt();
-    FenVarnodelt->Show();
+    OpenPanel(H, i, A, TBDll, Parm);
+}
+
+namespace {
+
+// What DoClick stores for a new panel, put back as it was when the panel cannot be made (an
+// owner that is not a window, no memory): the failed call leaves nothing behind.
+struct StoredForPanel {
+    TableRef<TabLibDll> dll = RefDll;
+    uint16_t count = CompoCount;
+    HWND owner = platform::Application.Handle;
+    TableRef<AComposant> components = RefAc;
+    TableRef<double> parameters = RefPa;
+
+    void Restore() const {
+        RefDll = dll;
+        CompoCount = count;
+        platform::Application.Handle = owner;
+        RefAc = components;
+        RefPa = parameters;
+        TabVisu.Clear();
+        FenVarnodelt = nullptr;
+    }
+};
+
+}  // namespace
+
+void OpenPanel(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm) {
+    const StoredForPanel before;
+    FenVarnodelt = nullptr;
+    try {
+        RefDll = TableRef<TabLibDll>(TBDll);
+        CompoCount = i;
+        platform::Application.Handle = reinterpret_cast<HWND>(H);
+        RefAc = TableRef<AComposant>(A);
+        RefPa = TableRef<double>(Parm);
+        FenVarnodelt = new TFenVarnodelt();
+        FenVarnodelt->Show();
+    } catch (...) {
+        // A panel made but not shown is closed with it.
+        delete FenVarnodelt;
+        before.Restore();
+        throw;
+    }
 }
 
 }  // namespace varnodelt

@@ -25,6 +25,7 @@ public:
     uint64_t STDMETHODCALLTYPE Bitmap() override;
 
 private:
+    HRESULT Query(REFIID riid, void** object);
     std::atomic<ULONG> refCount_{0};
     std::wstring fCaption;
     uint64_t fBitmap;
@@ -35,5 +36,7 @@ IUtilLog** CreatePlugin(IUtilLog** plugin);
 
 // DoClick's steps; range errors leave as platform::ERangeError (the object's entry guards them).
 void DoClick(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm);
+// The new panel from the tables handed over; on a failure nothing of it stays stored.
+void OpenPanel(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm);
 
 }  // namespace varnodelt

@@ -11,9 +11,10 @@ namespace {
 constexpr uint32_t kLibraryMxcsr = 0x1F80;  // all masked, nearest, no FTZ/DAZ, no flags
 constexpr uint16_t kLibraryX87 = 0x037F;    // all masked, nearest, 64-bit precision
 
+constexpr DWORD kReleasePollMs = 10;
+
 std::atomic<int> callerDepth{0};
 std::atomic<int> pendingReleases{0};
-HANDLE callersLeft = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 
 struct Release {
     HMODULE module;
@@ -27,20 +28,27 @@ HMODULE ThisModule() {
     return m;
 }
 
-// Whether `thread` is executing an instruction of this module now.
-bool RunsHere(DWORD thread) {
+struct ImageRange {
+    uintptr_t begin = 0, end = 0;
+};
+
+ImageRange ThisImage() {
+    const auto base = reinterpret_cast<uintptr_t>(ThisModule());
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    return {base, base + nt->OptionalHeader.SizeOfImage};
+}
+
+// Whether `thread` is executing an instruction of the image now. While it is suspended nothing
+// here takes a lock that it might hold (the loader's, the heap's).
+bool RunsIn(DWORD thread, const ImageRange& image) {
     HANDLE h = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, thread);
     if (h == nullptr) return false;  // gone
     bool inside = false;
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
     if (SuspendThread(h) != static_cast<DWORD>(-1)) {
-        CONTEXT context{};
-        context.ContextFlags = CONTEXT_CONTROL;
-        if (GetThreadContext(h, &context)) {
-            const auto base = reinterpret_cast<uintptr_t>(ThisModule());
-            const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-            const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-            inside = context.Rip >= base && context.Rip < base + nt->OptionalHeader.SizeOfImage;
-        }
+        if (GetThreadContext(h, &context)) inside = context.Rip >= image.begin && context.Rip < image.end;
         ResumeThread(h);
     }
     CloseHandle(h);
@@ -50,8 +58,10 @@ bool RunsHere(DWORD thread) {
 DWORD WINAPI ReleaseWhenLeft(void* parameter) {
     const Release release = *static_cast<Release*>(parameter);
     delete static_cast<Release*>(parameter);
-    // The caller's last instructions of this module run after its count went to zero.
-    while (callerDepth.load() != 0 || RunsHere(release.thread)) WaitForSingleObject(callersLeft, 20);
+    // The caller's last instructions of this module run after its count went to zero; polled,
+    // because a wake-up signalled from the caller would be a call out of the module after that.
+    const ImageRange image = ThisImage();
+    while (callerDepth.load() != 0 || RunsIn(release.thread, image)) Sleep(kReleasePollMs);
     --pendingReleases;
     FreeLibraryAndExitThread(release.module, 0);
 }
@@ -71,11 +81,11 @@ FloatingPointScope::~FloatingPointScope() {
 
 CallerScope::CallerScope() { ++callerDepth; }
 
-CallerScope::~CallerScope() {
-    if (--callerDepth == 0 && pendingReleases.load() != 0) SetEvent(callersLeft);
-}
+CallerScope::~CallerScope() { --callerDepth; }
 
 HMODULE AcquireModule() {
+    // A program is never unloaded under its own code: only a library needs references.
+    if (ThisModule() == GetModuleHandleW(nullptr)) return nullptr;
     HMODULE m = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&AcquireModule), &m))
         return nullptr;

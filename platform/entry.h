@@ -25,7 +25,8 @@ private:
 };
 
 // Counts a call of the host's (an export, an object method, a window message) for as long as the
-// library's code is on the calling thread's stack.
+// library's code is on the calling thread's stack. Declared first in its function, so that it
+// ends last: after it, the function calls nothing outside the module before it returns.
 class CallerScope {
 public:
     CallerScope();
@@ -40,13 +41,40 @@ struct EntryScope {
     FloatingPointScope fp;
 };
 
-// A counted reference to the module that holds this code (nullptr if refused).
+// A counted reference to the library that holds this code (nullptr if refused, or when the code
+// is linked into the program itself).
 HMODULE AcquireModule();
 // Gives a reference back from code that runs on a caller's thread (a window's last message): a
 // helper thread gives it back once that thread has left the library's code, so that the last
 // reference never unmaps code still running.
 void ReleaseModuleAfterCaller(HMODULE module);
-// Module references given back, or waiting to be (for tests).
+// Module references waiting to be given back (for tests).
 int PendingModuleReleases();
+
+// An owned kernel handle, closed once.
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    ~UniqueHandle() { reset(); }
+    UniqueHandle(UniqueHandle&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+    UniqueHandle& operator=(UniqueHandle&& o) noexcept {
+        if (this != &o) {
+            reset();
+            h_ = o.h_;
+            o.h_ = nullptr;
+        }
+        return *this;
+    }
+    HANDLE get() const { return h_; }
+    explicit operator bool() const { return h_ != nullptr; }
+    void reset() {
+        if (h_ != nullptr) CloseHandle(h_);
+        h_ = nullptr;
+    }
+
+private:
+    HANDLE h_ = nullptr;
+};
 
 }  // namespace platform

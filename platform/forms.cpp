@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/application.h"
+#include "platform/entry.h"
 #include "platform/sysutils.h"
 
 namespace platform {
@@ -40,6 +41,10 @@ struct FormClass {
         if (atom) UnregisterClassW(kClassName, instance);
     }
 };
+
+// The window's own reference to the module, taken at its first message and given back after its
+// last: a host that frees the library with a panel still open keeps it mapped until the window goes.
+constexpr wchar_t kModuleProp[] = L"VarnodeltPlatformFormModule";
 
 UINT ReleaseMessage() {
     static const UINT msg = RegisterWindowMessageW(L"VarnodeltPlatformFormRelease");
@@ -391,6 +396,13 @@ void TForm::Close() {
     }
 }
 
+void TForm::DeleteWhenIdle() {
+    if (handlerDepth_ == 0)
+        delete this;
+    else
+        deleteDue_ = true;
+}
+
 void TForm::Release() {
     if (releasePending_ || !hwnd_) return;
     releasePending_ = true;
@@ -516,15 +528,22 @@ void TForm::Help() {
     if (run && callHelp) Application.HelpContext(helpContext_);
 }
 
+// Runs on the form's thread, for every message of its window; the system owns what it passes.
 LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    CallerScope caller;  // first: it ends after every other local
     if (msg == WM_NCCREATE) {
         auto* created = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
         created->hwnd_ = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+        if (HMODULE module = AcquireModule()) SetPropW(hwnd, kModuleProp, module);
+    }
+    if (msg == WM_NCDESTROY) {
+        if (auto module = static_cast<HMODULE>(RemovePropW(hwnd, kModuleProp))) ReleaseModuleAfterCaller(module);
     }
     auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!form) return DefWindowProcW(hwnd, msg, wp, lp);
 
+    FloatingPointScope fp;
     std::shared_ptr<bool> alive = form->alive_;
     ++form->handlerDepth_;
     LRESULT result = 0;
@@ -545,10 +564,13 @@ LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     const HWND hwnd = hwnd_;
     if (msg == WM_NCDESTROY) {
-        // Destroyed from outside (an owner going away): the object stays, without a window.
+        // Destroyed from outside (DestroyWindow, an owner going away): the object stays, without
+        // a window, until its owner reacts to OnWindowGone.
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         hwnd_ = nullptr;
-        return DefWindowProcW(hwnd, msg, wp, lp);
+        const LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
+        if (OnWindowGone) OnWindowGone(this);
+        return r;
     }
     if (msg == ReleaseMessage()) {
         deleteDue_ = true;

@@ -111,6 +111,9 @@ public:
     // Destroys the form once no handler of it is running any more (posted, as a message).
     void Release();
 
+    // Deletes the form now, or once the handler of it that is running has returned.
+    void DeleteWhenIdle();
+
     // Runs OnCreate; an Exception raised there is shown in the standard error box owned by the
     // form, and the form stays as far as it was built.
     void DoCreate();
@@ -118,6 +121,9 @@ public:
     std::function<void(TObject* Sender)> OnCreate;
     std::function<void(TObject* Sender, bool& CanClose)> OnCloseQuery;
     std::function<void(TObject* Sender, TCloseAction& Action)> OnClose;
+    // The window was destroyed by someone else (DestroyWindow on it or its owner); the form
+    // stays, without a window, until it is deleted.
+    std::function<void(TObject* Sender)> OnWindowGone;
     // F1 on the form. Returning true with CallHelp still set lets the platform's own help
     // (Application.HelpContext) run with the form's help context.
     std::function<bool(uint16_t Command, intptr_t Data, bool& CallHelp)> OnHelp;

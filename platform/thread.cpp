@@ -1,5 +1,7 @@
 #include "platform/thread.h"
 
+#include "platform/entry.h"
+
 namespace platform {
 
 namespace {
@@ -20,6 +22,7 @@ int SystemPriority(TThreadPriority p) {
 TThread::TThread() = default;
 
 TThread::~TThread() {
+    if (stopEvent_) CloseHandle(stopEvent_);
     if (!handle_) return;
     // A self-freeing thread runs this on itself; waiting would never end.
     if (GetCurrentThreadId() != id_) {
@@ -35,8 +38,13 @@ void TThread::WaitFor() {
 
 void TThread::Start() {
     if (handle_) return;
+    module_ = AcquireModule();
     handle_ = CreateThread(nullptr, 0, &TThread::Run, this, CREATE_SUSPENDED, &id_);
-    if (!handle_) return;
+    if (!handle_) {
+        if (module_) FreeLibrary(module_);
+        module_ = nullptr;
+        return;
+    }
     SetThreadPriority(handle_, SystemPriority(Priority));
     // Once resumed, a self-freeing thread may already be gone: touch no member after this.
     ResumeThread(handle_);
@@ -44,12 +52,18 @@ void TThread::Start() {
 
 DWORD WINAPI TThread::Run(void* self) {
     auto* t = static_cast<TThread*>(self);
-    try {
-        t->Execute();
-    } catch (...) {
-        // An escaping exception would end the whole host process.
+    const HMODULE module = t->module_;
+    {
+        FloatingPointScope fp;
+        try {
+            t->Execute();
+        } catch (...) {
+            // An escaping exception would end the whole host process.
+        }
+        if (t->FreeOnTerminate) delete t;
     }
-    if (t->FreeOnTerminate) delete t;
+    // Never returns into this module: it may be unmapped by this very call.
+    if (module) FreeLibraryAndExitThread(module, 0);
     return 0;
 }
 

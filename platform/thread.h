@@ -1,5 +1,7 @@
 // A worker thread object: created, then started; frees itself after Execute when
-// FreeOnTerminate is set. Knows nothing of hosts or components.
+// FreeOnTerminate is set. A started thread holds its own reference to the module and gives it
+// back as it exits, so that a host's FreeLibrary never unmaps the code it runs. Knows nothing of
+// hosts or components.
 #pragma once
 
 #include <windows.h>
@@ -21,8 +23,11 @@ public:
 
     // Starts Execute on a new thread with the priority set; call once, after construction.
     void Start();
-    // The stop request: sets the flag and returns at once.
-    void Terminate() { terminated_.store(true); }
+    // The stop request, from any thread: sets the flag, wakes a wait on StopEvent() and returns.
+    void Terminate() {
+        terminated_.store(true);
+        SetEvent(stopEvent_);
+    }
     bool Terminated() const { return terminated_.load(); }
     // Waits until Execute has returned (at once when never started); not on a self-freeing thread.
     void WaitFor();
@@ -33,11 +38,16 @@ public:
     HANDLE Handle() const { return handle_; }
 
 protected:
+    // Runs on the new thread with the library's floating-point state.
     virtual void Execute() = 0;
+    // Signalled by Terminate (manual reset).
+    HANDLE StopEvent() const { return stopEvent_; }
 
 private:
     static DWORD WINAPI Run(void* self);
     std::atomic<bool> terminated_{false};
+    HANDLE stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HMODULE module_ = nullptr;
     HANDLE handle_ = nullptr;
     DWORD id_ = 0;
 };

@@ -4,24 +4,85 @@
 #include "boundary/texts.h"
 #include "panel/fen_varnodelt.h"
 #include "platform/application.h"
+#include "platform/entry.h"
 #include "run/visual_rec.h"
 
 namespace varnodelt {
 
 using namespace platform;
 
+namespace {
+
+// A stopping refresh thread ends within one send once its stop is requested; this bounds the
+// wait for one that does not (the system starved it), which is then left to end by itself.
+constexpr DWORD kStoppingThreadWaitMs = 1000;
+
+// Waits for a stopping refresh thread to end while handling what is sent to this thread (its last
+// refresh and its end-of-run), nothing posted.
+void AwaitEnded(UniqueHandle& thread) {
+    if (!thread) return;
+    const ULONGLONG end = GetTickCount64() + kStoppingThreadWaitMs;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+        const HANDLE h = thread.get();
+        const DWORD r = MsgWaitForMultipleObjectsEx(1, &h, static_cast<DWORD>(end - now), QS_SENDMESSAGE, 0);
+        if (r != WAIT_OBJECT_0 + 1) break;
+        MSG m;
+        PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    thread.reset();
+}
+
+UniqueHandle DuplicateOf(HANDLE h) {
+    HANDLE copy = nullptr;
+    if (h == nullptr ||
+        !DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
+        return UniqueHandle();
+    return UniqueHandle(copy);
+}
+
+void SendEndLine() {
+    // The date is read from the clock first, the time afterwards.
+    std::wstring line = LangStr(kTextEnd);
+    line += ShortDateText();
+    line += LangStr(kTextAtTime);
+    line += LongTimeText();
+    SendLine(line, kLineNormal);
+}
+
+}  // namespace
+
 void TFenVarnodelt::AMClick(TObject*) {
+    // A click while a start or stop is under way (the host handling messages inside its answer)
+    // is taken up by the loop of that step once it is done: one run at a time, steps in order.
+    if (inTransition_) return;
+    Settle();
+    if (gone_) Dispose();
+}
+
+void TFenVarnodelt::Settle() {
+    inTransition_ = true;
     // A range error ends the handler; it never reaches the button.
     try {
-        if (AM->Down())
-            Start();
-        else
-            Stop();
+        for (;;) {
+            const bool wanted = !gone_ && AM->Down();
+            if (wanted == running_) break;
+            if (wanted)
+                Start();
+            else
+                Stop();
+        }
     } catch (const ERangeError&) {
     }
+    inTransition_ = false;
 }
 
 void TFenVarnodelt::Start() {
+    running_ = true;
+    // The run's number first: the end-of-run of the previous one, handled while it is awaited,
+    // is then a stale one and leaves the button to this run.
+    ++run_;
+    ++endsOwed_;
+    AwaitEnded(stopping_);
     SendMessageW(HostWnd, WM_HOST_RUN, 1, 0);
     AM->SetCaption(LangStr(kTextOn));
     AM->SetColor(clLime);
@@ -29,15 +90,14 @@ void TFenVarnodelt::Start() {
     RunState = 1;
     RefPa[ParamIndex] = 1.0;
     LedFoncTrl->SetStatus(true);
-    // A newer run makes the end-of-run steps of an older, still stopping thread void.
-    ++run_;
-    endPending_ = true;
-    RefreshThread = TVisualRec::Create(Handle(), run_, PanelControlCount);
+    if (Handle() != nullptr) RefreshThread = TVisualRec::Create(Handle(), run_, PanelControlCount);
 }
 
 void TFenVarnodelt::Stop() {
+    running_ = false;
     if (RefreshThread != nullptr) {
-        RefreshThread->Terminate();  // never waited for
+        stopping_ = DuplicateOf(RefreshThread->Handle());
+        RefreshThread->Terminate();  // awaited by the next start, not here
         RefreshThread = nullptr;
     }
     SendMessageW(HostWnd, WM_HOST_RUN, 0, 0);
@@ -57,17 +117,34 @@ void TFenVarnodelt::Stop() {
 }
 
 void TFenVarnodelt::EndOfRun(int run) {
-    if (run != run_) return;
-    endPending_ = false;
-    AM->SetCaption(LangStr(kTextOff));
-    AM->SetDown(false);
-    AM->SetColor(clBlack);
-    // The date is read from the clock first, the time afterwards.
-    std::wstring line = LangStr(kTextEnd);
-    line += ShortDateText();
-    line += LangStr(kTextAtTime);
-    line += LongTimeText();
-    SendLine(line, kLineNormal);
+    if (endsOwed_ == 0) return;
+    --endsOwed_;
+    // Every run gets its end line; only the newest one's resets the button.
+    if (run == run_) {
+        AM->SetCaption(LangStr(kTextOff));
+        AM->SetDown(false);
+        AM->SetColor(clBlack);
+    }
+    SendEndLine();
+}
+
+void TFenVarnodelt::SendOwedEndLines() {
+    for (; endsOwed_ > 0; --endsOwed_) SendEndLine();
+}
+
+void TFenVarnodelt::WindowGone() {
+    gone_ = true;
+    // The next DoClick opens a new panel.
+    if (FenVarnodelt == this) FenVarnodelt = nullptr;
+    if (inTransition_) return;  // the step under way stops the run and disposes
+    Settle();
+    Dispose();
+}
+
+void TFenVarnodelt::Dispose() {
+    // Its refresh thread cannot reach a window that is gone: the end lines are sent from here.
+    SendOwedEndLines();
+    DeleteWhenIdle();
 }
 
 void TFenVarnodelt::FormCloseQuery(TObject*, bool& CanClose) { CanClose = !AM->Down(); }

@@ -32,10 +32,13 @@ TVisualRec::~TVisualRec() {
 void TVisualRec::Wait20() {
     LARGE_INTEGER due;
     due.QuadPart = -static_cast<LONGLONG>(kPassWaitMs) * 10000;  // relative, in 100 ns
-    if (timer_ != nullptr && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE) &&
-        WaitForSingleObject(timer_, INFINITE) == WAIT_OBJECT_0)
-        return;
-    Sleep(kPassWaitMs);
+    // The stop request ends the wait at once: a stopping thread is gone within one send.
+    if (timer_ != nullptr && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
+        const HANDLE both[2] = {StopEvent(), timer_};
+        const DWORD r = WaitForMultipleObjects(2, both, FALSE, INFINITE);
+        if (r == WAIT_OBJECT_0 || r == WAIT_OBJECT_0 + 1) return;
+    }
+    WaitForSingleObject(StopEvent(), kPassWaitMs);
 }
 
 void TVisualRec::Execute() {
