@@ -8,14 +8,11 @@
 
 #include <type_traits>
 
+#include "boundary/host_records.h"
 #include "platform/entry.h"
 #include "platform/sysutils.h"
 
 namespace varnodelt {
-
-// Raised for every failure other than a range error (no memory, a window or a thread the system
-// refused): an application-defined code, customer bit set, continuable.
-constexpr DWORD kFailureException = 0xE0560001;
 
 template <class F>
 auto Guarded(F&& steps) -> decltype(steps()) {

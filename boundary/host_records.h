@@ -192,8 +192,13 @@ struct IUtilLog : public IUnknown {
 
 // ---------------------------------------------------------------------------------------------
 // The exports, by name, undecorated. A "reference" is the address of the caller's variable.
-// A range error inside an export raises EXCEPTION_ARRAY_BOUNDS_EXCEEDED to the caller after the
-// export has abandoned its remaining steps.
+// Each runs on the caller's thread with the caller's floating-point state kept. A range error
+// inside an export or a method of the plug-in object raises EXCEPTION_ARRAY_BOUNDS_EXCEEDED to
+// the caller after the call has abandoned its remaining steps; any other failure (no memory, a
+// window or thread the system refused, an owner that is not a window) raises kFailureException
+// the same way, having left nothing of its work behind. Both are continuable.
+constexpr DWORD kFailureException = 0xE0560001;  // application-defined: customer bit set
+
 extern "C" {
 // Five counted 8-bit texts (byte 0 the length), each with its capacity (low 8 bits count).
 using IdentityFn = void (*)(uint8_t* description, int32_t c1, uint8_t* author, int32_t c2,

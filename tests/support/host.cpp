@@ -143,22 +143,26 @@ void PumpFor(DWORD ms) {
 }
 
 namespace {
-std::atomic<int> g_rangeErrors{0};
+std::atomic<int> g_rangeErrors{0}, g_failures{0};
 PVOID g_rangeHandler = nullptr;
 
 LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
-    if (info->ExceptionRecord->ExceptionCode != EXCEPTION_ARRAY_BOUNDS_EXCEEDED) return EXCEPTION_CONTINUE_SEARCH;
-    ++g_rangeErrors;
-    return EXCEPTION_CONTINUE_EXECUTION;
+    switch (info->ExceptionRecord->ExceptionCode) {
+        case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: ++g_rangeErrors; return EXCEPTION_CONTINUE_EXECUTION;
+        case kFailureException: ++g_failures; return EXCEPTION_CONTINUE_EXECUTION;
+        default: return EXCEPTION_CONTINUE_SEARCH;
+    }
 }
 }  // namespace
 
 RangeErrors::RangeErrors() {
     g_rangeErrors = 0;
+    g_failures = 0;
     g_rangeHandler = AddVectoredExceptionHandler(1, OnException);
 }
 RangeErrors::~RangeErrors() { RemoveVectoredExceptionHandler(g_rangeHandler); }
 int RangeErrors::Count() const { return g_rangeErrors.load(); }
+int RangeErrors::Failures() const { return g_failures.load(); }
 
 namespace {
 HHOOK g_boxHook = nullptr;

@@ -129,6 +129,8 @@ public:
     RangeErrors();
     ~RangeErrors();
     int Count() const;
+    // The library's other failures (kFailureException), continued the same way.
+    int Failures() const;
 };
 
 // Closes every standard message box shown on this thread and records its text and owner.
