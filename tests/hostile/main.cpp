@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD kChildTimeoutMs = 120000;
+constexpr DWORD kChildTimeoutMs = 300000;  // the memory scenario takes about 30 s on 15 cores
 
 int RunScenario(const char* name) {
     for (size_t k = 0; k < hostile::kScenarioCount; ++k) {
