@@ -47,6 +47,9 @@ std::optional<OwnRowFound> FindOwnRow() {
 }  // namespace
 
 void TFenVarnodelt::FormCreate(TObject*) {
+    // Only a panel built to the end may start a run: before that ParamIndex is not this
+    // library's slot and the refresh has no controls to count.
+    AM->SetEnabled(false);
     const FloatToStrElcFn floatToStrElc = FindFloatToStrElc();
     if (floatToStrElc == nullptr) {
         SendLine(L" FloatToStrElc=nil, error = 3");
@@ -84,7 +87,6 @@ void TFenVarnodelt::FormCreate(TObject*) {
     const std::optional<OwnRowFound> own = FindOwnRow();
     if (!own) {
         OwnRow = 0;
-        AM->SetEnabled(false);
         return;
     }
     ParamIndex = own->slots * kParameterSlotSize;

@@ -1,6 +1,7 @@
 #include "panel/control_kinds.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "boundary/module_state.h"
@@ -17,6 +18,19 @@ constexpr int kLeft = 5;
 
 AComposant& Compo(int i) { return RefAc[i]; }
 
+// Positions and sizes are 32-bit: a sum that leaves that range is the range error, found before
+// the control or label it belongs to is added.
+int32_t Checked32(int64_t v) {
+    if (v < INT32_MIN || v > INT32_MAX) throw ERangeError();
+    return static_cast<int32_t>(v);
+}
+
+// The layout cursor below `control`; its right edge and the Left of its labels are checked too.
+int32_t CursorBelow(const TControl& control, int32_t cursor) {
+    Checked32(int64_t{kLeft} + control.Width() + 1);
+    return Checked32(int64_t{cursor} + control.Height() + 1);
+}
+
 // A label one pixel right of `control`.
 TLabel* AddLabel(TFenVarnodelt& panel, const TControl& control, int32_t top, const std::wstring& caption,
                  intptr_t tag) {
@@ -25,6 +39,7 @@ TLabel* AddLabel(TFenVarnodelt& panel, const TControl& control, int32_t top, con
     label->SetLeft(kLeft + control.Width() + 1);
     label->SetCaption(caption);
     label->SetTag(tag);
+    Checked32(int64_t{top} + label->Height());
     return panel.InsertControl(std::move(label));
 }
 
@@ -47,8 +62,9 @@ void BuildCheckBox(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, in
     }
     box->SetTag(i);
     box->OnClick = [&panel](TObject* s) { panel.OnClickInt(s); };
-    TCheckBox* added = panel.InsertControl(std::move(box));
-    cursor += added->Height() + 1;
+    const int32_t next = CursorBelow(*box, cursor);
+    panel.InsertControl(std::move(box));
+    cursor = next;
 }
 
 void BuildLed(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
@@ -59,9 +75,10 @@ void BuildLed(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t
     led->SetColorOff(panel.Color());
     led->SetColorOn(static_cast<TColor>(d.Couleur));
     led->SetTag(i);
+    const int32_t next = CursorBelow(*led, cursor);
     TJvLED* added = panel.InsertControl(std::move(led));
     AddNameLabel(panel, *added, i, cursor);
-    cursor += added->Height() + 1;
+    cursor = next;
     Compo(i).TypeEnvCtrl = 0.0;
 }
 
@@ -94,6 +111,7 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
     dial->SetTag(i);
     dial->OnChange = [&panel](TObject* s) { panel.OnChangeRota(s); };
     Visu()[i] = d;
+    const int32_t next = CursorBelow(*dial, cursor);
     TJvDialButton* added = panel.InsertControl(std::move(dial));
 
     AddNameLabel(panel, *added, i, cursor + 10);
@@ -103,7 +121,7 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
     const std::wstring text = DialNumberText(d, floatToStrElc, value) + L" " + FieldText(d.TypeOpC);
     TLabel* valueLabel = AddLabel(panel, *added, cursor + 25, text, i);
     valueLabel->SetFontColor(clBlue);
-    cursor += added->Height() + 1;
+    cursor = next;
 }
 
 void BuildSegments(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
@@ -116,9 +134,10 @@ void BuildSegments(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, in
     display->SetSegmentLitColor(static_cast<TColor>(d.Couleur));
     display->SetTag(i);
     display->Digits().Add()->SetUseDP(d.LogOnOff != 0);
+    const int32_t next = CursorBelow(*display, cursor);
     TJvSegmentedLEDDisplay* added = panel.InsertControl(std::move(display));
     AddNameLabel(panel, *added, i, cursor);
-    cursor += added->Height() + 1;
+    cursor = next;
     Compo(i).TypeEnvCtrl = 0.0;
 }
 
@@ -141,9 +160,10 @@ void BuildBar(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t
         bar->SetHeight(17);
     }
     bar->SetTag(i);
+    const int32_t next = CursorBelow(*bar, cursor);
     TJvProgressBar* added = panel.InsertControl(std::move(bar));
     AddNameLabel(panel, *added, i, cursor);
-    cursor += added->Height() + 1;
+    cursor = next;
     Compo(i).TypeEnvCtrl = 0.0;
 }
 

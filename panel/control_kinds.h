@@ -12,7 +12,7 @@ class TFenVarnodelt;
 // Builds component i's control of `kind` (1..5) and its labels at the layout cursor, writes
 // its first TypeEnvCtrl, and advances the cursor by the control's height + 1. A dial may adjust
 // d (its step) and writes it to TabVisu again. Range errors leave as platform::ERangeError, the
-// control being made not added.
+// control being made not added; a cursor, edge or label Left beyond 32 bits is one too.
 void BuildControl(TFenVarnodelt& panel, int i, uint8_t kind, TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc,
                   int32_t& cursor);
 

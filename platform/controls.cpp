@@ -1,5 +1,6 @@
 #include "platform/controls.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/forms.h"
@@ -274,6 +275,12 @@ constexpr double kDialSweep = 270.0;  // ... turning clockwise to Max at lower r
 
 TJvDialButton::TJvDialButton() : TControl(51, 51) {}
 
+void TJvDialButton::MoveTo(int64_t v) {
+    SetPosition(static_cast<int>(std::clamp<int64_t>(v, min_, max_)));
+}
+
+int64_t TJvDialButton::Span() const { return int64_t{max_} - min_; }
+
 void TJvDialButton::SetPosition(int v) {
     if (v < min_) v = min_;
     if (v > max_) v = max_;
@@ -351,7 +358,7 @@ void TJvDialButton::Paint(HDC dc) {
     SetDCPenColor(dc, Blend(face, RGB(0, 0, 0), 40));
     Arc(dc, l + 1, t + 1, r - 1, b - 1, l, b, r, t);
 
-    double f = max_ > min_ ? double(position_ - min_) / (max_ - min_) : 0.0;
+    double f = max_ > min_ ? double(int64_t{position_} - min_) / double(Span()) : 0.0;
     COLORREF pointer = ColorToRGB(Enabled() ? pointerColorOn_ : pointerColorOff_);
     switch (pointerShape_) {
         case psLine: {
@@ -399,7 +406,7 @@ void TJvDialButton::TurnTo(int x, int y) {
         f = t / kDialSweep;
     else  // the gap at the bottom: the nearer end
         f = t < kDialSweep + (360 - kDialSweep) / 2 ? 1.0 : 0.0;
-    SetPosition(min_ + static_cast<int>(std::lround(f * (max_ - min_))));
+    MoveTo(min_ + std::llround(f * double(Span())));
 }
 
 void TJvDialButton::MouseDown(int x, int y) {
@@ -413,20 +420,19 @@ void TJvDialButton::MouseMove(int x, int y, bool buttonDown) {
 bool TJvDialButton::MouseWheel(int delta) {
     int notches = delta / WHEEL_DELTA;
     if (notches == 0) notches = delta > 0 ? 1 : -1;
-    SetPosition(position_ + notches);
+    MoveTo(int64_t{position_} + notches);
     return true;
 }
 
 bool TJvDialButton::KeyDown(UINT vk) {
-    int page = (max_ - min_) / 10;
-    if (page < 1) page = 1;
+    const int64_t page = std::max<int64_t>(Span() / 10, 1);
     switch (vk) {
         case VK_UP:
-        case VK_RIGHT: SetPosition(position_ + 1); return true;
+        case VK_RIGHT: MoveTo(int64_t{position_} + 1); return true;
         case VK_DOWN:
-        case VK_LEFT: SetPosition(position_ - 1); return true;
-        case VK_PRIOR: SetPosition(position_ + page); return true;
-        case VK_NEXT: SetPosition(position_ - page); return true;
+        case VK_LEFT: MoveTo(int64_t{position_} - 1); return true;
+        case VK_PRIOR: MoveTo(position_ + page); return true;
+        case VK_NEXT: MoveTo(position_ - page); return true;
         case VK_HOME: SetPosition(min_); return true;
         case VK_END: SetPosition(max_); return true;
         default: return false;

@@ -216,6 +216,10 @@ public:
 
 private:
     void TurnTo(int x, int y);
+    // Turns in 64 bits, kept within Min to Max: a step past either end of the 32-bit range
+    // stays at that end.
+    void MoveTo(int64_t v);
+    int64_t Span() const;
     int position_ = 0;
     int defaultPos_ = 0;
     int min_ = 0, max_ = 100;

@@ -94,14 +94,20 @@ std::wstring LongTimeText() {
     return n > 0 ? std::wstring(buf) : std::wstring();
 }
 
+double RoundHalfEven(double value) {
+    if (!std::isfinite(value)) return value;
+    // On the magnitude, floor and the fraction are exact (the difference of two doubles within a
+    // factor of two), so the rounding mode never enters; at 2^52 and above every double is whole.
+    const double a = std::fabs(value);
+    const double f = std::floor(a);
+    const double frac = a - f;
+    const double r = frac > 0.5 || (frac == 0.5 && std::fmod(f, 2.0) != 0) ? f + 1 : f;
+    return std::copysign(r, value);
+}
+
 int RoundToInt32(double value) {
     if (!std::isfinite(value)) throw ERangeError();
-    // Explicit halves-to-even: does not depend on the thread's floating-point rounding mode,
-    // which a host may have changed.
-    double f = std::floor(value);
-    double frac = value - f;
-    double r = f;
-    if (frac > 0.5 || (frac == 0.5 && std::fmod(f, 2.0) != 0)) r = f + 1;
+    const double r = RoundHalfEven(value);
     if (r < static_cast<double>(INT_MIN) || r > static_cast<double>(INT_MAX)) throw ERangeError();
     return static_cast<int>(r);
 }

@@ -35,8 +35,11 @@ wchar_t DecimalSeparator();
 std::wstring ShortDateText();
 std::wstring LongTimeText();
 
-// Rounds to the nearest integer, halves to the even neighbour; ERangeError when the result is
-// not a number or lies outside the signed 32-bit range.
+// The nearest whole number, halves to the even neighbour, whatever rounding mode the calling
+// thread has set (nearbyint and rint follow it). Infinities and NaN come back unchanged.
+double RoundHalfEven(double value);
+// RoundHalfEven; ERangeError when the result is not a number or lies outside the signed 32-bit
+// range.
 int RoundToInt32(double value);
 // Cuts toward zero; ERangeError outside the signed 32-bit range (NaN included).
 int TruncToInt32(double value);

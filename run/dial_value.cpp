@@ -2,19 +2,9 @@
 
 #include <cmath>
 
+#include "platform/sysutils.h"
+
 namespace varnodelt {
-
-namespace {
-
-// Halves to even without the caller's rounding mode; the argument is finite.
-double RoundHalfEven(double x) {
-    const double f = std::floor(x);
-    const double frac = x - f;
-    if (frac > 0.5 || (frac == 0.5 && std::fmod(f, 2.0) != 0)) return f + 1;
-    return f;
-}
-
-}  // namespace
 
 std::optional<int> DialPositionFor(const TTypeCompoDonVisual& d, int dialMin, int dialMax, double value) {
     if (std::isnan(value) || dialMax < dialMin) return std::nullopt;
@@ -32,7 +22,7 @@ std::optional<int> DialPositionFor(const TTypeCompoDonVisual& d, int dialMin, in
     if (std::isnan(p)) return std::nullopt;
     if (p <= dialMin) return dialMin;
     if (p >= dialMax) return dialMax;
-    const double r = RoundHalfEven(p);
+    const double r = platform::RoundHalfEven(p);
     return r < dialMin ? dialMin : r > dialMax ? dialMax : static_cast<int>(r);
 }
 

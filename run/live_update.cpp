@@ -31,7 +31,7 @@ namespace {
 void RefreshBar(TJvProgressBar& bar, intptr_t t) {
     const double m = Visu()[t].Min;
     const double r = RefAc[t].TypeRecCtrl;
-    if (std::nearbyint(m) < 1)
+    if (RoundHalfEven(m) < 1)
         bar.SetState(pbsNormal);
     else
         bar.SetState(m >= r ? pbsError : pbsNormal);  // also normal when r is not a number

@@ -26,9 +26,10 @@ struct Outcome {
 
 TEST_F(Construction, EachOutcomeLeavesThePanelAndTheModuleStateAsItSays) {
     const Outcome outcomes[] = {
-        {"FloatToStrElc absent", L"testmath_nofloat.dll", true, L"Actions Composants", 0, true, 0, false, -1, 0, 0, 0,
+        // A half-built panel keeps AM disabled: no run can write a slot that is not this library's.
+        {"FloatToStrElc absent", L"testmath_nofloat.dll", true, L"Actions Composants", 0, false, 0, false, -1, 0, 0, 0,
          {L"0101;Varnodelt.dll; FloatToStrElc=nil, error = 3"}},
-        {"MathLock absent", L"testmath_nolock.dll", true, L"Visuals components", 3, true, 2, false, -1, 0, 0, 0,
+        {"MathLock absent", L"testmath_nolock.dll", true, L"Visuals components", 3, false, 2, false, -1, 0, 0, 0,
          {L"0101;Varnodelt.dll; MathLock=nil, error = 4"}},
         {"no own row", L"testmath.dll", false, L"Visuals components", 3, false, 2, true, 0, 0, 0, 0, {}},
         {"own row found", L"testmath.dll", true, L"Visuals components", 3, true, 2, true, 3, 30, 5, 91, {}},
@@ -133,6 +134,7 @@ TEST_F(Construction, AnOwnRowWalkRunningOffTheTableIsARangeErrorShownByThePanel)
     EXPECT_TRUE(panel->Visible());
     EXPECT_EQ(OwnRow, -1);
     EXPECT_NE(MathMutex, nullptr);
+    EXPECT_FALSE(panel->AM->Enabled());
 }
 
 TEST_F(Construction, AsksTheFirstRowOfTheComponentsLibraryOnly) {
@@ -263,6 +265,7 @@ TEST_F(Construction, ACompoCountBeyondTheTableStopsAtTheFirstMissingComponent) {
     EXPECT_EQ(panel->Caption(), L"Visual Components");
     EXPECT_EQ(panel->AM->Caption(), L"Off");  // the design's: construction did not get to "Aus"
     EXPECT_EQ(OwnRow, -1);
+    EXPECT_FALSE(panel->AM->Enabled());
 }
 
 TEST_F(Construction, ABarOrDialOutsideThirtyTwoBitsEndsConstructionWithoutThatControl) {
@@ -270,10 +273,16 @@ TEST_F(Construction, ABarOrDialOutsideThirtyTwoBitsEndsConstructionWithoutThatCo
         const char* name;
         uint8_t kind;
         TTypeCompoDonVisual visual;
+        int built = 2;  // the first LED and its label only
     } cases[] = {
         {"bar at 3e9", KindBar, Visual(0, 3e9)},
         {"bar not a number", KindBar, Visual(0, std::nan(""))},
         {"dial of 1e12 steps", KindDial, Visual(0, 1e6, 0, 0, 1e-6)},
+        {"upright bar 2^31-1 high", KindBar, Visual(0, 50, 0, INT32_MAX, 0, true)},
+        {"bar 2^31-1 wide, its label beyond", KindBar, Visual(0, 50, 0, INT32_MAX)},
+        {"upright bar ending one past the cursor's range", KindBar, Visual(0, 50, 0, INT32_MAX - 73, 0, true)},
+        // The bar fits, to the last pixel of the range; the LED after it does not.
+        {"upright bar leaving no room", KindBar, Visual(0, 50, 0, INT32_MAX - 74, 0, true), 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,7 +294,8 @@ TEST_F(Construction, ABarOrDialOutsideThirtyTwoBitsEndsConstructionWithoutThatCo
             boxesExpected++;
         TFenVarnodelt* panel = Open();
         EXPECT_EQ(boxes.Seen().size(), boxesExpected);
-        EXPECT_EQ(panel->ControlCount(), 2 + 2);  // the first LED and its label only
+        EXPECT_EQ(panel->ControlCount(), 2 + c.built);
+        EXPECT_FALSE(panel->AM->Enabled());
         delete panel;
         ResetModule();
         HostWnd = host.Handle();

@@ -1,5 +1,6 @@
 // A run from the panel: the On/Off button, the refresh thread, the live display, closing, help.
 #include <bit>
+#include <cfenv>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -230,6 +231,37 @@ TEST_F(RunTest, ABarFollowsItsReceivedValueAndShowsErrorAtOrBelowItsThreshold) {
         Refresh(*panel, bar);
         EXPECT_EQ(bar->State(), cases[k].state) << k;
         EXPECT_EQ(bar->Position(), cases[k].position) << k;
+    }
+}
+
+TEST_F(RunTest, ABarsThresholdAndPositionDoNotFollowTheCallersRoundingMode) {
+    struct Case {
+        double min, received;
+        TProgressBarState state;
+        int position;
+    } cases[] = {
+        {0.5, 0.25, pbsNormal, 0},  // the threshold rounds to 0, upward it would be 1
+        {0.7, 0.25, pbsError, 0},   // the threshold rounds to 1, downward it would be 0
+        {0, 2.5, pbsNormal, 2},     {0, 3.5, pbsNormal, 4}, {0, 10.5, pbsNormal, 10},
+    };
+    for (const auto& c : cases) Add(KindBar, Visual(c.min, 50));
+    TFenVarnodelt* panel = Open();
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST}) {
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            auto* bar = ControlOf<TJvProgressBar>(*panel, static_cast<int>(k));
+            comps[k].TypeRecCtrl = cases[k].received;
+            bar->SetPosition(50);
+            TMessage m{WM_AFF_MES, 0, 0, 0};
+            for (int p = 0; p < panel->ControlCount(); ++p)
+                if (panel->Controls(p) == bar) m.WParam = p;
+            // Called directly: the handler meets the mode as the calling thread left it.
+            const int saved = std::fegetround();
+            std::fesetround(mode);
+            panel->WMAffMesTd(m);
+            std::fesetround(saved);
+            EXPECT_EQ(bar->State(), cases[k].state) << "mode " << mode << ", case " << k;
+            EXPECT_EQ(bar->Position(), cases[k].position) << "mode " << mode << ", case " << k;
+        }
     }
 }
 

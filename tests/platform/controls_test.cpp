@@ -1,4 +1,5 @@
 // Properties of the controls, the child order, and what each control draws.
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -388,6 +389,18 @@ TEST_F(Controls, DialPointerTurnsFromLowerLeftToLowerRight) {
             double diff = std::remainder(a - c.angle, 360.0);
             EXPECT_LT(std::fabs(diff), 8.0) << "shape " << shape << " position " << c.position << " angle " << a;
         }
+    }    // The same turn over the whole 32-bit range.
+    dial->SetPointerShape(psTriangle);
+    dial->SetMin(INT_MIN);
+    dial->SetMax(INT_MAX);
+    const struct {
+        int position;
+        double angle;
+    } wide[] = {{INT_MIN, -135}, {0, 90}, {INT_MAX, -45}};
+    for (const auto& c : wide) {
+        dial->SetPosition(c.position);
+        double a = PointerAngle(CaptureControl(*dial), clRed);
+        EXPECT_LT(std::fabs(std::remainder(a - c.angle, 360.0)), 8.0) << "position " << c.position << " angle " << a;
     }
 }
 

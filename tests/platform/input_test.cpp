@@ -1,4 +1,6 @@
 // Real mouse and keyboard messages sent to the form reach the right control and fire its event once.
+#include <climits>
+
 #include "tests/platform/fixture.h"
 
 using namespace platform;
@@ -157,6 +159,20 @@ TEST_F(Input, DialFollowsTheMouseAroundItsCentre) {
     EXPECT_EQ(dial->Position(), after) << "no turning once released";
 }
 
+TEST_F(Input, TheMouseTurnsADialOverTheWhole32BitRange) {
+    auto* dial = Add<TJvDialButton>(60, 100);
+    dial->SetMin(INT_MIN);
+    dial->SetMax(INT_MAX);
+    const struct {
+        int x, y, position;
+    } path[] = {{48, 48, INT_MAX}, {2, 48, INT_MIN}, {25, 2, 0}};
+    for (const auto& p : path) {
+        Down(ClientOf(*dial, p.x, p.y));
+        Up(ClientOf(*dial, p.x, p.y));
+        EXPECT_EQ(dial->Position(), p.position) << "at " << p.x << "," << p.y;
+    }
+}
+
 TEST_F(Input, WheelTurnsTheDialUnderTheCursorElseScrollsTheForm) {
     auto* dial = Add<TJvDialButton>(60, 100);
     dial->SetPosition(50);
@@ -167,6 +183,19 @@ TEST_F(Input, WheelTurnsTheDialUnderTheCursorElseScrollsTheForm) {
     Wheel(ClientOf(*dial, 25, 25), -240);
     EXPECT_EQ(dial->Position(), 49);
     EXPECT_EQ(changes, 2);
+
+    dial->SetMax(INT_MAX);
+    dial->SetPosition(INT_MAX);
+    Wheel(ClientOf(*dial, 25, 25), 120);
+    EXPECT_EQ(dial->Position(), INT_MAX) << "no wrap past the end";
+    dial->SetMin(INT_MIN);
+    dial->SetPosition(INT_MIN);
+    Wheel(ClientOf(*dial, 25, 25), -120);
+    EXPECT_EQ(dial->Position(), INT_MIN);
+    dial->SetMin(0);
+    dial->SetMax(100);
+    dial->SetPosition(49);
+    changes = 2;
 
     form->VertScrollBar().SetRange(2000);
     Wheel(POINT{10, 10}, -120);
@@ -187,6 +216,10 @@ TEST_F(Input, KeysTurnTheFocusedDial) {
         {VK_LEFT, 0, 100, 50, 49},  {VK_PRIOR, 0, 100, 50, 60}, {VK_NEXT, 0, 100, 50, 40},
         {VK_HOME, 0, 100, 50, 0},   {VK_END, 0, 100, 50, 100},  {VK_PRIOR, 0, 5, 2, 3},
         {VK_NEXT, -20, 20, 0, -4},  {VK_UP, 0, 100, 100, 100},
+        // At the ends of the 32-bit range a step stays at the end instead of wrapping.
+        {VK_UP, 0, INT_MAX, INT_MAX, INT_MAX},             {VK_PRIOR, 0, INT_MAX, INT_MAX - 5, INT_MAX},
+        {VK_DOWN, INT_MIN, 0, INT_MIN, INT_MIN},           {VK_NEXT, INT_MIN, INT_MAX, INT_MIN + 3, INT_MIN},
+        {VK_PRIOR, INT_MIN, INT_MAX, 0, 429496729},        {VK_END, INT_MIN, INT_MAX, 0, INT_MAX},
     };
     form->SetFocusedControl(dial);
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -110,6 +111,42 @@ TEST(RoundToInt32, HalvesGoToTheEvenNeighbour) {
         {-2147483648.5, INT_MIN},  // even neighbour is inside the range
     };
     for (const auto& c : cases) EXPECT_EQ(RoundToInt32(c.value), c.expected) << "value " << c.value;
+}
+
+// The caller's rounding mode, set for the scope (x87 and SSE both) and put back after it.
+class RoundingMode {
+public:
+    explicit RoundingMode(int mode) : saved_(std::fegetround()) { std::fesetround(mode); }
+    ~RoundingMode() { std::fesetround(saved_); }
+
+private:
+    int saved_;
+};
+
+TEST(RoundHalfEven, TheCallersRoundingModeChangesNothing) {
+    // Read through volatile so that nothing is folded at compile time, in the default mode.
+    static volatile double values[] = {0.5,  1.5,  2.5, -0.5, -1.5, -2.5, 0.49999999999999994, -0.49999999999999994,
+                                       2.4,  -2.6, 1e300, 4503599627370497.0, 0.0, -0.0, 2147483646.5};
+    const double expected[] = {0, 2, 2, 0, -2, -2, 0, 0, 2, -3, 1e300, 4503599627370497.0, 0, 0, 2147483646};
+    const struct {
+        int mode;
+        const char* name;
+    } modes[] = {{FE_TONEAREST, "nearest"}, {FE_UPWARD, "upward"}, {FE_DOWNWARD, "downward"}, {FE_TOWARDZERO, "toward zero"}};
+    for (const auto& m : modes) {
+        RoundingMode mode(m.mode);
+        volatile double half = 0.5;
+        if (m.mode == FE_UPWARD) {
+            ASSERT_EQ(std::nearbyint(half), 1.0) << "the mode did not take effect";
+        }
+        for (size_t k = 0; k < std::size(values); ++k) {
+            EXPECT_EQ(RoundHalfEven(values[k]), expected[k]) << m.name << ", value " << values[k];
+            if (std::fabs(expected[k]) <= INT_MAX) {
+                EXPECT_EQ(RoundToInt32(values[k]), static_cast<int>(expected[k])) << m.name << ", value " << values[k];
+            }
+        }
+        EXPECT_TRUE(std::isnan(RoundHalfEven(std::nan(""))));
+        EXPECT_EQ(RoundHalfEven(-kInf), -kInf);
+    }
 }
 
 TEST(RoundToInt32, OutOfRangeThrowsRangeError) {
