@@ -32,6 +32,8 @@ void TFenVarnodelt::Start() {
     // A newer run makes the end-of-run steps of an older, still stopping thread void.
     ++run_;
     endPending_ = true;
+    live_ = true;
+    MarkAllStale();
     RefreshThread = TVisualRec::Create(Handle(), run_, PanelControlCount);
 }
 
@@ -40,6 +42,8 @@ void TFenVarnodelt::Stop() {
         RefreshThread->Terminate();  // never waited for
         RefreshThread = nullptr;
     }
+    live_ = false;
+    ++stops_;
     SendMessageW(HostWnd, WM_HOST_RUN, 0, 0);
     SendLine(LangStr(kTextOff), kLineRun);
     AM->SetColor(clBlack);
@@ -48,10 +52,14 @@ void TFenVarnodelt::Stop() {
     RefPa[ParamIndex] = 0.0;
     for (int p = 0; p < PanelControlCount; ++p) {
         TControl* c = Controls(p);
-        if (auto* led = dynamic_cast<TJvLED*>(c))
+        // Switched off in full: no later read brings back the value of the run.
+        if (auto* led = dynamic_cast<TJvLED*>(c)) {
+            led->ClearStale();
             led->SetStatus(false);
-        else if (auto* display = dynamic_cast<TJvSegmentedLEDDisplay*>(c))
+        } else if (auto* display = dynamic_cast<TJvSegmentedLEDDisplay*>(c)) {
+            display->ClearStale();
             display->SetText(L"");
+        }
     }
     LedFoncTrl->SetStatus(false);
 }
