@@ -58,11 +58,19 @@ void TFenVarnodelt::FormCreate(TObject*) {
     int32_t cursor = 55;
     SetCaption(LangStr(kTextCaption));
     TabVisu.SetLength(CompoCount);
+    uint64_t lastModule = 0;
+    TypeCompoVisualFn lastTypeCompoVisual = nullptr;
 
     for (int i = 0; i < CompoCount; ++i) {
         const std::optional<int64_t> row = PluginRow(RefAc[i].RComposant);
         if (!row) continue;
-        const TypeCompoVisualFn typeCompoVisual = FindTypeCompoVisual(RefDll[*row].Handle);
+        // Components of one library share its export: looked up once per library in a row.
+        const uint64_t module = RefDll[*row].Handle;
+        if (module != lastModule) {
+            lastModule = module;
+            lastTypeCompoVisual = FindTypeCompoVisual(module);
+        }
+        const TypeCompoVisualFn typeCompoVisual = lastTypeCompoVisual;
         if (typeCompoVisual == nullptr) continue;
         RefAc[i].TypeEnvCtrl = 0.0;
         AComposant copy = RefAc[i];

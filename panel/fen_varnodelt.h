@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/controls.h"
 #include "platform/entry.h"
 #include "platform/forms.h"
@@ -12,7 +14,9 @@
 namespace varnodelt {
 
 // The panel's own messages, sent by the refresh thread.
-constexpr UINT WM_AFF_MES = WM_USER;      // wParam: position of the control to refresh
+// One refresh pass; wParam: the run it belongs to (0: none in particular). A pass of a run that
+// is over does nothing.
+constexpr UINT WM_AFF_MES = WM_USER;
 constexpr UINT WM_AFF_LED = WM_USER + 1;  // toggles the run LED
 // The end-of-run steps of a refresh thread, handed to the panel's thread; wParam: its run.
 UINT WmEndOfRun();
@@ -39,6 +43,8 @@ public:
     void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
     bool FormHelp(uint16_t Command, intptr_t Data, bool& CallHelp);
     void AMClick(platform::TObject* Sender);
+    // A refresh pass, on the panel's thread: the refreshed controls in view brought up to date one
+    // by one, the others left stale until they are drawn or read.
     void WMAffMesTd(platform::TMessage& Message);
     void WMAffMesTdLed(platform::TMessage& Message);
     void OnChangeRota(platform::TObject* Sender);
@@ -57,6 +63,15 @@ private:
     void Settle();
     void Start();
     void Stop();
+    // A control that shows its component's received value (not the run LED).
+    bool Refreshed(const platform::TControl& c) const;
+    // The lock taken around one control's read of its received value.
+    void RefreshControl(platform::TControl& c);
+    void BroughtUpToDate(platform::TControl& c);
+    void MarkAllStale();
+    int stops_ = 0;      // stop requests so far: a pass tests it between controls
+    // Brought up to date since the last pass: stale again once the pass finds them out of view.
+    std::vector<platform::TControl*> fresh_;
     void SendOwedEndLines();
     void Dispose();
     int run_ = 0;

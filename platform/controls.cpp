@@ -165,11 +165,13 @@ void TJvLED::SetStatus(bool v) {
 }
 
 void TJvLED::SetColorOn(TColor v) {
+    if (v == colorOn_) return;
     colorOn_ = v;
     if (status_) Invalidate();
 }
 
 void TJvLED::SetColorOff(TColor v) {
+    if (v == colorOff_) return;
     colorOff_ = v;
     if (!status_) Invalidate();
 }
@@ -203,16 +205,20 @@ void TJvTransparentButton::SetDown(bool v) {
 }
 
 void TJvTransparentButton::SetBorderWidth(int v) {
-    borderWidth_ = v < 0 ? 0 : v;
+    if (v < 0) v = 0;
+    if (v == borderWidth_) return;
+    borderWidth_ = v;
     Invalidate();
 }
 
 void TJvTransparentButton::SetFrameStyle(TFrameStyle v) {
+    if (v == frameStyle_) return;
     frameStyle_ = v;
     Invalidate();
 }
 
 void TJvTransparentButton::SetTransparent(bool v) {
+    if (v == transparent_) return;
     transparent_ = v;
     Invalidate();
 }
@@ -291,6 +297,7 @@ void TJvDialButton::SetPosition(int v) {
 }
 
 void TJvDialButton::SetMin(int v) {
+    if (v == min_) return;
     min_ = v;
     if (max_ < min_) max_ = min_;
     Invalidate();
@@ -298,6 +305,7 @@ void TJvDialButton::SetMin(int v) {
 }
 
 void TJvDialButton::SetMax(int v) {
+    if (v == max_) return;
     max_ = v;
     if (min_ > max_) min_ = max_;
     Invalidate();
@@ -305,21 +313,25 @@ void TJvDialButton::SetMax(int v) {
 }
 
 void TJvDialButton::SetPointerShape(TDialPointerShape v) {
+    if (v == pointerShape_) return;
     pointerShape_ = v;
     Invalidate();
 }
 
 void TJvDialButton::SetTickStyle(TDialTickStyle v) {
+    if (v == tickStyle_) return;
     tickStyle_ = v;
     Invalidate();
 }
 
 void TJvDialButton::SetPointerColorOn(TColor v) {
+    if (v == pointerColorOn_) return;
     pointerColorOn_ = v;
     Invalidate();
 }
 
 void TJvDialButton::SetPointerColorOff(TColor v) {
+    if (v == pointerColorOff_) return;
     pointerColorOff_ = v;
     Invalidate();
 }
@@ -552,11 +564,13 @@ void TJvSegmentedLEDDisplay::SetText(const std::wstring& v) {
 }
 
 void TJvSegmentedLEDDisplay::SetSegmentLitColor(TColor v) {
+    if (v == litColor_) return;
     litColor_ = v;
     Invalidate();
 }
 
 void TJvSegmentedLEDDisplay::SetSegmentUnlitColor(TColor v) {
+    if (v == unlitColor_) return;
     unlitColor_ = v;
     Invalidate();
 }
@@ -595,6 +609,7 @@ void TJvProgressBar::SetPosition(int v) {
 }
 
 void TJvProgressBar::SetMin(int v) {
+    if (v == min_) return;
     min_ = v;
     if (max_ < min_) max_ = min_;
     if (position_ < min_) position_ = min_;
@@ -602,6 +617,7 @@ void TJvProgressBar::SetMin(int v) {
 }
 
 void TJvProgressBar::SetMax(int v) {
+    if (v == max_) return;
     max_ = v;
     if (min_ > max_) min_ = max_;
     if (position_ > max_) position_ = max_;
@@ -609,21 +625,25 @@ void TJvProgressBar::SetMax(int v) {
 }
 
 void TJvProgressBar::SetOrientation(TProgressBarOrientation v) {
+    if (v == orientation_) return;
     orientation_ = v;
     Invalidate();
 }
 
 void TJvProgressBar::SetBarColor(TColor v) {
+    if (v == barColor_) return;
     barColor_ = v;
     Invalidate();
 }
 
 void TJvProgressBar::SetBackgroundColor(TColor v) {
+    if (v == backgroundColor_) return;
     backgroundColor_ = v;
     Invalidate();
 }
 
 void TJvProgressBar::SetState(TProgressBarState v) {
+    if (v == state_) return;
     state_ = v;
     Invalidate();
 }

@@ -87,6 +87,8 @@ public:
     // stale control up to date (TForm::BringUpToDate) before its shown state is read or drawn.
     bool Stale() const { return stale_; }
     void MarkStale() { stale_ = true; }
+    // For a control whose shown state was just set in full by its owner.
+    void ClearStale() { stale_ = false; }
 
     // Draws the control into `dc`, whose origin is the control's top-left corner.
     virtual void Paint(HDC dc) = 0;

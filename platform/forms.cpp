@@ -70,6 +70,36 @@ RECT MonitorRect() {
 
 }  // namespace
 
+// An off-screen canvas in the form's font, drawn into and then copied in one blit. Kept for the
+// form's life: making a bitmap per paint costs more than the paint of a few controls.
+struct TForm::PaintBuffer {
+    int w, h;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ oldBitmap, oldFont;
+    PaintBuffer(int width, int height, HFONT font) : w(width), h(height), dc(CreateCompatibleDC(nullptr)) {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        oldBitmap = SelectObject(dc, bitmap);
+        oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    }
+    ~PaintBuffer() {
+        SelectObject(dc, oldFont);
+        SelectObject(dc, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    PaintBuffer(const PaintBuffer&) = delete;
+    PaintBuffer& operator=(const PaintBuffer&) = delete;
+};
+
 // ---- TControlScrollBar ----
 
 void TControlScrollBar::SetRange(int v) {
@@ -155,6 +185,7 @@ TForm::~TForm() {
     focused_ = captured_ = nullptr;
     windowless_.clear();
     windowed_.clear();
+    DropBuffer();
     if (measureDC_) DeleteDC(measureDC_);
     if (font_) DeleteObject(font_);
     if (icon_) DestroyIcon(icon_);
@@ -426,7 +457,7 @@ void TForm::SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler) 
 
 void TForm::InvalidateContent(const RECT& r) {
     // A hidden window is painted whole when shown; skipping it keeps building big forms cheap.
-    if (!hwnd_ || !IsWindowVisible(hwnd_)) return;
+    if (!hwnd_ || !shown_) return;
     RECT onScreen = r;
     OffsetRect(&onScreen, 0, -vertScrollBar_.position_);
     RECT client{0, 0, clientW_, clientH_}, hit;
@@ -450,36 +481,6 @@ SIZE TForm::TextExtent(const std::wstring& text) const {
 
 namespace {
 
-// An off-screen canvas in the form's font and colour: drawn into, then copied in one blit.
-class BackBuffer {
-public:
-    BackBuffer(HDC target, int w, int h, HFONT font, COLORREF background)
-        : w_(w), h_(h), dc_(CreateCompatibleDC(target)), bitmap_(CreateCompatibleBitmap(target, w, h)),
-          oldBitmap_(SelectObject(dc_, bitmap_)), oldFont_(SelectObject(dc_, font ? font : GetStockObject(DEFAULT_GUI_FONT))) {
-        RECT all{0, 0, w, h};
-        SetBkColor(dc_, background);
-        ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
-        SetBkMode(dc_, TRANSPARENT);
-    }
-    ~BackBuffer() {
-        SelectObject(dc_, oldFont_);
-        SelectObject(dc_, oldBitmap_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    BackBuffer(const BackBuffer&) = delete;
-    BackBuffer& operator=(const BackBuffer&) = delete;
-
-    HDC Dc() const { return dc_; }
-    void CopyTo(HDC target, int x, int y) const { BitBlt(target, x, y, w_, h_, dc_, 0, 0, SRCCOPY); }
-
-private:
-    int w_, h_;
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ oldBitmap_, oldFont_;
-};
-
 // Paints a control with its origin at (x, y) of `dc`, clipped to its own rectangle.
 void PaintAt(TControl& c, HDC dc, int x, int y) {
     const int saved = SaveDC(dc);
@@ -491,10 +492,65 @@ void PaintAt(TControl& c, HDC dc, int x, int y) {
 
 }  // namespace
 
+HDC TForm::BufferFor(int w, int h) {
+    if (!buffer_ || buffer_->w < w || buffer_->h < h) {
+        const int bw = std::max({w, clientW_, buffer_ ? buffer_->w : 0});
+        const int bh = std::max({h, clientH_, buffer_ ? buffer_->h : 0});
+        buffer_.reset();
+        buffer_ = std::make_unique<PaintBuffer>(bw, bh, font_);
+        if (!buffer_->bitmap) {
+            buffer_.reset();
+            return nullptr;
+        }
+    }
+    HDC dc = buffer_->dc;
+    RECT all{0, 0, w, h};
+    SetBkColor(dc, ColorToRGB(color_));
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+    SetBkMode(dc, TRANSPARENT);
+    return dc;
+}
+
+void TForm::DropBuffer() { buffer_.reset(); }
+
+void TForm::ControlsInView(std::vector<TControl*>& out) const {
+    out.clear();
+    if (!hwnd_ || !shown_ || clientW_ <= 0 || clientH_ <= 0) return;
+    const long long top = vertScrollBar_.position_, bottom = top + clientH_;
+    std::vector<uint32_t> hits;
+    Candidates(top, bottom, hits);
+    for (uint32_t i : hits) {
+        TControl* c = At(i);
+        if (c->width_ <= 0 || c->height_ <= 0) continue;
+        if (c->left_ >= clientW_ || c->left_ + c->width_ <= 0) continue;
+        if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
+        out.push_back(c);
+    }
+}
+
+void TForm::BringUpToDateIn(const RECT& area) {
+    const long long top = static_cast<long long>(area.top) + vertScrollBar_.position_;
+    const long long bottom = static_cast<long long>(area.bottom) + vertScrollBar_.position_;
+    std::vector<uint32_t> hits;
+    Candidates(top, bottom, hits);
+    std::vector<TControl*> stale;
+    for (uint32_t i : hits) {
+        TControl* c = At(i);
+        if (!c->Stale()) continue;
+        if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
+        if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
+        stale.push_back(c);
+    }
+    // Collected first: bringing a control up to date may move it in the index.
+    for (TControl* c : stale) BringUpToDate(*c);
+}
+
 void TForm::PaintArea(HDC target, const RECT& area, int x, int y) {
     const int w = area.right - area.left, h = area.bottom - area.top;
     if (w <= 0 || h <= 0) return;
-    BackBuffer buffer(target, w, h, font_, ColorToRGB(color_));
+    BringUpToDateIn(area);
+    HDC buffer = BufferFor(w, h);
+    if (!buffer) return;
     const long long top = static_cast<long long>(area.top) + vertScrollBar_.position_;
     const long long bottom = static_cast<long long>(area.bottom) + vertScrollBar_.position_;
     std::vector<uint32_t> hits;
@@ -504,9 +560,9 @@ void TForm::PaintArea(HDC target, const RECT& area, int x, int y) {
         if (c->width_ <= 0 || c->height_ <= 0) continue;
         if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
         if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
-        PaintAt(*c, buffer.Dc(), c->left_ - area.left, static_cast<int>(c->top_ - top));
+        PaintAt(*c, buffer, c->left_ - area.left, static_cast<int>(c->top_ - top));
     }
-    buffer.CopyTo(target, x, y);
+    BitBlt(target, x, y, w, h, buffer, 0, 0, SRCCOPY);
 }
 
 void TForm::PaintClient(HDC dc, int x, int y) {
@@ -516,10 +572,12 @@ void TForm::PaintClient(HDC dc, int x, int y) {
 }
 
 void TForm::PaintControl(TControl& control, HDC dc, int x, int y) {
+    BringUpToDate(control);
     if (control.width_ <= 0 || control.height_ <= 0) return;
-    BackBuffer buffer(dc, control.width_, control.height_, font_, ColorToRGB(color_));
-    PaintAt(control, buffer.Dc(), 0, 0);
-    buffer.CopyTo(dc, x, y);
+    HDC buffer = BufferFor(control.width_, control.height_);
+    if (!buffer) return;
+    PaintAt(control, buffer, 0, 0);
+    BitBlt(dc, x, y, control.width_, control.height_, buffer, 0, 0, SRCCOPY);
 }
 
 void TForm::Help() {
@@ -588,6 +646,9 @@ LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: {
+            // Before BeginPaint, so that what a stale control changes joins this paint.
+            RECT update;
+            if (GetUpdateRect(hwnd, &update, FALSE)) BringUpToDateIn(update);
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
             PaintArea(dc, ps.rcPaint, ps.rcPaint.left, ps.rcPaint.top);
@@ -595,7 +656,14 @@ LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_PRINTCLIENT: PaintClient(reinterpret_cast<HDC>(wp), 0, 0); return 0;
+        case WM_WINDOWPOSCHANGED: {
+            const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+            if (pos->flags & SWP_SHOWWINDOW) shown_ = true;
+            if (pos->flags & SWP_HIDEWINDOW) shown_ = false;
+            return DefWindowProcW(hwnd, msg, wp, lp);
+        }
         case WM_SIZE:
+            if (LOWORD(lp) != clientW_ || HIWORD(lp) != clientH_) DropBuffer();
             clientW_ = LOWORD(lp);
             clientH_ = HIWORD(lp);
             UpdateScrollBar();

@@ -146,6 +146,10 @@ public:
     }
     std::function<void(TControl& control)> OnBringUpToDate;
 
+    // The children whose rectangle meets the client area at the current scroll position, in child
+    // order; none while the window is hidden or minimised. Costs what is in view, not the count.
+    void ControlsInView(std::vector<TControl*>& out) const;
+
     // Repaints the rectangle (content coordinates) at the next paint.
     void InvalidateContent(const RECT& r);
 
@@ -163,6 +167,9 @@ private:
     TControl* ControlAt(int contentX, int contentY) const;
     void FocusNext(bool backwards);
     void PaintArea(HDC target, const RECT& clientArea, int x, int y);
+    void BringUpToDateIn(const RECT& clientArea);
+    HDC BufferFor(int w, int h);
+    void DropBuffer();
     void BuildIndex() const;
     void Candidates(long long top, long long bottom, std::vector<uint32_t>& out) const;
     TControl* At(uint32_t order) const;
@@ -189,6 +196,11 @@ private:
     bool updatingScroll_ = false;
     HICON iconSmall_ = nullptr;
     int clientW_ = 0, clientH_ = 0;
+    // WS_VISIBLE as last shown or hidden, so that a setter asks no system call.
+    bool shown_ = false;
+    // The back buffer of every paint: one per size of the client area.
+    struct PaintBuffer;
+    std::unique_ptr<PaintBuffer> buffer_;
     mutable HDC measureDC_ = nullptr;
     // Cleared by the destructor; lets the window procedure notice a form freed by its own handler.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

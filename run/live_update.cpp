@@ -1,4 +1,4 @@
-// WM_AFF_MES and WM_AFF_LED: one control brought up to date with its component's received value.
+// WM_AFF_MES and WM_AFF_LED: the controls in view show their components' received values.
 #include "run/live_update.h"
 
 #include <bit>
@@ -40,35 +40,60 @@ void RefreshBar(TJvProgressBar& bar, intptr_t t) {
 
 }  // namespace
 
-void TFenVarnodelt::WMAffMesTd(TMessage& Message) {
-    {
-        MathLockGuard lock;
-        if (lock.Held()) {
-            try {
-                if (Message.WParam > 2147483647u) throw ERangeError();
-                TControl* c = Controls(static_cast<int>(Message.WParam));
-                // The run LED and the button carry Tag 0 but belong to no component.
-                if (c != LedFoncTrl && c != AM) {
-                    const intptr_t t = c->Tag();
-                    if (auto* led = dynamic_cast<TJvLED*>(c)) {
-                        led->SetStatus(RefAc[t].TypeRecCtrl != 0.0);
-                    } else if (auto* display = dynamic_cast<TJvSegmentedLEDDisplay*>(c)) {
-                        bool dp = false;
-                        std::wstring s = SegToDigit(std::bit_cast<uint64_t>(RefAc[t].TypeRecCtrl), dp);
-                        if (dp) s += DecimalSeparator();
-                        display->Digits()[0]->SetText(s);
-                    } else if (auto* bar = dynamic_cast<TJvProgressBar*>(c)) {
-                        RefreshBar(*bar, t);
-                    }
-                }
-            } catch (const ERangeError&) {
-                // The refresh runs fifty times a second: nothing is shown, the handler ends.
-                return;
-            }
+bool TFenVarnodelt::Refreshed(const TControl& c) const {
+    if (&c == LedFoncTrl) return false;
+    return dynamic_cast<const TJvLED*>(&c) != nullptr || dynamic_cast<const TJvSegmentedLEDDisplay*>(&c) != nullptr ||
+           dynamic_cast<const TJvProgressBar*>(&c) != nullptr;
+}
+
+void TFenVarnodelt::RefreshControl(TControl& c) {
+    MathLockGuard lock;
+    if (!lock.Held()) return;
+    try {
+        const intptr_t t = c.Tag();
+        if (auto* led = dynamic_cast<TJvLED*>(&c)) {
+            led->SetStatus(RefAc[t].TypeRecCtrl != 0.0);
+        } else if (auto* display = dynamic_cast<TJvSegmentedLEDDisplay*>(&c)) {
+            bool dp = false;
+            std::wstring s = SegToDigit(std::bit_cast<uint64_t>(RefAc[t].TypeRecCtrl), dp);
+            if (dp) s += DecimalSeparator();
+            display->Digits()[0]->SetText(s);
+        } else if (auto* bar = dynamic_cast<TJvProgressBar*>(&c)) {
+            RefreshBar(*bar, t);
         }
+    } catch (const ERangeError&) {
+        // The refresh runs fifty times a second: nothing is shown for this control.
     }
-    // With the lock free again, so that an input handled here finds it.
-    Application.ProcessMessages();
+}
+
+void TFenVarnodelt::BroughtUpToDate(TControl& c) {
+    if (!Refreshed(c)) return;
+    RefreshControl(c);
+    fresh_.push_back(&c);
+}
+
+void TFenVarnodelt::MarkAllStale() {
+    fresh_.clear();
+    for (int p = 0; p < ControlCount(); ++p)
+        if (TControl* c = Controls(p); Refreshed(*c)) c->MarkStale();
+}
+
+void TFenVarnodelt::WMAffMesTd(TMessage& Message) {
+    if (Message.WParam != 0 && (Message.WParam != static_cast<WPARAM>(run_) || !running_)) return;
+    // What was shown since the last pass and is now out of view may change unseen from here on.
+    for (TControl* c : fresh_) c->MarkStale();
+    fresh_.clear();
+    std::vector<TControl*> inView;
+    ControlsInView(inView);
+    const int stops = stops_;
+    for (TControl* c : inView) {
+        if (!Refreshed(*c)) continue;
+        c->MarkStale();
+        BringUpToDate(*c);
+        // With the lock free again, so that an input handled here finds it.
+        Application.ProcessMessages();
+        if (stops_ != stops) return;
+    }
 }
 
 void TFenVarnodelt::WMAffMesTdLed(TMessage&) { LedFoncTrl->SetStatus(!LedFoncTrl->Status()); }

@@ -90,6 +90,7 @@ void TFenVarnodelt::Start() {
     RunState = 1;
     RefPa[ParamIndex] = 1.0;
     LedFoncTrl->SetStatus(true);
+    MarkAllStale();
     if (Handle() != nullptr) RefreshThread = TVisualRec::Create(Handle(), run_, PanelControlCount);
 }
 
@@ -100,6 +101,7 @@ void TFenVarnodelt::Stop() {
         RefreshThread->Terminate();  // awaited by the next start, not here
         RefreshThread = nullptr;
     }
+    ++stops_;
     SendMessageW(HostWnd, WM_HOST_RUN, 0, 0);
     SendLine(LangStr(kTextOff), kLineRun);
     AM->SetColor(clBlack);
@@ -108,10 +110,14 @@ void TFenVarnodelt::Stop() {
     RefPa[ParamIndex] = 0.0;
     for (int p = 0; p < PanelControlCount; ++p) {
         TControl* c = Controls(p);
-        if (auto* led = dynamic_cast<TJvLED*>(c))
+        // Switched off in full: no later read brings back the value of the run.
+        if (auto* led = dynamic_cast<TJvLED*>(c)) {
+            led->ClearStale();
             led->SetStatus(false);
-        else if (auto* display = dynamic_cast<TJvSegmentedLEDDisplay*>(c))
+        } else if (auto* display = dynamic_cast<TJvSegmentedLEDDisplay*>(c)) {
+            display->ClearStale();
             display->SetText(L"");
+        }
     }
     LedFoncTrl->SetStatus(false);
 }

@@ -42,13 +42,13 @@ void TVisualRec::Wait20() {
 }
 
 void TVisualRec::Execute() {
-    // The stop request is tested before each pass, before each send and after each cycle.
+    // The stop request is tested before each pass, before each send and after each cycle; the
+    // panel tests it again between the controls of a pass.
     do {
         SendMessageW(Hwdle, WM_AFF_LED, 0, 0);
         for (int pass = 0; pass < kPassesPerCycle && !Terminated(); ++pass) {
             Wait20();
-            for (int p = 0; p < controls_ && !Terminated(); ++p)
-                SendMessageW(Hwdle, WM_AFF_MES, static_cast<WPARAM>(p), 0);
+            if (controls_ > 0 && !Terminated()) SendMessageW(Hwdle, WM_AFF_MES, static_cast<WPARAM>(run_), 0);
         }
     } while (!Terminated());
     // Performed on the panel's thread; a panel that is gone receives nothing.

@@ -1,5 +1,5 @@
-// TVisualRec, the refresh thread of one run: every 20 ms one WM_AFF_MES per control of the
-// panel, once per cycle of 51 passes a WM_AFF_LED; on the stop request, the end-of-run steps are
+// TVisualRec, the refresh thread of one run: every 20 ms one WM_AFF_MES (a pass over what is in
+// view), once per cycle of 51 passes a WM_AFF_LED; on the stop request, the end-of-run steps are
 // handed to the panel's thread. It only waits, tests its stop request and sends to the window.
 #pragma once
 

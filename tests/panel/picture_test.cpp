@@ -24,12 +24,10 @@ TEST_F(Picture, AConstructedPanelShowsEachKindInItsColours) {
     TFenVarnodelt* panel = Open();
     comps[1].TypeRecCtrl = 1.0;
     comps[4].TypeRecCtrl = std::bit_cast<double>(uint64_t{0xF7 | 8});
-    // The LED and the digit from their received values; the bars keep their first positions.
-    for (int p = 0; p < PanelControlCount; ++p) {
-        TControl* c = panel->Controls(p);
-        if (c == ControlOf<TJvLED>(*panel, 1) || c == ControlOf<TJvSegmentedLEDDisplay>(*panel, 4))
-            SendMessageW(panel->Handle(), WM_AFF_MES, p, 0);
-    }
+    // One pass: the LED and the digit from their received values, the bars at their first positions.
+    comps[5].TypeRecCtrl = 60;
+    comps[6].TypeRecCtrl = 70;
+    SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
     PumpFor(50);
 
     const TPicture client = CaptureForm(*panel);

@@ -3,10 +3,12 @@
 #include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "boundary/exports.h"
 #include "boundary/host_messages.h"
+#include "platform/picture.h"
 #include "platform/sysutils.h"
 #include "run/live_update.h"
 #include "tests/panel/panel_fixture.h"
@@ -32,10 +34,24 @@ protected:
     bool WaitForEnd(size_t lines) {
         return PumpUntil([&] { return host.Lines().size() >= lines; }, 3000);
     }
-    // Sends WM_AFF_MES for the control of component k, as the refresh thread does.
+    // One refresh pass, as the refresh thread asks for it; `c` must be in view.
     void Refresh(TFenVarnodelt& panel, TControl* c) {
-        for (int p = 0; p < panel.ControlCount(); ++p)
-            if (panel.Controls(p) == c) SendMessageW(panel.Handle(), WM_AFF_MES, p, 0);
+        std::vector<TControl*> inView;
+        panel.ControlsInView(inView);
+        ASSERT_NE(std::find(inView.begin(), inView.end(), c), inView.end());
+        SendMessageW(panel.Handle(), WM_AFF_MES, 0, 0);
+    }
+    // Component k's LEDs, many more than the panel shows at once, each with received value `v`.
+    TFenVarnodelt* OpenLeds(int count, double v) {
+        for (int k = 0; k < count; ++k) Add(KindLed, Visual(0, 0, 0x0000FF));
+        TFenVarnodelt* panel = Open();
+        for (int k = 0; k < count; ++k) comps[k].TypeRecCtrl = v;
+        return panel;
+    }
+    // Scrolls and lets the panel paint what came into view.
+    static void ScrollTo(TFenVarnodelt& panel, int position) {
+        panel.VertScrollBar().SetPosition(position);
+        UpdateWindow(panel.Handle());
     }
     static bool MutexFree() {
         bool free = false;
@@ -248,24 +264,24 @@ TEST_F(RunTest, ABarsThresholdAndPositionDoNotFollowTheCallersRoundingMode) {
     TFenVarnodelt* panel = Open();
     for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST}) {
         for (size_t k = 0; k < std::size(cases); ++k) {
-            auto* bar = ControlOf<TJvProgressBar>(*panel, static_cast<int>(k));
             comps[k].TypeRecCtrl = cases[k].received;
-            bar->SetPosition(50);
-            TMessage m{WM_AFF_MES, 0, 0, 0};
-            for (int p = 0; p < panel->ControlCount(); ++p)
-                if (panel->Controls(p) == bar) m.WParam = p;
-            // Called directly: the handler meets the mode as the calling thread left it.
-            const int saved = std::fegetround();
-            std::fesetround(mode);
-            panel->WMAffMesTd(m);
-            std::fesetround(saved);
+            ControlOf<TJvProgressBar>(*panel, static_cast<int>(k))->SetPosition(50);
+        }
+        // Called directly: the handler meets the mode as the calling thread left it.
+        TMessage m{WM_AFF_MES, 0, 0, 0};
+        const int saved = std::fegetround();
+        std::fesetround(mode);
+        panel->WMAffMesTd(m);
+        std::fesetround(saved);
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            auto* bar = ControlOf<TJvProgressBar>(*panel, static_cast<int>(k));
             EXPECT_EQ(bar->State(), cases[k].state) << "mode " << mode << ", case " << k;
             EXPECT_EQ(bar->Position(), cases[k].position) << "mode " << mode << ", case " << k;
         }
     }
 }
 
-TEST_F(RunTest, AReceivedValueOutsideThirtyTwoBitsEndsThatRefreshOnly) {
+TEST_F(RunTest, AReceivedValueOutsideThirtyTwoBitsEndsThatControlsRefreshOnly) {
     Add(KindBar, Visual(10, 50));
     Add(KindLed, Visual(0, 0));
     TFenVarnodelt* panel = Open();
@@ -276,22 +292,24 @@ TEST_F(RunTest, AReceivedValueOutsideThirtyTwoBitsEndsThatRefreshOnly) {
     ASSERT_EQ(bar->State(), pbsError);
     for (double bad : {std::nan(""), double(INFINITY), 3e9}) {
         comps[0].TypeRecCtrl = bad;
+        comps[1].TypeRecCtrl = !led->Status();
+        const bool lit = !led->Status();
         Refresh(*panel, bar);
         EXPECT_EQ(bar->Position(), 5);
         EXPECT_TRUE(MutexFree());
+        EXPECT_EQ(led->Status(), lit) << "the pass goes on after " << bad;
     }
     EXPECT_EQ(bar->State(), pbsNormal);  // set before the position was found out of range
-    comps[1].TypeRecCtrl = 1;
-    Refresh(*panel, led);
-    EXPECT_TRUE(led->Status());
 }
 
 TEST_F(RunTest, TheRunLedAndTheButtonAreNotRefreshedFromComponentZero) {
     TFenVarnodelt* panel = OpenSample();
     comps[0].TypeRecCtrl = 1.0;
+    const std::wstring caption = panel->AM->Caption();
     SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
-    SendMessageW(panel->Handle(), WM_AFF_MES, 1, 0);
+    EXPECT_TRUE(ControlOf<TJvLED>(*panel, 0)->Status());
     EXPECT_FALSE(panel->LedFoncTrl->Status());
+    EXPECT_EQ(panel->AM->Caption(), caption);
     SendMessageW(panel->Handle(), WM_AFF_LED, 0, 0);
     EXPECT_TRUE(panel->LedFoncTrl->Status());
     SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
@@ -299,9 +317,11 @@ TEST_F(RunTest, TheRunLedAndTheButtonAreNotRefreshedFromComponentZero) {
     comps[0].TypeRecCtrl = 0.0;
     SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
     EXPECT_TRUE(panel->LedFoncTrl->Status());
-    // A position beyond the children, or beyond 32 bits, ends the handler with the lock free.
+    // A pass of a run that is not on, or beyond 32 bits, does nothing and leaves the lock free.
+    comps[0].TypeRecCtrl = 1.0;
     SendMessageW(panel->Handle(), WM_AFF_MES, 999, 0);
     SendMessageW(panel->Handle(), WM_AFF_MES, WPARAM{1} << 40, 0);
+    EXPECT_FALSE(ControlOf<TJvLED>(*panel, 0)->Status());
     EXPECT_TRUE(MutexFree());
 }
 
@@ -336,13 +356,15 @@ TEST_F(RunTest, AStartWithTheParameterSlotOutsideTheArrayStartsNoThread) {
 TEST_F(RunTest, TheRefreshThreadPacesItsPassesAndCycles) {
     TFenVarnodelt* panel = OpenSample();
     std::vector<Clock::time_point> leds, zeros;
+    std::vector<size_t> passesBeforeLed;
     const auto started = Clock::now();
     panel->SetMessageHandler(WM_AFF_LED, [&](TMessage& m) {
         leds.push_back(Clock::now());
+        passesBeforeLed.push_back(zeros.size());
         panel->WMAffMesTdLed(m);
     });
     panel->SetMessageHandler(WM_AFF_MES, [&](TMessage& m) {
-        if (m.WParam == 0) zeros.push_back(Clock::now());
+        zeros.push_back(Clock::now());
         panel->WMAffMesTd(m);
     });
     Click(*panel);
@@ -352,11 +374,104 @@ TEST_F(RunTest, TheRefreshThreadPacesItsPassesAndCycles) {
     using ms = std::chrono::duration<double, std::milli>;
     EXPECT_LT(ms(leds[0] - started).count(), 20.0);
     EXPECT_LT(leds[0], zeros[0]);
+    // One message per pass, whatever the number of controls.
+    for (size_t k = 1; k < leds.size(); ++k) EXPECT_EQ(passesBeforeLed[k] - passesBeforeLed[k - 1], 51u) << k;
     for (size_t k = 1; k < leds.size(); ++k) EXPECT_GE(ms(leds[k] - leds[k - 1]).count(), 1020.0);
     const double pass = ms(zeros[50] - zeros[0]).count() / 50;
     std::cout << "pass period with " << PanelControlCount << " controls: " << pass << " ms\n";
     EXPECT_GT(pass, 19.0);
     EXPECT_LT(pass, 45.0);  // loose: the cross-thread sends cost more on a loaded machine
+}
+
+TEST_F(RunTest, APassRefreshesWhatIsInViewAndTheRestWhenItIsShown) {
+    TFenVarnodelt* panel = OpenLeds(200, 1.0);
+    auto led = [&](int k) { return ControlOf<TJvLED>(*panel, k); };
+    Click(*panel);
+    ASSERT_TRUE(PumpUntil([&] { return led(0)->Status(); }));
+    EXPECT_FALSE(led(199)->Status());
+    EXPECT_TRUE(led(199)->Stale());
+    const int bottom = panel->VertScrollBar().Range();
+
+    // Scrolled into view: painted with its current value.
+    ScrollTo(*panel, bottom);
+    EXPECT_TRUE(led(199)->Status());
+    // Pictures read what they draw first, in view or not.
+    const TPicture middle = CaptureControl(*led(100));
+    EXPECT_TRUE(led(100)->Status());
+    EXPECT_EQ(middle.Pixel(8, 8), 0x0000FFu);
+    panel->VertScrollBar().SetPosition(led(150)->Top());
+    const TPicture client = CaptureForm(*panel);
+    EXPECT_TRUE(led(150)->Status());
+    EXPECT_EQ(client.Pixel(led(150)->Left() + 8, 8), 0x0000FFu);
+
+    // A value that changes while its control is out of view shows once it is back in view.
+    ScrollTo(*panel, bottom);
+    comps[0].TypeRecCtrl = 0.0;
+    PumpFor(100);
+    EXPECT_TRUE(led(0)->Status());
+    ScrollTo(*panel, 0);
+    EXPECT_FALSE(led(0)->Status());
+    Click(*panel);
+    ASSERT_TRUE(WaitForEnd(3));
+}
+
+TEST_F(RunTest, AfterAStopAControlOutOfViewShowsOffWhenItComesIntoView) {
+    TFenVarnodelt* panel = OpenLeds(200, 1.0);
+    auto* last = ControlOf<TJvLED>(*panel, 199);
+    Click(*panel);
+    ASSERT_TRUE(PumpUntil([&] { return ControlOf<TJvLED>(*panel, 0)->Status(); }));
+    Click(*panel);
+    ScrollTo(*panel, panel->VertScrollBar().Range());
+    EXPECT_FALSE(last->Status());
+    EXPECT_NE(CaptureControl(*last).Pixel(8, 8), 0x0000FFu);
+    ASSERT_TRUE(WaitForEnd(3));
+}
+
+TEST_F(RunTest, BetweenTheControlsOfAPassWaitingMessagesRunWithTheLockFreeAndAStopEndsIt) {
+    TFenVarnodelt* panel = OpenLeds(3, 1.0);
+    std::vector<TJvLED*> leds;
+    for (int k = 0; k < 3; ++k) leds.push_back(ControlOf<TJvLED>(*panel, k));
+    constexpr UINT kProbe = WM_APP + 7;
+    struct Seen {
+        bool first, second, lockFree;
+    };
+    std::vector<Seen> seen;
+    std::function<void()> onProbe;
+    panel->SetMessageHandler(kProbe, [&](TMessage&) {
+        seen.push_back({leds[0]->Status(), leds[1]->Status(), MutexFree()});
+        if (onProbe) onProbe();
+    });
+
+    PostMessageW(panel->Handle(), kProbe, 0, 0);
+    SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].first);
+    EXPECT_FALSE(seen[0].second) << "handled after the first control, not after the pass";
+    EXPECT_TRUE(seen[0].lockFree);
+    EXPECT_TRUE(leds[2]->Status());
+
+    // A stop handled between two controls ends the pass: nothing lights again after it.
+    Click(*panel);
+    onProbe = [&] { Click(*panel); };
+    PostMessageW(panel->Handle(), kProbe, 0, 0);
+    SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    EXPECT_FALSE(panel->AM->Down());
+    for (auto* led : leds) EXPECT_FALSE(led->Status());
+    ASSERT_TRUE(WaitForEnd(3));
+
+    // A pass of a run already stopped, delivered late, changes nothing.
+    onProbe = nullptr;
+    WPARAM run = 0;
+    panel->SetMessageHandler(WM_AFF_MES, [&](TMessage& m) {
+        run = m.WParam;
+        panel->WMAffMesTd(m);
+    });
+    Click(*panel);
+    ASSERT_TRUE(PumpUntil([&] { return run != 0; }));
+    Click(*panel);
+    ASSERT_TRUE(WaitForEnd(6));
+    SendMessageW(panel->Handle(), WM_AFF_MES, run, 0);
+    for (auto* led : leds) EXPECT_FALSE(led->Status());
 }
 
 // A window that only counts what a refresh thread sends it.
@@ -422,14 +537,18 @@ TEST_F(RunTest, ManyQuickClicksAndClosesLeaveOneThreadAtMostAndAConsistentButton
 }
 
 TEST_F(RunTest, RefreshCostPerControl) {
-    for (int k = 0; k < 1000; ++k) Add(KindLed, Visual(0, 0));
-    TFenVarnodelt* panel = Open();
+    TFenVarnodelt* panel = OpenLeds(1000, 1.0);
     panel->Show();
+    std::vector<TControl*> inView;
+    panel->ControlsInView(inView);
     const auto t0 = Clock::now();
-    for (int p = 0; p < PanelControlCount; ++p) SendMessageW(panel->Handle(), WM_AFF_MES, p, 0);
-    const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / PanelControlCount;
-    std::cout << "WM_AFF_MES handled in " << us << " us per control (" << PanelControlCount << " controls)\n";
+    SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / inView.size();
+    std::cout << "a pass takes " << us << " us per control in view (" << inView.size() << " of "
+              << PanelControlCount << " controls)\n";
     EXPECT_LT(us, 2000.0);
+    EXPECT_TRUE(ControlOf<TJvLED>(*panel, 0)->Status());
+    EXPECT_FALSE(ControlOf<TJvLED>(*panel, 999)->Status());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Properties of the controls, the child order, and what each control draws.
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "platform/sysutils.h"
@@ -417,6 +418,55 @@ TEST_F(Controls, DialTicksAndFocusAreVisible) {
     EXPECT_TRUE(dial->Focused());
     TPicture focused = CaptureControl(*dial);
     EXPECT_LT(CountColour(focused, clSilver, RECT{0, 0, 51, 1}), 51) << "dotted focus line on top";
+}
+
+// ---- no work for what did not change ----
+
+TEST_F(Controls, SettingWhatIsAlreadyShownInvalidatesNothing) {
+    auto* led = Add<TJvLED>(5, 10);
+    auto* button = Add<TJvTransparentButton>(5, 40);
+    auto* dial = Add<TJvDialButton>(5, 70);
+    auto* display = Add<TJvSegmentedLEDDisplay>(5, 130);
+    display->Digits().Add();
+    auto* bar = Add<TJvProgressBar>(5, 170);
+    auto* box = Add<TCheckBox>(5, 200);
+    auto* label = Add<TLabel>(5, 230);
+    label->SetCaption(L"Name");
+    const struct {
+        const char* setter;
+        std::function<void()> same, changed;
+    } cases[] = {
+        {"LED status", [&] { led->SetStatus(led->Status()); }, [&] { led->SetStatus(!led->Status()); }},
+        {"LED colour on", [&] { led->SetStatus(true); led->SetColorOn(led->ColorOn()); }, [&] { led->SetColorOn(clRed); }},
+        {"LED colour off", [&] { led->SetColorOff(led->ColorOff()); }, [&] { led->SetStatus(false); }},
+        {"button border", [&] { button->SetBorderWidth(button->BorderWidth()); }, [&] { button->SetBorderWidth(3); }},
+        {"button frame", [&] { button->SetFrameStyle(button->FrameStyle()); }, [&] { button->SetFrameStyle(fsNone); }},
+        {"button transparency", [&] { button->SetTransparent(button->Transparent()); }, [&] { button->SetTransparent(false); }},
+        {"dial range", [&] { dial->SetMin(dial->Min()); dial->SetMax(dial->Max()); }, [&] { dial->SetMax(50); }},
+        {"dial looks", [&] { dial->SetPointerShape(dial->PointerShape()); dial->SetTickStyle(dial->TickStyle()); },
+         [&] { dial->SetTickStyle(tsNone); }},
+        {"dial pointer colours", [&] { dial->SetPointerColorOn(dial->PointerColorOn()); dial->SetPointerColorOff(dial->PointerColorOff()); },
+         [&] { dial->SetPointerColorOn(clRed); }},
+        {"digit text", [&] { display->Digits()[0]->SetText(display->Digits()[0]->Text()); }, [&] { display->SetText(L"7"); }},
+        {"segment colours", [&] { display->SetSegmentLitColor(display->SegmentLitColor()); display->SetSegmentUnlitColor(display->SegmentUnlitColor()); },
+         [&] { display->SetSegmentLitColor(clRed); }},
+        {"bar state", [&] { bar->SetState(bar->State()); }, [&] { bar->SetState(pbsError); }},
+        {"bar position and range", [&] { bar->SetPosition(bar->Position()); bar->SetMin(bar->Min()); bar->SetMax(bar->Max()); },
+         [&] { bar->SetPosition(40); }},
+        {"bar looks", [&] { bar->SetOrientation(bar->Orientation()); bar->SetBarColor(bar->BarColor()); bar->SetBackgroundColor(bar->BackgroundColor()); },
+         [&] { bar->SetBarColor(clRed); }},
+        {"check box", [&] { box->SetChecked(box->Checked()); }, [&] { box->SetChecked(!box->Checked()); }},
+        {"caption", [&] { label->SetCaption(label->Caption()); }, [&] { label->SetCaption(L"Other"); }},
+    };
+    for (const auto& c : cases) {
+        RECT r;
+        UpdateWindow(Hwnd());
+        c.same();
+        EXPECT_FALSE(GetUpdateRect(Hwnd(), &r, FALSE)) << c.setter;
+        UpdateWindow(Hwnd());
+        c.changed();
+        EXPECT_TRUE(GetUpdateRect(Hwnd(), &r, FALSE)) << c.setter << " changed";
+    }
 }
 
 }  // namespace

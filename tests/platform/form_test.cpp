@@ -1,6 +1,8 @@
 // The form's window, scrolling, repainting, closing, deferred release, message handlers, help and
 // the error box; the application's message pump.
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -184,6 +186,90 @@ TEST_F(Form, PaintDrawsOnlyTheControlsInTheUpdateArea) {
     tall->SetHeight(5000 * 18);
     CaptureForm(*form);
     EXPECT_EQ(tall->paints, 1);
+}
+
+TEST_F(Form, TheControlsInViewAreThoseMeetingTheClientAreaAtTheScrollPosition) {
+    std::vector<Counting*> all;
+    for (int i = 0; i < 3000; ++i) all.push_back(Add<Counting>(10, i * 18));
+    auto* outside = Add<Counting>(300, 0);  // right of the client area
+    form->VertScrollBar().SetRange(3000 * 18);
+    const struct {
+        int position;
+        int first, last;  // indices in view
+    } cases[] = {{0, 0, 28}, {17, 1, 29}, {18, 1, 29}, {18 * 1000 + 5, 1000, 1028}, {3000 * 18, 2971, 2999}};
+    std::vector<TControl*> inView;
+    for (const auto& c : cases) {
+        form->VertScrollBar().SetPosition(c.position);
+        form->ControlsInView(inView);
+        std::vector<TControl*> expected(all.begin() + c.first, all.begin() + c.last + 1);
+        EXPECT_EQ(inView, expected) << "position " << c.position;
+    }
+    EXPECT_EQ(std::find(inView.begin(), inView.end(), outside), inView.end());
+    ShowWindow(Hwnd(), SW_HIDE);
+    form->ControlsInView(inView);
+    EXPECT_TRUE(inView.empty()) << "a hidden form shows nothing";
+}
+
+TEST_F(Form, AStaleControlIsBroughtUpToDateBeforeItIsDrawn) {
+    std::vector<Counting*> all;
+    for (int i = 0; i < 100; ++i) all.push_back(Add<Counting>(10, i * 18));
+    form->VertScrollBar().SetRange(100 * 18);
+    UpdateWindow(Hwnd());
+    std::vector<TControl*> brought;
+    form->OnBringUpToDate = [&](TControl& c) {
+        brought.push_back(&c);
+        EXPECT_EQ(static_cast<Counting&>(c).paints, 0) << "brought up to date after it was drawn";
+    };
+    auto reset = [&] {
+        brought.clear();
+        for (auto* c : all) c->paints = 0;
+    };
+    const struct {
+        const char* path;
+        std::function<void()> draw;
+        std::vector<int> stale, expected;
+    } cases[] = {
+        {"window paint", [&] { InvalidateRect(Hwnd(), nullptr, FALSE); UpdateWindow(Hwnd()); }, {1, 3, 50}, {1, 3}},
+        {"scrolled into view", [&] { form->VertScrollBar().SetPosition(40 * 18); UpdateWindow(Hwnd()); }, {50, 99}, {50}},
+        {"picture of the form", [&] { CaptureForm(*form); }, {41, 60, 2}, {41, 60}},
+        {"picture of a control", [&] { CaptureControl(*all[7]); }, {7, 8}, {7}},
+    };
+    for (const auto& c : cases) {
+        reset();
+        for (int i : c.stale) all[i]->MarkStale();
+        c.draw();
+        std::vector<TControl*> expected;
+        for (int i : c.expected) expected.push_back(all[i]);
+        EXPECT_EQ(brought, expected) << c.path;
+        for (int i : c.expected) EXPECT_FALSE(all[i]->Stale()) << c.path << " " << i;
+        for (auto* ctl : all) ctl->ClearStale();
+    }
+    // Drawn again: nothing is stale any more, nothing is brought up to date twice.
+    reset();
+    CaptureForm(*form);
+    EXPECT_TRUE(brought.empty());
+}
+
+TEST(FormPaint, AClientAreaThatGrowsIsDrawnWhole) {
+    TFormDesign d = PanelDesign();
+    d.BorderStyle = bsSizeable;
+    TForm form(d);
+    form.Show();
+    auto* led = form.InsertControl(std::make_unique<TJvLED>());
+    led->SetBounds(180, 480, 17, 17);
+    led->SetStatus(true);
+    CaptureForm(form);  // the first paint, at the designed size
+    RECT w;
+    GetWindowRect(form.Handle(), &w);
+    SetWindowPos(form.Handle(), nullptr, 0, 0, w.right - w.left + 300, w.bottom - w.top + 200,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    led->SetBounds(450, 650, 17, 17);
+    const TPicture pic = CaptureForm(form);
+    ASSERT_GE(pic.Width, 500);
+    ASSERT_GE(pic.Height, 700);
+    EXPECT_EQ(pic.Pixel(458, 658), clLime);
+    EXPECT_EQ(pic.Pixel(pic.Width - 2, pic.Height - 2), clSilver);
+    form.Close();
 }
 
 TEST_F(Form, CloseAsksThenHidesFreesOrKeepsTheForm) {

@@ -1,0 +1,608 @@
+// The live display's cost measured on this machine: the floor (the calls a refresh cannot avoid,
+// made by a small window of our own), the product reached through varnodelt.dll as a host
+// reaches it, and the platform layer alone building the same controls. Prints one table and
+// writes a plot of pass time against components. A benchmark: it asserts nothing.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/forms.h"
+#include "platform/picture.h"
+#include "tests/support/host.h"
+#include "tests/support/plugin.h"
+#include "tests/support/siblings.h"
+
+using namespace testhost;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr UINT kPass = WM_USER;  // the panel's refresh pass
+constexpr UINT kLed = WM_USER + 1;
+constexpr int kClientHeight = 506;
+constexpr int kFirstTop = 55;
+const int kSizes[] = {12, 1000, 10000, 65535};
+
+double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double Median(std::vector<double> v) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+double Max(const std::vector<double>& v) { return v.empty() ? NAN : *std::max_element(v.begin(), v.end()); }
+double CpuMs() {
+    FILETIME c, e, k, u;
+    GetProcessTimes(GetCurrentProcess(), &c, &e, &k, &u);
+    auto ms = [](FILETIME f) { return (static_cast<double>(f.dwHighDateTime) * 4294967296.0 + f.dwLowDateTime) / 1e4; };
+    return ms(k) + ms(u);
+}
+// Committed private memory of the process, from its address space (Wine leaves the usual
+// counter at zero).
+long long PrivateBytes() {
+    long long total = 0;
+    MEMORY_BASIC_INFORMATION m;
+    for (char* p = nullptr; VirtualQuery(p, &m, sizeof m) == sizeof m; p = static_cast<char*>(m.BaseAddress) + m.RegionSize) {
+        if (m.State == MEM_COMMIT && m.Type == MEM_PRIVATE) total += static_cast<long long>(m.RegionSize);
+        if (reinterpret_cast<uintptr_t>(p) > (uintptr_t{1} << 47)) break;
+    }
+    return total;
+}
+
+// Dispatches messages for `ms`, asleep while none comes (the tests' pump wakes every 5 ms).
+void Idle(DWORD ms) {
+    const ULONGLONG end = GetTickCount64() + ms;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    }
+}
+
+// ---- the mix of components: LED, digit, bar, check box, dial, again and again ----
+
+enum Kind { Led, Segments, Bar, Box, Dial, Kinds };
+const uint8_t kKindCodes[Kinds] = {KindLed, KindSegments, KindBar, KindCheckBox, KindDial};
+// The height each kind takes in the panel's column, its gap included.
+const int kRowHeight[Kinds] = {18, 31, 18, 18, 52};
+bool Refreshed(int kind) { return kind == Led || kind == Segments || kind == Bar; }
+
+// Refreshed components whose rows meet the first screen of the panel.
+int RefreshedInView(int components) {
+    int n = 0;
+    for (int k = 0, top = kFirstTop; k < components && top < kClientHeight; ++k) {
+        if (Refreshed(k % Kinds)) ++n;
+        top += kRowHeight[k % Kinds];
+    }
+    return n;
+}
+
+// ---- the floor: a window of our own answering the calls a pass must make ----
+
+struct Floor {
+    HWND hwnd = nullptr;
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+    int controls = 0;  // lock and message check per pass
+    Floor() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"BenchFloor";
+        RegisterClassW(&wc);
+        hwnd = CreateWindowW(L"BenchFloor", L"floor", WS_OVERLAPPEDWINDOW, 0, 0, 204, 506, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~Floor() {
+        DestroyWindow(hwnd);
+        CloseHandle(mutex);
+    }
+    void Pass() {
+        for (int i = 0; i < controls; ++i) {
+            WaitForSingleObject(mutex, INFINITE);
+            ReleaseMutex(mutex);
+            MSG m;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        }
+    }
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+        if (msg == kPass) {
+            reinterpret_cast<Floor*>(GetWindowLongPtrW(h, GWLP_USERDATA))->Pass();
+            return 0;
+        }
+        return DefWindowProcW(h, msg, w, l);
+    }
+};
+
+struct FloorFigures {
+    double roundTripUs, lockUs, peekUs, passUs;  // passUs: with `controls` in view
+};
+
+FloorFigures MeasureFloor(int controls) {
+    Floor f;
+    FloorFigures r{};
+    constexpr int kN = 2000;
+    std::atomic<bool> done{false};
+    Clock::duration sent{};
+    std::thread t([&] {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kN; ++i) SendMessageW(f.hwnd, WM_NULL, 0, 0);
+        sent = Clock::now() - t0;
+        f.controls = controls;
+        std::vector<double> passes;
+        for (int i = 0; i < 200; ++i) {
+            const auto p0 = Clock::now();
+            SendMessageW(f.hwnd, kPass, 0, 0);
+            passes.push_back(Us(Clock::now() - p0));
+        }
+        r.passUs = Median(passes);
+        done = true;
+    });
+    while (!done) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    }
+    t.join();
+    r.roundTripUs = Us(sent) / kN;
+    auto t0 = Clock::now();
+    for (int i = 0; i < kN * 5; ++i) {
+        WaitForSingleObject(f.mutex, INFINITE);
+        ReleaseMutex(f.mutex);
+    }
+    r.lockUs = Us(Clock::now() - t0) / (kN * 5);
+    t0 = Clock::now();
+    MSG m;
+    for (int i = 0; i < kN * 5; ++i) PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);
+    r.peekUs = Us(Clock::now() - t0) / (kN * 5);
+    return r;
+}
+
+// The floor program's CPU over `ms` while a thread sends it a pass every 20 ms (or nothing).
+double FloorCpu(int controls, bool running, DWORD ms) {
+    Floor f;
+    f.controls = controls;
+    std::atomic<bool> stop{false};
+    std::thread t;
+    if (running)
+        t = std::thread([&] {
+            HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, 2 /* high resolution */, TIMER_ALL_ACCESS);
+            while (!stop) {
+                LARGE_INTEGER due;
+                due.QuadPart = -200000;
+                SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE);
+                WaitForSingleObject(timer, INFINITE);
+                SendMessageW(f.hwnd, kPass, 0, 0);
+            }
+            CloseHandle(timer);
+        });
+    const double c0 = CpuMs();
+    Idle(ms);
+    const double used = CpuMs() - c0;
+    stop = true;
+    if (t.joinable()) {
+        PumpUntil([] { return false; }, 50);
+        t.join();
+    }
+    return used;
+}
+
+// ---- the product, through the DLL ----
+
+struct UtilLogVtbl {
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(void*, const GUID*, void**);
+    ULONG(STDMETHODCALLTYPE* AddRef)(void*);
+    ULONG(STDMETHODCALLTYPE* Release)(void*);
+    void(STDMETHODCALLTYPE* DoClick)(void*, uint64_t, uint16_t, PTAc*, TabDll*, PTPa*, const wchar_t*);
+};
+
+// What the bench's window procedure sees of the panel's messages.
+struct Watch {
+    WNDPROC old = nullptr;
+    std::vector<double> passes;
+    int paints = 0, ledToggles = 0;
+    // A changed value: the time it was written and the colour it should show at (x, y).
+    std::atomic<bool> pending{false};
+    Clock::time_point written;
+    COLORREF expected = 0;
+    std::vector<double> latencies;
+    void Reset(WNDPROC previous) {
+        old = previous;
+        passes.clear();
+        latencies.clear();
+        paints = ledToggles = 0;
+        pending = false;
+    }
+} g_watch;
+
+constexpr int kProbeX = 13, kProbeY = kFirstTop + 8;  // the first LED's centre
+
+LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    auto& s = g_watch;
+    if (msg == kPass) {
+        const auto t0 = Clock::now();
+        const LRESULT r = CallWindowProcW(s.old, h, msg, w, l);
+        s.passes.push_back(Us(Clock::now() - t0));
+        return r;
+    }
+    if (msg == kLed) ++s.ledToggles;
+    const LRESULT r = CallWindowProcW(s.old, h, msg, w, l);
+    if (msg == WM_PAINT) {
+        ++s.paints;
+        if (s.pending) {
+            HDC dc = GetDC(h);
+            const COLORREF c = GetPixel(dc, kProbeX, kProbeY);
+            ReleaseDC(h, dc);
+            if (c == s.expected) {
+                s.latencies.push_back(Us(Clock::now() - s.written));
+                s.pending = false;
+            }
+        }
+    }
+    return r;
+}
+
+HWND FindPanel(HWND host) {
+    struct Find {
+        HWND host, found;
+    } f{host, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (w != f->host && IsWindowVisible(w) && wcscmp(cls, L"VarnodeltPlatformForm") == 0) {
+            f->found = w;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+struct ProductFigures {
+    double doClickMs = 0, bytesPerComponent = 0, passUs = 0, passMaxUs = 0, changeUs = 0, changeMaxUs = 0;
+    double paintsPerPass = 0;
+    double cpuStoppedMs = 0, cpuRunningMs = 0;
+    double fullRepaintUs = 0, oneControlUs = 0, bitBltUs = 0;
+    int inView = 0;
+};
+
+void ClickAt(HWND panel, int x, int y) {
+    SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(panel, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+double TimeRepaint(HWND panel, const RECT* area, int n) {
+    UpdateWindow(panel);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        InvalidateRect(panel, area, FALSE);
+        UpdateWindow(panel);
+    }
+    GdiFlush();
+    return Us(Clock::now() - t0) / n;
+}
+
+double TimeBitBlt(HWND panel, int n) {
+    RECT client;
+    GetClientRect(panel, &client);
+    HDC dc = GetDC(panel);
+    HDC mem = CreateCompatibleDC(dc);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof bi.bmiHeader, client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+    GdiFlush();
+    const double us = Us(Clock::now() - t0) / n;
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(panel, dc);
+    // The window shows the panel again.
+    InvalidateRect(panel, nullptr, FALSE);
+    UpdateWindow(panel);
+    return us;
+}
+
+ProductFigures MeasureProduct(int components, bool full) {
+    ProductFigures r;
+    r.inView = RefreshedInView(components);
+    Plugin plugin;
+    HostWindow host;
+    TestMath math;
+    HMODULE compo = LoadLibraryW(L"benchcompo.dll");
+    using SetFn = void (*)(int, const uint8_t*, const TTypeCompoDonVisual*);
+    auto set = reinterpret_cast<SetFn>(reinterpret_cast<void*>(GetProcAddress(compo, "BenchCompoSet")));
+    HostArray<TabLibDll> dll{4};
+    HostArray<AComposant> comps{static_cast<size_t>(components)};
+    HostArray<double> params{100};
+    dll[0] = Row(L"trilvane.dll", reinterpret_cast<uint64_t>(math.Module));
+    dll[1] = Row(L"benchcompo.dll", reinterpret_cast<uint64_t>(compo), 100);
+    dll[2] = Row(L"Varnodelt.dll", reinterpret_cast<uint64_t>(plugin.Module), 0, 8);
+    const TTypeCompoDonVisual visuals[Kinds] = {Visual(0, 0, 0xFF), Visual(0, 0, 0xFF, 0, 0, true), Visual(10, 50),
+                                                Visual(0, 0), Visual(0, 50, 0, 0, 0.5, false, L"V")};
+    set(Kinds, kKindCodes, visuals);
+    for (int k = 0; k < components; ++k)
+        comps[k] = Component(100, L"C", static_cast<uint16_t>(k), static_cast<uint16_t>(k));
+    plugin.ZOzavoza(reinterpret_cast<uint64_t>(host.Handle()), reinterpret_cast<uint64_t>(host.Handle()), 9, dll.Ref());
+    void* object = nullptr;
+    plugin.CreatePlugin(reinterpret_cast<IUtilLog**>(&object));
+    const auto& v = **static_cast<const UtilLogVtbl**>(object);
+
+    const long long m0 = PrivateBytes();
+    const auto t0 = Clock::now();
+    v.DoClick(object, reinterpret_cast<uint64_t>(host.Handle()), static_cast<uint16_t>(components), comps.Ref(),
+              dll.Ref(), params.Ref(), nullptr);
+    r.doClickMs = Us(Clock::now() - t0) / 1000;
+    r.bytesPerComponent = static_cast<double>(PrivateBytes() - m0) / components;
+
+    HWND panel = FindPanel(host.Handle());
+    if (panel == nullptr) {
+        std::fprintf(stderr, "no panel for %d components\n", components);
+        v.Release(object);
+        FreeLibrary(compo);
+        return r;
+    }
+    PumpFor(100);
+    g_watch.Reset(reinterpret_cast<WNDPROC>(SetWindowLongPtrW(panel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PanelProc))));
+    if (full) {
+        const double c0 = CpuMs();
+        Idle(5000);
+        r.cpuStoppedMs = CpuMs() - c0;
+        RECT led{5, kFirstTop, 22, kFirstTop + 17};
+        r.fullRepaintUs = TimeRepaint(panel, nullptr, 200);
+        r.oneControlUs = TimeRepaint(panel, &led, 200);
+        r.bitBltUs = TimeBitBlt(panel, 200);
+    }
+
+    // A run: the simulation writes the first LED's value now and then, under the maths mutex.
+    HANDLE mutex = math.Mutex();
+    ClickAt(panel, 124, 20);
+    PumpFor(300);
+    g_watch.passes.clear();
+    g_watch.paints = g_watch.ledToggles = 0;
+    const double c0 = CpuMs();
+    Idle(full ? 5000 : 1500);
+    if (full) r.cpuRunningMs = CpuMs() - c0;
+    const size_t passes = g_watch.passes.size();
+    r.passUs = Median(g_watch.passes);
+    r.passMaxUs = Max(g_watch.passes);
+    r.paintsPerPass = passes ? static_cast<double>(g_watch.paints - g_watch.ledToggles) / passes : NAN;
+
+    std::atomic<bool> stop{false};
+    std::thread simulation([&] {
+        for (int s = 1; s <= 20 && !stop; ++s) {
+            Sleep(37 + (s * 13) % 29);  // any phase of the 20 ms wait
+            WaitForSingleObject(mutex, INFINITE);
+            comps[0].TypeRecCtrl = s % 2;
+            g_watch.expected = s % 2 ? RGB(255, 0, 0) : RGB(0xC0, 0xC0, 0xC0);
+            g_watch.written = Clock::now();
+            g_watch.pending = true;
+            ReleaseMutex(mutex);
+            while (g_watch.pending && !stop) Sleep(1);
+        }
+        stop = true;
+    });
+    PumpUntil([&] { return stop.load(); }, 60000);
+    stop = true;
+    simulation.join();
+    r.changeUs = Median(g_watch.latencies);
+    r.changeMaxUs = Max(g_watch.latencies);
+
+    ClickAt(panel, 124, 20);
+    PumpUntil([&] { return host.Lines().size() >= 3; }, 60000);
+    SetWindowLongPtrW(panel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_watch.old));
+    SendMessageW(panel, WM_CLOSE, 0, 0);
+    PumpFor(100);
+    v.Release(object);
+    FreeLibrary(compo);
+    return r;
+}
+
+// ---- the platform layer alone, building what the panel builds ----
+
+struct PlatformFigures {
+    double ms = 0, bytesPerComponent = 0;
+};
+
+PlatformFigures MeasurePlatform(int components) {
+    using namespace platform;
+    const long long m0 = PrivateBytes();
+    const auto t0 = Clock::now();
+    TFormDesign d;
+    d.Caption = L"Actions Composants";
+    d.ClientWidth = 204;
+    d.ClientHeight = kClientHeight;
+    d.Color = clSilver;
+    d.FormStyle = fsStayOnTop;
+    d.Position = poScreenCenter;
+    auto form = std::make_unique<TForm>(d);
+    auto label = [&](const TControl& beside, int top, const std::wstring& text) {
+        auto l = std::make_unique<TLabel>();
+        l->SetTop(top);
+        l->SetLeft(6 + beside.Width());
+        l->SetCaption(text);
+        form->InsertControl(std::move(l));
+    };
+    int top = kFirstTop;
+    for (int k = 0; k < components; ++k) {
+        const std::wstring name = L"#C" + std::to_wstring(k);
+        TControl* c = nullptr;
+        switch (k % Kinds) {
+            case Led: {
+                auto led = std::make_unique<TJvLED>();
+                led->SetColorOn(clRed);
+                led->SetColorOff(clSilver);
+                c = form->InsertControl(std::move(led));
+                break;
+            }
+            case Segments: {
+                auto s = std::make_unique<TJvSegmentedLEDDisplay>();
+                s->SetSegmentLitColor(clRed);
+                s->Digits().Add()->SetUseDP(true);
+                c = form->InsertControl(std::move(s));
+                break;
+            }
+            case Bar: {
+                auto b = std::make_unique<TJvProgressBar>();
+                b->SetHeight(17);
+                b->SetPosition(50);
+                c = form->InsertControl(std::move(b));
+                break;
+            }
+            case Box: {
+                auto b = std::make_unique<TCheckBox>();
+                b->SetCaption(name);
+                c = form->InsertControl(std::move(b));
+                break;
+            }
+            case Dial: {
+                auto b = std::make_unique<TJvDialButton>();
+                b->SetPointerShape(psTriangle);
+                b->SetTickStyle(tsNone);
+                b->SetPosition(50);
+                c = form->InsertControl(std::move(b));
+                break;
+            }
+        }
+        c->SetLeft(5);
+        c->SetTop(top);
+        c->SetTag(k);
+        if (k % Kinds != Box) label(*c, top, name);
+        if (k % Kinds == Dial) label(*c, top + 25, L"25 V");
+        top += c->Height() + 1;
+    }
+    form->VertScrollBar().SetRange(top);
+    form->Show();
+    PlatformFigures r;
+    r.ms = Us(Clock::now() - t0) / 1000;
+    r.bytesPerComponent = static_cast<double>(PrivateBytes() - m0) / components;
+    PumpFor(100);
+    return r;
+}
+
+// ---- the plot ----
+
+void Plot(const std::vector<std::pair<int, ProductFigures>>& rows, double floorPassUs, const std::wstring& file) {
+    constexpr int W = 640, H = 400, L = 70, R = 20, T = 40, B = 50;
+    double top = floorPassUs;
+    for (const auto& [n, p] : rows) top = std::max({top, p.passUs, p.passMaxUs});
+    top *= 1.15;
+    const double x0 = std::log10(10.0), x1 = std::log10(100000.0);
+    auto X = [&](double n) { return L + static_cast<int>((std::log10(n) - x0) / (x1 - x0) * (W - L - R)); };
+    auto Y = [&](double us) { return H - B - static_cast<int>(us / top * (H - T - B)); };
+    platform::TPicture pic = platform::RenderPicture(W, H, [&](HDC dc) {
+        RECT all{0, 0, W, H};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetBkMode(dc, TRANSPARENT);
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SelectObject(dc, GetStockObject(DC_PEN));
+        SetDCPenColor(dc, RGB(0, 0, 0));
+        MoveToEx(dc, L, T, nullptr);
+        LineTo(dc, L, H - B);
+        LineTo(dc, W - R, H - B);
+        auto text = [&](int x, int y, const std::wstring& s) { TextOutW(dc, x, y, s.c_str(), static_cast<int>(s.size())); };
+        for (int e = 1; e <= 5; ++e) {
+            const int x = X(std::pow(10.0, e));
+            MoveToEx(dc, x, H - B, nullptr);
+            LineTo(dc, x, H - B + 5);
+            text(x - 12, H - B + 8, L"1e" + std::to_wstring(e));
+        }
+        for (int i = 0; i <= 4; ++i) {
+            const double us = top * i / 4;
+            MoveToEx(dc, L - 5, Y(us), nullptr);
+            LineTo(dc, L, Y(us));
+            wchar_t b[32];
+            swprintf(b, 32, L"%.1f ms", us / 1000);
+            text(4, Y(us) - 7, b);
+        }
+        text(L, 10, L"Refresh pass time against components (mixed kinds), under Wine");
+        text(W / 2 - 40, H - 20, L"components (log)");
+        SetDCPenColor(dc, RGB(0x80, 0x80, 0x80));
+        MoveToEx(dc, L, Y(floorPassUs), nullptr);
+        LineTo(dc, W - R, Y(floorPassUs));
+        text(W - R - 150, Y(floorPassUs) - 16, L"floor: same calls, own window");
+        SetDCPenColor(dc, RGB(0xC0, 0, 0));
+        SelectObject(dc, GetStockObject(DC_BRUSH));
+        SetDCBrushColor(dc, RGB(0xC0, 0, 0));
+        bool first = true;
+        for (const auto& [n, p] : rows) {
+            if (first)
+                MoveToEx(dc, X(n), Y(p.passUs), nullptr);
+            else
+                LineTo(dc, X(n), Y(p.passUs));
+            first = false;
+        }
+        for (const auto& [n, p] : rows) {
+            Ellipse(dc, X(n) - 3, Y(p.passUs) - 3, X(n) + 4, Y(p.passUs) + 4);
+            MoveToEx(dc, X(n), Y(p.passUs), nullptr);
+        }
+        SetTextColor(dc, RGB(0xC0, 0, 0));
+        text(L + 10, T + 4, L"product: median pass through the DLL");
+    });
+    if (!pic.SaveToPng(file)) std::fprintf(stderr, "the plot could not be written\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::wstring plotFile = argc > 1 ? std::wstring(argv[1], argv[1] + std::strlen(argv[1])) : L"pass_time.png";
+    const int view12 = RefreshedInView(12);
+    const FloorFigures floor = MeasureFloor(view12);
+    const double perControlFloor = floor.lockUs + floor.peekUs;
+
+    std::vector<std::pair<int, ProductFigures>> product;
+    std::vector<PlatformFigures> platformAlone;
+    for (int n : kSizes) {
+        std::fprintf(stderr, "measuring %d components\n", n);
+        product.emplace_back(n, MeasureProduct(n, n == 12));
+        platformAlone.push_back(MeasurePlatform(n));
+    }
+    const double floorCpuRunning = FloorCpu(view12, true, 5000);
+    const double floorCpuStopped = FloorCpu(view12, false, 5000);
+    const ProductFigures& p12 = product[0].second;
+
+    std::printf("Floor (own window, same calls): cross-thread SendMessage round trip %.1f us, lock taken and "
+                "released %.2f us, empty PeekMessage %.2f us; a pass with %d controls in view %.1f us\n\n",
+                floor.roundTripUs, floor.lockUs, floor.peekUs, view12, floor.passUs);
+    std::printf("| components | in view | pass (median / max) | pass / 12's | per control in view vs floor | "
+                "value to pixels (median / max) | DoClick | DoClick / platform alone | bytes per component "
+                "(platform alone) |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (size_t i = 0; i < product.size(); ++i) {
+        const auto& [n, p] = product[i];
+        const auto& a = platformAlone[i];
+        const double perControl = (p.passUs - floor.roundTripUs) / std::max(p.inView, 1);
+        std::printf("| %d | %d | %.2f / %.2f ms | %.2f | %.1f us = %.2f x | %.1f / %.1f ms | %.0f ms | %.2f | %.0f (%.0f) |\n",
+                    n, p.inView, p.passUs / 1000, p.passMaxUs / 1000, p.passUs / p12.passUs, perControl,
+                    perControl / perControlFloor, p.changeUs / 1000, p.changeMaxUs / 1000, p.doClickMs,
+                    p.doClickMs / a.ms, p.bytesPerComponent, a.bytesPerComponent);
+    }
+    std::printf("\nPass vs floor pass with the same controls in view (12 components): %.2f x\n",
+                p12.passUs / floor.passUs);
+    std::printf("Paints per unchanged pass (run LED toggles left out): %.3f\n", p12.paintsPerPass);
+    std::printf("CPU over 5 s, 12 components: stopped %.0f ms (floor %.0f ms), running %.0f ms (floor %.0f ms) = %.2f x\n",
+                p12.cpuStoppedMs, floorCpuStopped, p12.cpuRunningMs, floorCpuRunning,
+                p12.cpuRunningMs / floorCpuRunning);
+    std::printf("Full repaint %.0f us, one changed control %.0f us, one BitBlt of the page %.0f us: full = %.2f x BitBlt\n",
+                p12.fullRepaintUs, p12.oneControlUs, p12.bitBltUs, p12.fullRepaintUs / p12.bitBltUs);
+    Plot(product, floor.passUs, plotFile);
+    return 0;
+}
