@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "platform/controls.h"
 #include "platform/forms.h"
 
@@ -15,6 +17,8 @@ constexpr UINT WM_AFF_MES = WM_USER;      // wParam: position of the control to 
 constexpr UINT WM_AFF_LED = WM_USER + 1;  // toggles the run LED
 // The end-of-run steps of a refresh thread, handed to the panel's thread; wParam: its run.
 UINT WmEndOfRun();
+
+class TExactValues;
 
 class TFenVarnodelt : public platform::TForm {
 public:
@@ -45,11 +49,15 @@ public:
     // The end-of-run steps of run `run`; those of an older run do nothing.
     void EndOfRun(int run);
 
+    // Typed dial values, value tips, finding by name, copying (run/exact_values.h).
+    TExactValues& ExactValues() { return *exactValues_; }
+
 private:
     void Start();
     void Stop();
     int run_ = 0;
     bool endPending_ = false;
+    std::unique_ptr<TExactValues> exactValues_;
 };
 
 }  // namespace varnodelt
