@@ -55,6 +55,8 @@ void TToolTip::SetText(const std::wstring& text) {
     if (!hwnd_) return;
     TOOLINFOW ti = Tool(owner_, &text_);
     SendMessageW(hwnd_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    // A tip on show takes a new text (and size) only when shown again.
+    if (showing_) SendMessageW(hwnd_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
 }
 
 void TToolTip::Show(POINT screen, const std::wstring& text) {

@@ -324,4 +324,159 @@ TEST_F(TypedValues, ARefusalLastsUntilTheTextIsCorrected) {
     EXPECT_DOUBLE_EQ(comps[k].TypeEnvCtrl, 8.0);
 }
 
+// ---- Tips, copy ----
+
+// One component of each kind, with what each has sent and received.
+class SampleCircuit : public PanelOnHost {
+protected:
+    int sw, lamp, supply, trim, digit, blank, level;
+    void SetUp() override {
+        PanelOnHost::SetUp();
+        sw = Add(KindCheckBox, Visual(0, 1, 0xC0C0C0), L"SW");
+        lamp = Add(KindLed, Visual(0, 0, 0x0000FF), L"LED");
+        supply = Add(KindDial, Visual(0, 12, 0x00C0FF, 25, 0, false, L"V"), L"U");
+        trim = Add(KindDial, Visual(1, 6, 0xFFC080, 0, 10, true, L"Ohm", true), L"R");
+        digit = Add(KindSegments, Visual(0, 0, 0x0000FF, 0, 0, true), L"D");
+        blank = Add(KindSegments, Visual(0, 0, 0x0000FF), L"D");
+        level = Add(KindBar, Visual(0, 60, 0x00A000), L"BAR");
+        math.SetText(L"10", 0);
+        Open();
+        // The display's own pointer away from the panel, and its moves handled: they would
+        // compete with the test's.
+        SetCursorPos(0, 0);
+        PumpFor(200);
+        Received(lamp, 0.25);
+        Received(digit, std::bit_cast<double>(uint64_t{0xF7 | 8}));
+        Received(blank, std::bit_cast<double>(uint64_t{0x73}));
+        Received(level, 42.5);
+    }
+    // Rests the pointer on component k's control until its tip shows; the tip's text.
+    std::wstring TipOver(int k) {
+        SendMessageW(panel, WM_MOUSEMOVE, 0, Centre(k));
+        HWND tip = FindTip(panel, false);
+        if (!tip || !PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 3000)) return L"(no tip)";
+        return WindowText(tip);
+    }
+};
+
+TEST_F(SampleCircuit, EachKindsTipGivesTheNameAndTheValue) {
+    const struct {
+        int k;
+        std::wstring text;
+    } cases[] = {
+        {sw, L"SW0: 1"},             // the value sent
+        {lamp, Localised(L"LED1: 0.25")},
+        {supply, L"U2: 3 V"},        // 25 of 100 steps of 0.12
+        {trim, L"R3: 10 Ohm"},       // the maths library's number text
+        {digit, Localised(L"D4: 8.")},  // the digit with its point
+        {blank, L"D5: 0x73"},        // a code of no digit
+        {level, Localised(L"BAR6: 42.5")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TipOver(c.k), c.text);
+    // Over no control the tip goes.
+    SendMessageW(panel, WM_MOUSEMOVE, 0, At(190, 300));
+    EXPECT_FALSE(IsWindowVisible(FindTip(panel, false)));
+}
+
+TEST_F(SampleCircuit, AShownTipFollowsTheValueDuringARun) {
+    ToggleRun();
+    EXPECT_EQ(TipOver(lamp), Localised(L"LED1: 0.25"));
+    Received(lamp, 0.75);
+    HWND tip = FindTip(panel, false);
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(tip) == Localised(L"LED1: 0.75"); }, 3000)) << WindowText(tip).size();
+    EXPECT_TRUE(IsWindowVisible(tip));
+    ToggleRun();
+    ASSERT_TRUE(PumpUntil([&] { return host.Lines().size() >= 3; }));
+}
+
+TEST_F(SampleCircuit, CtrlCCopiesOneTabSeparatedLinePerComponent) {
+    ASSERT_TRUE(OpenClipboard(host.Handle()));
+    EmptyClipboard();
+    CloseClipboard();
+    SetFocus(panel);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    Key(panel, 'C');
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+
+    ASSERT_TRUE(OpenClipboard(host.Handle()));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
+    if (data) GlobalUnlock(data);
+    CloseClipboard();
+    EXPECT_EQ(text, Localised(L"Name\tKind\tSent\tReceived\tUnit\r\n"
+                              L"SW0\tswitch\t1\t0\t\r\n"
+                              L"LED1\tLED\t0\t0.25\t\r\n"
+                              L"U2\tdial\t3\t0\tV\r\n"
+                              L"R3\tdial\t1\t0\tOhm\r\n"
+                              L"D4\tdigit\t0\t8.\t\r\n"
+                              L"D5\tdigit\t0\t0x73\t\r\n"
+                              L"BAR6\tbar\t0\t42.5\t\r\n"));
+}
+
+// ---- Finding by name ----
+
+class ManyComponents : public PanelOnHost {
+protected:
+    static constexpr int kCount = 10000;
+    static constexpr const wchar_t* kTypes[] = {L"R", L"C", L"SW", L"K"};
+    void SetUp() override {
+        PanelOnHost::SetUp();
+        for (int k = 0; k < kCount; ++k) Add(KindCheckBox, Visual(0, 1), kTypes[k % 4]);
+        Open();
+    }
+    // The switches whose sent value a Space on the focused one turned off.
+    std::vector<int> Flipped() {
+        std::vector<int> off;
+        for (int k = 0; k < kCount; ++k)
+            if (comps[k].TypeEnvCtrl == 0.0) off.push_back(k);
+        return off;
+    }
+    void FlipFocused() {
+        Key(panel, VK_SPACE);
+    }
+    void Reset() {
+        for (int k = 0; k < kCount; ++k) comps[k].TypeEnvCtrl = 1.0;
+    }
+    bool InView(int k) {
+        RECT client;
+        GetClientRect(panel, &client);
+        return tops[k] >= Scrolled() && tops[k] + heights[k] <= Scrolled() + client.bottom;
+    }
+};
+
+TEST_F(ManyComponents, TypingANameLandsOnItsControlAndF3FindsTheNext) {
+    struct Step {
+        const wchar_t* keys;  // characters typed at once; "\x72" is F3
+        bool pauseBefore;
+        int lands;
+    };
+    const Step steps[] = {
+        {L"sw4322", false, 4322},  // any case, the whole name
+        {L"c", true, 4325},        // a new search, from the control after the focused one
+        {L"c", false, 4329},       // the same letter again: the next of its names
+        {L"k99", true, 9903},
+        {L"k3", true, 3},          // round past the end
+        {L"\x72", false, 31},     // F3: the next name starting with the same letters
+        {L"\x72", false, 35},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "lands on " << s.lands);
+        if (s.pauseBefore) Sleep(1100);
+        for (const wchar_t* c = s.keys; *c; ++c) {
+            if (*c == 0x72)
+                Key(panel, VK_F3);
+            else
+                SendMessageW(panel, WM_CHAR, *c, 1);
+        }
+        Reset();
+        FlipFocused();
+        EXPECT_EQ(Flipped(), std::vector<int>{s.lands});
+        EXPECT_TRUE(InView(s.lands)) << "scrolled to " << Scrolled();
+    }
+}
+
 }  // namespace
