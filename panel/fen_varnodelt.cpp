@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "boundary/module_state.h"
+#include "run/exact_values.h"
 #include "run/visual_rec.h"
 
 namespace varnodelt {
@@ -68,6 +69,7 @@ TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
     SetMessageHandler(WM_AFF_LED, [this](TMessage& m) { WMAffMesTdLed(m); });
     SetMessageHandler(WmEndOfRun(), [this](TMessage& m) { EndOfRun(static_cast<int>(m.WParam)); });
     OnWindowGone = [this](TObject*) { WindowGone(); };
+    exactValues_ = std::make_unique<TExactValues>(*this);
 
     DoCreate();
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/controls.h"
@@ -23,6 +24,8 @@ UINT WmEndOfRun();
 
 // Lives on the host's thread that called DoClick; every method runs there. The tables it reads
 // are the host's, reached through the module state.
+class TExactValues;
+
 class TFenVarnodelt : public platform::TForm {
 public:
     // Lays out the design, then runs FormCreate; an error there is shown to the user and the
@@ -58,6 +61,9 @@ public:
     // owed end lines are sent, and the panel deletes itself.
     void WindowGone();
 
+    // Typed dial values, value tips, finding by name, copying (run/exact_values.h).
+    TExactValues& ExactValues() { return *exactValues_; }
+
 private:
     // Brings the run to what the button shows, one start or stop at a time.
     void Settle();
@@ -80,6 +86,7 @@ private:
     bool inTransition_ = false;  // a start or stop is under way on the stack
     bool gone_ = false;
     platform::UniqueHandle stopping_;  // the previous run's thread, until it has ended
+    std::unique_ptr<TExactValues> exactValues_;
 };
 
 }  // namespace varnodelt

@@ -31,6 +31,7 @@ struct FormClass {
     FormClass(WNDPROC proc) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = proc;
         wc.hInstance = instance;
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -248,6 +249,7 @@ void TForm::Forget(TControl* control) {
     }
     if (focused_ == control) focused_ = nullptr;
     if (captured_ == control) captured_ = nullptr;
+    if (hovered_ == control) hovered_ = nullptr;
     indexDirty_ = true;
     InvalidateContent(control->BoundsRect());
     control->parent_ = nullptr;
@@ -392,6 +394,29 @@ void TForm::CentreOnMonitor() {
     int width = w.right - w.left, height = w.bottom - w.top;
     SetWindowPos(hwnd_, nullptr, m.left + (m.right - m.left - width) / 2, m.top + (m.bottom - m.top - height) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A press anywhere on the form ends the editing in a child window (a field over a control).
+void TForm::TakeFocusFromChild() {
+    HWND focus = GetFocus();
+    if (focus != hwnd_ && focus != nullptr && IsChild(hwnd_, focus)) SetFocus(hwnd_);
+}
+
+void TForm::NoteHover(TControl* control, const POINT* pointerAt) {
+    if (!trackingLeave_ && pointerAt != nullptr) {
+        // Only where the pointer really is: a move sent by a program elsewhere would have the
+        // system report a leave at once.
+        POINT cursor;
+        GetCursorPos(&cursor);
+        ScreenToClient(hwnd_, &cursor);
+        if (cursor.x == pointerAt->x && cursor.y == pointerAt->y) {
+            TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, hwnd_, 0};
+            trackingLeave_ = TrackMouseEvent(&tme) != FALSE;
+        }
+    }
+    if (control == hovered_) return;
+    hovered_ = control;
+    if (OnMouseOver) OnMouseOver(control);
 }
 
 void TForm::Show() {
@@ -615,7 +640,12 @@ LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     } catch (...) {
     }
     if (!*alive) return result;
-    if (--form->handlerDepth_ == 0 && form->deleteDue_) delete form;
+    if (--form->handlerDepth_ == 0 && form->deleteDue_) {
+        // Cleared first: a derived form's destructor may still send to this window (a child
+        // window it destroys), and that message must not delete the form again.
+        form->deleteDue_ = false;
+        delete form;
+    }
     return result;
 }
 
@@ -708,22 +738,39 @@ LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
                 sb.SetPosition(sb.position_ - delta * static_cast<int>(lines) * kLineStep / WHEEL_DELTA);
             return 0;
         }
-        case WM_LBUTTONDOWN: {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            TakeFocusFromChild();
             int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp) + sb.position_;
             TControl* c = ControlAt(x, y);
             if (!c || !c->Enabled()) return 0;
             if (c->CanFocus()) SetFocusedControl(c);
             captured_ = c;
             SetCapture(hwnd);
+            // The second press of a double click is a press as well, then a double click.
             c->MouseDown(x - c->left_, y - c->top_);
+            if (OnControlPress) OnControlPress(*c, msg == WM_LBUTTONDBLCLK);
             return 0;
         }
+        case WM_NCLBUTTONDOWN:
+            TakeFocusFromChild();
+            return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_MOUSEMOVE: {
             int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp) + sb.position_;
-            if (TControl* c = captured_ ? captured_ : ControlAt(x, y))
+            TControl* over = ControlAt(x, y);
+            if (TControl* c = captured_ ? captured_ : over)
                 c->MouseMove(x - c->left_, y - c->top_, captured_ && (wp & MK_LBUTTON));
+            const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            NoteHover(over, &at);
             return 0;
         }
+        case WM_MOUSELEAVE:
+            trackingLeave_ = false;
+            NoteHover(nullptr, nullptr);
+            return 0;
+        case WM_CHAR:
+            if (OnKeyPress) OnKeyPress(static_cast<wchar_t>(wp));
+            return 0;
         case WM_LBUTTONUP: {
             TControl* c = captured_;
             captured_ = nullptr;
@@ -757,6 +804,7 @@ LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
             // A held Space repeats key-downs; a toggle happens once per press.
             if (vk == VK_SPACE && (lp & (1 << 30))) return 0;
             if (focused_ && focused_->Enabled() && focused_->KeyDown(vk)) return 0;
+            if (OnKeyDown && OnKeyDown(vk)) return 0;
             switch (vk) {
                 case VK_UP: sb.SetPosition(sb.position_ - kLineStep); return 0;
                 case VK_DOWN: sb.SetPosition(sb.position_ + kLineStep); return 0;

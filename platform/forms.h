@@ -149,6 +149,14 @@ public:
     // The children whose rectangle meets the client area at the current scroll position, in child
     // order; none while the window is hidden or minimised. Costs what is in view, not the count.
     void ControlsInView(std::vector<TControl*>& out) const;
+    // Input for the form's owner beside its controls. OnControlPress: a press on a control, after
+    // the control had it (doubleClick: the second press of a double click). OnMouseOver: the
+    // pointer came over another control, or over none (nullptr). OnKeyDown: a key the focused
+    // control left unused; true when used. OnKeyPress: a character typed with the form focused.
+    std::function<void(TControl& control, bool doubleClick)> OnControlPress;
+    std::function<void(TControl* control)> OnMouseOver;
+    std::function<bool(UINT vk)> OnKeyDown;
+    std::function<void(wchar_t ch)> OnKeyPress;
 
     // Repaints the rectangle (content coordinates) at the next paint.
     void InvalidateContent(const RECT& r);
@@ -175,6 +183,8 @@ private:
     TControl* At(uint32_t order) const;
     void Help();
     void CentreOnMonitor();
+    void TakeFocusFromChild();
+    void NoteHover(TControl* control, const POINT* pointerAt);
 
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;
@@ -188,6 +198,8 @@ private:
     TControlScrollBar vertScrollBar_{*this};
     TControl* focused_ = nullptr;
     TControl* captured_ = nullptr;
+    TControl* hovered_ = nullptr;
+    bool trackingLeave_ = false;
     std::map<UINT, std::function<void(TMessage&)>> handlers_;
     int handlerDepth_ = 0;
     bool releasePending_ = false;

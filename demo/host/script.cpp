@@ -174,6 +174,9 @@ private:
     }
 
     void CheckLeds(const Picture& p, const wchar_t* when);
+    void TypeIntoDial(size_t dial);
+    void ShowTip(size_t control);
+    void CheckCopy();
     void CheckLevelBar(const Picture& p, const wchar_t* when);
 
     Host& host_;
@@ -231,6 +234,81 @@ void Session::CheckLevelBar(const Picture& p, const wchar_t* when) {
           std::to_wstring(shown) + L" of " + std::to_wstring(inner) + L" px, expected " + std::to_wstring(filled));
 }
 
+// The first dial's value typed into the field over its value label, as a user types it.
+void Session::TypeIntoDial(size_t dial) {
+    const DialModel model = ModelOf(D(dial));
+    const int position = model.max / 4;
+    wchar_t sep[8] = {};
+    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, sep, 8);
+    std::wstring text = Num(model.At(position));
+    for (wchar_t& c : text)
+        if (c == L'.') c = sep[0];
+    Note(L"typing " + text + L" into dial 1");
+    const RECT r = Rect(dial);
+    Click(POINT{r.right + 6, r.top + 31});  // its value label
+    const HWND edit = FindWindowExW(panel_, nullptr, L"Edit", nullptr);
+    Check(L"value field opened over the label", edit != nullptr && IsWindowVisible(edit));
+    if (edit == nullptr) return;
+    for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 1);
+    Snap(L"03a-typing.png");
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    Check(L"typed value sent", !IsWindowVisible(edit) && Near(C(dial).TypeEnvCtrl, model.At(position)),
+          Num(C(dial).TypeEnvCtrl) + L", expected " + Num(model.At(position)));
+}
+
+// The pointer rests on a control: its tip with the component's name and value.
+void Session::ShowTip(size_t control) {
+    const POINT c = Centre(control);
+    Note(L"pointer on " + std::wstring(C(control).RTypCompo, wcsnlen(C(control).RTypCompo, 10)) +
+         std::to_wstring(C(control).RangCompo));
+    SendMessageW(panel_, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
+    HWND tip = nullptr;
+    const bool shown = PumpUntil([&] {
+        tip = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
+            wchar_t cls[32] = {};
+            GetClassNameW(w, cls, 32);
+            if (wcscmp(cls, L"tooltips_class32") != 0 || !IsWindowVisible(w)) return TRUE;
+            *reinterpret_cast<HWND*>(out) = w;
+            return FALSE;
+        }, reinterpret_cast<LPARAM>(&tip));
+        return tip != nullptr;
+    }, 3000);
+    wchar_t text[128] = {};
+    if (tip) GetWindowTextW(tip, text, 128);
+    const std::wstring name = std::wstring(C(control).RTypCompo, wcsnlen(C(control).RTypCompo, 10)) +
+                              std::to_wstring(C(control).RangCompo);
+    Check(L"tip names the component", shown && std::wstring(text).rfind(name + L": ", 0) == 0, text);
+    Snap(L"03b-tip.png");
+    SendMessageW(panel_, WM_MOUSEMOVE, 0, MAKELPARAM(100, 45));  // off every control
+}
+
+// Ctrl+C: the panel as a table, one line per component with a control.
+void Session::CheckCopy() {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SetFocus(panel_);
+    Key('C');
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    std::wstring text;
+    if (OpenClipboard(host_.MainWindow())) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            text = static_cast<const wchar_t*>(GlobalLock(data));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+    }
+    size_t shown = 0;
+    for (const auto& p : placed_) shown += p.has_value();
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), L'\n'));
+    Check(L"Ctrl+C copied a header and a line per component",
+          text.rfind(L"Name\tKind\tSent\tReceived\tUnit\r\n", 0) == 0 && lines == shown + 1,
+          std::to_wstring(lines) + L" lines for " + std::to_wstring(shown) + L" components");
+}
+
 int Session::Run() {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(outDir_), ec);
@@ -259,6 +337,9 @@ int Session::Run() {
     RECT client{};
     GetClientRect(panel_, &client);
     clientHeight_ = client.bottom;
+    // The display's own pointer off the panel: its moves would end the tips the session shows.
+    SetCursorPos(0, 0);
+    PumpFor(100);
 
     for (size_t sw : roles_.switches)
         Check(L"switch " + std::wstring(C(sw).RTypCompo, wcsnlen(C(sw).RTypCompo, 10)) + L" sends its first state",
@@ -317,6 +398,7 @@ int Session::Run() {
         Check(L"dial " + std::to_wstring(k + 1) + L" sends its new value", value != before && Near(value, model.At(position)),
               Num(before) + L" -> " + Num(value) + L", expected " + Num(model.At(position)));
     }
+    if (!dials.empty() && Visible(dials[0])) TypeIntoDial(dials[0]);
     PumpFor(400);
     const Picture turned = Snap(L"03-dials.png");
     CheckLevelBar(turned, L"after the turns");
@@ -326,6 +408,9 @@ int Session::Run() {
         Check(L"digit 1 shows the dial's units", SegmentCode(Received(roles_.digits[0])) == kSegmentCodes[units],
               std::to_wstring(units));
     }
+
+    if (!roles_.leds.empty() && Visible(roles_.leds[0])) ShowTip(roles_.leds[0]);
+    CheckCopy();
 
     Note(L"flipping the switches");
     for (size_t sw : roles_.switches) {

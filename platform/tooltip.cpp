@@ -1,0 +1,141 @@
+#include "platform/tooltip.h"
+
+#include <commctrl.h>
+
+#include "platform/forms.h"
+
+namespace platform {
+
+namespace {
+
+constexpr UINT_PTR kToolId = 1;
+constexpr UINT kRefreshMs = 200;
+constexpr int kMaxTipWidth = 400;
+
+void LoadTooltipClass() {
+    static const bool loaded = [] {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+        return InitCommonControlsEx(&icc) != FALSE;
+    }();
+    (void)loaded;
+}
+
+// The size the common controls of every version accept.
+TOOLINFOW Tool(HWND owner, const std::wstring* text) {
+    TOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    ti.hwnd = owner;
+    ti.uId = kToolId;
+    ti.lpszText = text ? const_cast<wchar_t*>(text->c_str()) : nullptr;
+    return ti;
+}
+
+}  // namespace
+
+TToolTip::TToolTip(HWND owner, bool balloon) : owner_(owner) {
+    LoadTooltipClass();
+    DWORD style = WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP;
+    if (balloon) style |= TTS_BALLOON;
+    hwnd_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, nullptr, nullptr);
+    if (!hwnd_) return;
+    TOOLINFOW ti = Tool(owner_, &text_);
+    SendMessageW(hwnd_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(hwnd_, TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
+}
+
+TToolTip::~TToolTip() {
+    if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+}
+
+void TToolTip::SetText(const std::wstring& text) {
+    if (text == text_) return;
+    text_ = text;
+    if (!hwnd_) return;
+    TOOLINFOW ti = Tool(owner_, &text_);
+    SendMessageW(hwnd_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    // A tip on show takes a new text (and size) only when shown again.
+    if (showing_) SendMessageW(hwnd_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+}
+
+void TToolTip::Show(POINT screen, const std::wstring& text) {
+    SetText(text);
+    if (!hwnd_) return;
+    TOOLINFOW ti = Tool(owner_, nullptr);
+    SendMessageW(hwnd_, TTM_TRACKPOSITION, 0, MAKELPARAM(screen.x, screen.y));
+    SendMessageW(hwnd_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+    showing_ = true;
+}
+
+void TToolTip::Hide() {
+    if (!showing_) return;
+    showing_ = false;
+    if (!hwnd_) return;
+    TOOLINFOW ti = Tool(owner_, nullptr);
+    SendMessageW(hwnd_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+}
+
+// ---- TControlHint ----
+
+TControlHint::TControlHint(TForm& form) : form_(form), tip_(form.Handle(), false) {}
+
+TControlHint::~TControlHint() { StopTimer(); }
+
+void TControlHint::StartTimer(UINT ms) {
+    // The object is the timer's id: the callback finds it without any table.
+    if (form_.Handle()) SetTimer(form_.Handle(), reinterpret_cast<UINT_PTR>(this), ms, &TControlHint::Tick);
+    timing_ = true;
+}
+
+void TControlHint::StopTimer() {
+    if (timing_ && form_.Handle()) KillTimer(form_.Handle(), reinterpret_cast<UINT_PTR>(this));
+    timing_ = false;
+}
+
+void CALLBACK TControlHint::Tick(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cast<TControlHint*>(id)->OnTick(); }
+
+void TControlHint::PointerOver(TControl* control) {
+    const bool wasShowing = tip_.Showing();
+    over_ = control;
+    tip_.Hide();
+    StopTimer();
+    if (!control) return;
+    UINT delay = GetDoubleClickTime();
+    SystemParametersInfoW(SPI_GETMOUSEHOVERTIME, 0, &delay, 0);
+    // From one tip to the next, as the system's lists do, faster than the first time.
+    StartTimer(wasShowing ? delay / 5 : delay);
+}
+
+void TControlHint::Cancel() {
+    over_ = nullptr;
+    tip_.Hide();
+    StopTimer();
+}
+
+POINT TControlHint::Below(const TControl& control) {
+    POINT p{control.Left(), control.Top() + control.Height() + 2 - form_.VertScrollBar().Position()};
+    ClientToScreen(form_.Handle(), &p);
+    return p;
+}
+
+void TControlHint::OnTick() {
+    if (!over_ || !TextFor) {
+        Cancel();
+        return;
+    }
+    const std::wstring text = TextFor(*over_);
+    if (text.empty()) {
+        Cancel();
+        return;
+    }
+    if (!tip_.Showing()) {
+        tip_.Show(Below(*over_), text);
+        StopTimer();
+        StartTimer(kRefreshMs);
+    } else {
+        tip_.SetText(text);
+    }
+}
+
+}  // namespace platform

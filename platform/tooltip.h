@@ -1,0 +1,71 @@
+// The system's tooltip control, placed and shown by its owner (tracking), and the hover tip of a
+// form built on it. Knows nothing of hosts or components.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+class TForm;
+class TControl;
+
+// One tooltip window owned by `owner` (a top-level window), shown where its owner says. All on
+// the owner's thread; the window is destroyed with the object.
+class TToolTip {
+public:
+    TToolTip(HWND owner, bool balloon);
+    ~TToolTip();
+    TToolTip(const TToolTip&) = delete;
+    TToolTip& operator=(const TToolTip&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+    // Shows `text` with the tip's top-left corner at `screen` (a balloon points there).
+    void Show(POINT screen, const std::wstring& text);
+    // A new text for the tip as it is shown (or next shown).
+    void SetText(const std::wstring& text);
+    void Hide();
+    bool Showing() const { return showing_; }
+    const std::wstring& Text() const { return text_; }
+
+private:
+    HWND owner_;
+    HWND hwnd_ = nullptr;
+    std::wstring text_;
+    bool showing_ = false;
+};
+
+// A form's hover tip: after the system's hover delay on a control, a tip under it with the text
+// that TextFor gives (empty: no tip); while shown, the text is asked again every 200 ms, so that
+// a changing value shows. A press or a key hides it (Cancel) until the pointer moves over
+// another control.
+class TControlHint {
+public:
+    explicit TControlHint(TForm& form);
+    ~TControlHint();
+    TControlHint(const TControlHint&) = delete;
+    TControlHint& operator=(const TControlHint&) = delete;
+
+    std::function<std::wstring(TControl& control)> TextFor;
+
+    // The pointer came over `control` (nullptr: over none).
+    void PointerOver(TControl* control);
+    void Cancel();
+    TToolTip& Tip() { return tip_; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD);
+    void OnTick();
+    void StartTimer(UINT ms);
+    void StopTimer();
+    POINT Below(const TControl& control);
+
+    TForm& form_;
+    TToolTip tip_;
+    TControl* over_ = nullptr;
+    bool timing_ = false;
+};
+
+}  // namespace platform

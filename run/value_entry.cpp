@@ -1,0 +1,69 @@
+// A dial's value typed in a field over its value label; the value goes the way a turn goes.
+#include <algorithm>
+
+#include "boundary/module_state.h"
+#include "panel/fen_varnodelt.h"
+#include "run/exact_values.h"
+#include "run/value_text.h"
+
+namespace varnodelt {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kMinFieldWidth = 80;
+
+std::wstring UnitOf(intptr_t t) { return FieldText(Visu()[t].TypeOpC); }
+
+}  // namespace
+
+void TExactValues::BeginEntry(TJvDialButton& dial) {
+    const intptr_t t = ComponentOf(dial);
+    if (t < 0 || Slots()[t].ValueLabel == nullptr) return;
+    TLabel& label = *Slots()[t].ValueLabel;
+    hint_.Cancel();
+    panel_.SetFocusedControl(&dial);
+    panel_.ScrollInView(&label);
+
+    // The exact sent value, not the label's rounded text: Enter on it keeps the position.
+    const std::wstring unit = UnitOf(t);
+    std::wstring text = FloatToStr(RefAc[t].TypeEnvCtrl);
+    if (!unit.empty()) text += L" " + unit;
+
+    const int height = panel_.TextExtent(L"0").cy + 6;
+    RECT r;
+    r.left = label.Left() - 3;
+    r.top = label.Top() - panel_.VertScrollBar().Position() + (label.Height() - height) / 2;
+    r.right = std::max<LONG>(r.left + kMinFieldWidth, panel_.ClientWidth() - 2);
+    r.bottom = r.top + height;
+    entryDial_ = t;
+    entry_.Open(r, text);
+}
+
+void TExactValues::AcceptEntry(const std::wstring& text) {
+    const intptr_t t = entryDial_;
+    auto* dial = t >= 0 ? dynamic_cast<TJvDialButton*>(Slots()[t].Control) : nullptr;
+    if (dial == nullptr) {
+        entry_.Close();
+        return;
+    }
+    const TypedValue typed = ReadTypedValue(text, UnitOf(t), DecimalSeparator());
+    if (!typed.Value) {
+        entry_.SetError(typed.Reason);
+        return;
+    }
+    if (!panel_.SetDialValue(*dial, *typed.Value)) {
+        entry_.SetError(L"This dial takes no typed value.");
+        return;
+    }
+    entryDial_ = -1;
+    entry_.Close();
+}
+
+void TExactValues::RecheckEntry(const std::wstring& text) {
+    if (entryDial_ < 0) return;
+    entry_.SetError(ReadTypedValue(text, UnitOf(entryDial_), DecimalSeparator()).Reason);
+}
+
+}  // namespace varnodelt

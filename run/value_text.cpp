@@ -1,0 +1,115 @@
+#include "run/value_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace varnodelt {
+
+namespace {
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == 0x00A0 || c == 0x202F; }
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+std::wstring_view Trim(std::wstring_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The power of ten of an SI prefix; 0 for none.
+int PrefixPower(wchar_t c) {
+    switch (c) {
+        case L'p': return -12;
+        case L'n': return -9;
+        case 0x00B5:  // micro sign
+        case 0x03BC:  // Greek mu
+        case L'u': return -6;
+        case L'm': return -3;
+        case L'k': return 3;
+        case L'M': return 6;
+        case L'G': return 9;
+        default: return 0;
+    }
+}
+
+struct Number {
+    std::string Ascii;  // sign, digits, '.', digits: what from_chars reads
+    long long Exponent = 0;
+    size_t Length = 0;  // units of the text it took
+};
+
+// The number at the start of s; nullopt when s does not start with one.
+std::optional<Number> LeadingNumber(std::wstring_view s, wchar_t separator) {
+    Number n;
+    size_t i = 0;
+    if (i < s.size() && (s[i] == L'+' || s[i] == L'-' || s[i] == 0x2212)) {
+        if (s[i] != L'+') n.Ascii += '-';
+        ++i;
+    }
+    bool digits = false;
+    for (; i < s.size() && IsDigit(s[i]); ++i, digits = true) n.Ascii += static_cast<char>(s[i]);
+    if (i < s.size() && s[i] == separator) {
+        n.Ascii += '.';
+        for (++i; i < s.size() && IsDigit(s[i]); ++i, digits = true) n.Ascii += static_cast<char>(s[i]);
+    }
+    if (!digits) return std::nullopt;
+    // An e not followed by digits is no exponent: it may begin the unit ("eV").
+    if (i < s.size() && (s[i] == L'e' || s[i] == L'E')) {
+        size_t j = i + 1;
+        bool negative = false;
+        if (j < s.size() && (s[j] == L'+' || s[j] == L'-' || s[j] == 0x2212)) negative = s[j++] != L'+';
+        if (j < s.size() && IsDigit(s[j])) {
+            long long e = 0;
+            for (; j < s.size() && IsDigit(s[j]); ++j)
+                if (e < 100000) e = e * 10 + (s[j] - L'0');
+            n.Exponent = negative ? -e : e;
+            i = j;
+        }
+    }
+    n.Length = i;
+    return n;
+}
+
+std::wstring Quoted(std::wstring_view s) { return L"\u201C" + std::wstring(s) + L"\u201D"; }
+
+std::wstring WhatFits(std::wstring_view unit) {
+    return L"a number, then a prefix p n \u00B5 m k M G" +
+           (unit.empty() ? std::wstring(L" if needed") : L" and the unit " + std::wstring(unit) + L" if needed");
+}
+
+}  // namespace
+
+TypedValue ReadTypedValue(std::wstring_view text, std::wstring_view unit, wchar_t separator) {
+    text = Trim(text);
+    unit = Trim(unit);
+    if (text.empty()) return {std::nullopt, L"Type " + WhatFits(unit) + L"."};
+    const std::optional<Number> number = LeadingNumber(text, separator);
+    const wchar_t other = separator == L'.' ? L',' : L'.';
+    if (!number) return {std::nullopt, Quoted(text) + L" is not a number: type " + WhatFits(unit) + L"."};
+    std::wstring_view rest = Trim(text.substr(number->Length));
+    if (!rest.empty() && rest.front() == other && number->Length < text.size() && text[number->Length] == other)
+        return {std::nullopt, L"The decimal separator is " + Quoted(std::wstring(1, separator)) + L"."};
+
+    long long power = number->Exponent;
+    if (!rest.empty() && rest != unit) {
+        const int p = PrefixPower(rest.front());
+        const std::wstring_view after = Trim(rest.substr(1));
+        if (p == 0 || (!after.empty() && after != unit))
+            return {std::nullopt, Quoted(rest) + L" is neither a prefix nor the dial's unit: type " + WhatFits(unit) + L"."};
+        power += p;
+    }
+    // The prefix goes into the decimal exponent: "4.7k" is read as 4.7e3, exactly.
+    const std::string ascii = number->Ascii + "e" + std::to_string(power);
+    double value = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Beyond the Double range upward there is no value; downward it is zero.
+        if (power < 0) return {0.0, L""};
+        return {std::nullopt, Quoted(text) + L" is too large a number."};
+    }
+    if (error != std::errc() || end != ascii.data() + ascii.size())
+        return {std::nullopt, Quoted(text) + L" is not a number."};
+    return {value, L""};
+}
+
+}  // namespace varnodelt

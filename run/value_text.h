@@ -1,0 +1,21 @@
+// A number typed for a dial: in the panel's locale (its decimal separator), with an optional
+// exponent, SI prefix and the dial's own unit ("4.7k", "4,7 kΩ", "2.5 mA", "1e3").
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnodelt {
+
+struct TypedValue {
+    std::optional<double> Value;
+    std::wstring Reason;  // why the text was refused, when it was
+};
+
+// Reads `text`: blanks around it, a sign, digits with at most one `separator`, an exponent
+// (e or E and digits), then, blanks allowed between them, one of the prefixes p n µ u m k M G
+// and the unit `unit`, each optional. The unit alone wins over a prefix ("5 m" with unit m).
+TypedValue ReadTypedValue(std::wstring_view text, std::wstring_view unit, wchar_t separator);
+
+}  // namespace varnodelt

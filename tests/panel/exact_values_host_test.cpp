@@ -1,0 +1,482 @@
+// Exact values through the DLL, as a user reaches them: a dial's value typed into the field over
+// its value label, the tip over each kind of control, finding a component by name among many,
+// and the panel copied to the clipboard. The typed texts run in the locale of the process (the
+// suite runs them once more in a French one).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <optional>
+
+#include "tests/support/host.h"
+#include "tests/support/panel_host.h"
+#include "tests/support/plugin.h"
+#include "tests/support/siblings.h"
+
+using namespace testhost;
+
+namespace {
+
+constexpr int kFirstTop = 55, kLeft = 5;
+
+int HeightOf(uint8_t kind) {
+    switch (kind) {
+        case KindDial: return 51;
+        case KindSegments: return 30;
+        default: return 17;
+    }
+}
+
+class PanelOnHost : public ::testing::Test {
+protected:
+    Plugin plugin;
+    HostWindow host;
+    TestMath math;
+    TestCompo compo;
+    RangeErrors rangeErrors;
+    HostArray<TabLibDll> dll{4};
+    HostArray<AComposant> comps;
+    HostArray<double> params{100};
+    std::vector<AComposant> pending;
+    std::vector<int> tops, heights;
+    int cursor = kFirstTop;
+    void* object = nullptr;
+    HWND panel = nullptr;
+
+    void SetUp() override {
+        dll[0] = Row(L"trilvane.dll", reinterpret_cast<uint64_t>(math.Module));
+        dll[1] = Row(L"testcompo.dll", reinterpret_cast<uint64_t>(compo.Module), 100);
+        dll[2] = Row(L"Varnodelt.dll", reinterpret_cast<uint64_t>(plugin.Module), 0, 8);
+        plugin.ZOzavoza(reinterpret_cast<uint64_t>(host.Handle()), reinterpret_cast<uint64_t>(host.Handle()), 9,
+                        dll.Ref());
+        plugin.CreatePlugin(reinterpret_cast<IUtilLog**>(&object));
+    }
+    void TearDown() override {
+        if (panel && IsWindow(panel)) SendMessageW(panel, WM_CLOSE, 0, 0);
+        PumpFor(50);
+        if (object) V(object).Release(object);
+        EXPECT_EQ(rangeErrors.Count(), 0);
+    }
+
+    int Add(uint8_t kind, const TTypeCompoDonVisual& visual, const wchar_t* type) {
+        const auto k = static_cast<uint16_t>(pending.size());
+        pending.push_back(Component(100, type, k, k));
+        compo.Set(k, kind, &visual);
+        tops.push_back(cursor);
+        heights.push_back(HeightOf(kind));
+        cursor += HeightOf(kind) + 1;
+        return k;
+    }
+    void Open() {
+        comps.Replace(pending.size());
+        for (size_t k = 0; k < pending.size(); ++k) comps[k] = pending[k];
+        V(object).DoClick(object, reinterpret_cast<uint64_t>(host.Handle()), static_cast<uint16_t>(pending.size()),
+                          comps.Ref(), dll.Ref(), params.Ref(), nullptr);
+        panel = FindPanel();
+        ASSERT_NE(panel, nullptr);
+    }
+
+    int Scrolled() const { return GetScrollPos(panel, SB_VERT); }
+    LPARAM At(int x, int y) const { return MAKELPARAM(x, y - Scrolled()); }
+    LPARAM Centre(int k) const { return At(kLeft + 8, tops[k] + heights[k] / 2); }
+    LPARAM ValueLabel(int k) const { return At(kLeft + 51 + 6, tops[k] + 25 + 6); }
+    void Press(LPARAM at) {
+        SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(panel, WM_LBUTTONUP, 0, at);
+    }
+    void DoubleClick(LPARAM at) {
+        Press(at);
+        SendMessageW(panel, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        SendMessageW(panel, WM_LBUTTONUP, 0, at);
+    }
+    void Key(HWND w, UINT vk) { SendMessageW(w, WM_KEYDOWN, vk, 1); }
+    void Type(HWND w, const std::wstring& text) {
+        for (wchar_t c : text) SendMessageW(w, WM_CHAR, c, 1);
+    }
+    HWND Edit() const { return FindWindowExW(panel, nullptr, L"Edit", nullptr); }
+    bool EditOpen() const { return Edit() && IsWindowVisible(Edit()); }
+    void ToggleRun() { Press(MAKELPARAM(124, 20)); }
+    double Received(int k, double v) {
+        WaitForSingleObject(math.Mutex(), INFINITE);
+        const double old = comps[k].TypeRecCtrl;
+        comps[k].TypeRecCtrl = v;
+        ReleaseMutex(math.Mutex());
+        return old;
+    }
+};
+
+// ---- Typed values ----
+
+enum Locale { Both, Point, Comma };
+enum Dial { Linear, Stepped, LogHz, LogAmp };
+
+struct TypedCase {
+    Locale locale;
+    Dial dial;
+    const wchar_t* text;
+    std::optional<int> position;  // none: refused
+};
+
+// Linear: 0..10 V in 100 steps of 0.1. Stepped: 0..10000 Ω in steps of 500. LogHz: 1 Hz to
+// 1 MHz over 100 positions. LogAmp: 1 µA to 1 A.
+const TypedCase kTyped[] = {
+    {Both, Linear, L"7", 70},
+    {Both, Linear, L"7 V", 70},
+    {Both, Linear, L"  7V  ", 70},
+    {Both, Linear, L"+1e0", 10},
+    {Both, Linear, L"500m", 5},
+    {Both, Linear, L"500 mV", 5},
+    {Both, Linear, L"25", 100},   // clamped to the top
+    {Both, Linear, L"-3", 0},     // and to the bottom
+    {Point, Linear, L"3.14", 31},  // rounded to the nearest step
+    {Point, Linear, L".26", 3},
+    {Comma, Linear, L"3,14", 31},
+    {Comma, Linear, L",26", 3},
+    {Point, Linear, L"3,5", std::nullopt},  // the other locale's separator
+    {Comma, Linear, L"3.5", std::nullopt},
+    {Both, Linear, L"abc", std::nullopt},
+    {Both, Linear, L"", std::nullopt},
+    {Both, Linear, L"7 A", std::nullopt},  // not the dial's unit
+    {Both, Linear, L"7 kA", std::nullopt},
+    {Both, Linear, L"7 x", std::nullopt},
+    {Both, Linear, L"1e", std::nullopt},
+    {Both, Linear, L"V", std::nullopt},
+    {Point, Stepped, L"4.7k", 9},
+    {Comma, Stepped, L"4,7 k\u03A9", 9},
+    {Both, Stepped, L"4700 \u03A9", 9},
+    {Both, Stepped, L"4750", 10},  // a half step: to the even position
+    {Both, Stepped, L"4250", 8},
+    {Both, Stepped, L"1M", 20},
+    {Both, Stepped, L"4k7", std::nullopt},
+    {Both, LogHz, L"1e3", 50},
+    {Both, LogHz, L"1 kHz", 50},
+    {Both, LogHz, L"10 MHz", 100},
+    {Both, LogHz, L"1\u00B5", 0},
+    {Both, LogHz, L"0", 0},
+    {Both, LogHz, L"kHz", std::nullopt},
+    {Point, LogAmp, L"2.5 mA", 57},
+    {Comma, LogAmp, L"2,5 mA", 57},
+    {Both, LogAmp, L"2500uA", 57},
+    {Both, LogAmp, L"2500 \u00B5A", 57},
+    {Both, LogAmp, L"1e400", std::nullopt},  // beyond any number
+};
+
+class TypedValues : public PanelOnHost {
+protected:
+    int dials[4];
+    void SetUp() override {
+        PanelOnHost::SetUp();
+        dials[Linear] = Add(KindDial, Visual(0, 10, 0xC0C0FF, 0, 0, false, L"V"), L"U");
+        dials[Stepped] = Add(KindDial, Visual(0, 10000, 0xC0FFC0, 0, 500, false, L"\u03A9"), L"R");
+        dials[LogHz] = Add(KindDial, Visual(0, 6, 0xFFC0C0, 0, 1, true, L"Hz"), L"F");
+        dials[LogAmp] = Add(KindDial, Visual(0, 6, 0xFFFFC0, 0, 1e-6, true, L"A"), L"I");
+        Open();
+    }
+    static double ValueAt(Dial dial, int p) {
+        switch (dial) {
+            case Linear: return p * 0.1;
+            case Stepped: return p * 500.0;
+            case LogHz: return std::pow(10.0, p * 6.0 / 100);
+            case LogAmp: return std::pow(10.0, p * 6.0 / 100) * 1e-6;
+        }
+        return 0;
+    }
+    // Opens the field over the dial's value label and types `text` over what it holds.
+    void Enter(int k, const std::wstring& text) {
+        Press(ValueLabel(k));
+        ASSERT_TRUE(EditOpen());
+        Type(Edit(), text.empty() ? std::wstring(1, L'\b') : text);
+        Key(Edit(), VK_RETURN);
+    }
+    bool FrameRed() {
+        RECT r;
+        GetWindowRect(Edit(), &r);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        SendMessageW(Edit(), WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_CLIENT);
+        const bool red = GetPixel(dc, 0, (r.bottom - r.top) / 2) == RGB(255, 0, 0);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return red;
+    }
+};
+
+TEST_F(TypedValues, ATypedTextSetsTheNearestPositionOrIsRefusedWithItsReason) {
+    wchar_t sep[8] = {};
+    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, sep, 8);
+    const Locale here = sep[0] == L',' ? Comma : Point;
+    int ran = 0;
+    for (const TypedCase& c : kTyped) {
+        if (c.locale != Both && c.locale != here) continue;
+        ++ran;
+        SCOPED_TRACE(testing::Message() << "dial " << c.dial << ", text \"" << std::string(c.text, c.text + wcslen(c.text)) << "\"");
+        const int k = dials[c.dial];
+        // From a known position that no case gives: two steps up from the bottom.
+        Key(panel, VK_ESCAPE);
+        Press(Centre(k));
+        Key(panel, VK_HOME);
+        Key(panel, VK_RIGHT);
+        Key(panel, VK_RIGHT);
+        const double before = comps[k].TypeEnvCtrl;
+        ASSERT_DOUBLE_EQ(before, ValueAt(c.dial, 2));
+        Enter(k, c.text);
+        if (c.position) {
+            EXPECT_FALSE(EditOpen());
+            EXPECT_DOUBLE_EQ(comps[k].TypeEnvCtrl, ValueAt(c.dial, *c.position));
+        } else {
+            EXPECT_EQ(comps[k].TypeEnvCtrl, before);
+            ASSERT_TRUE(EditOpen());
+            EXPECT_TRUE(FrameRed());
+            HWND tip = FindTip(panel, true);
+            ASSERT_NE(tip, nullptr);
+            EXPECT_TRUE(IsWindowVisible(tip));
+            EXPECT_FALSE(WindowText(tip).empty());
+            Key(Edit(), VK_ESCAPE);
+            EXPECT_FALSE(EditOpen());
+            EXPECT_FALSE(IsWindowVisible(tip));
+        }
+    }
+    EXPECT_GT(ran, 30);
+}
+
+TEST_F(TypedValues, EscapeAndLeavingTheFieldWriteNothing) {
+    const int k = dials[Linear];
+    const double before = comps[k].TypeEnvCtrl;
+    Press(ValueLabel(k));
+    ASSERT_TRUE(EditOpen());
+    EXPECT_EQ(GetFocus(), Edit());
+    EXPECT_EQ(WindowText(Edit()), Localised(L"5 V"));  // the value sent, with its unit
+    Type(Edit(), L"9");
+    Key(Edit(), VK_ESCAPE);
+    EXPECT_FALSE(EditOpen());
+    EXPECT_EQ(comps[k].TypeEnvCtrl, before);
+
+    struct Leave {
+        const char* how;
+        std::function<void()> go;
+    };
+    const Leave leaves[] = {
+        {"focus to another window", [&] { SetFocus(host.Handle()); }},
+        {"a press elsewhere on the panel", [&] { Press(MAKELPARAM(180, 40)); }},
+    };
+    for (const Leave& l : leaves) {
+        SCOPED_TRACE(l.how);
+        Press(ValueLabel(k));
+        ASSERT_TRUE(EditOpen());
+        Type(Edit(), L"9");
+        l.go();
+        EXPECT_FALSE(EditOpen());
+        EXPECT_EQ(comps[k].TypeEnvCtrl, before);
+    }
+}
+
+TEST_F(TypedValues, TheFieldOpensFromTheLabelFromEnterOnTheDialAndFromADoubleClick) {
+    const int k = dials[Stepped];
+    struct Way {
+        const char* how;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"press on the value label", [&] { Press(ValueLabel(k)); }},
+        {"Enter on the focused dial", [&] {
+             Press(Centre(k));
+             EXPECT_FALSE(EditOpen());
+             Key(panel, VK_RETURN);
+         }},
+        {"double click on the dial", [&] {
+             Press(Centre(dials[Linear]));
+             DoubleClick(At(kLeft + 25, tops[k] + 25));  // the knob's centre turns nothing
+         }},
+    };
+    double expected = 1000;
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.how);
+        w.open();
+        ASSERT_TRUE(EditOpen());
+        Type(Edit(), std::to_wstring(static_cast<int>(expected)));
+        Key(Edit(), VK_RETURN);
+        EXPECT_FALSE(EditOpen());
+        EXPECT_EQ(comps[k].TypeEnvCtrl, expected);
+        expected += 1000;
+    }
+}
+
+TEST_F(TypedValues, ARefusalLastsUntilTheTextIsCorrected) {
+    const int k = dials[Linear];
+    Press(ValueLabel(k));
+    Type(Edit(), L"8 q");
+    Key(Edit(), VK_RETURN);
+    ASSERT_TRUE(EditOpen());
+    HWND tip = FindTip(panel, true);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_NE(WindowText(tip).find(L"q"), std::wstring::npos) << "the reason names what was not read";
+    Type(Edit(), L"\b");  // "8 " reads
+    EXPECT_FALSE(IsWindowVisible(tip));
+    EXPECT_FALSE(FrameRed());
+    EXPECT_TRUE(EditOpen());
+    Key(Edit(), VK_RETURN);
+    EXPECT_FALSE(EditOpen());
+    EXPECT_DOUBLE_EQ(comps[k].TypeEnvCtrl, 8.0);
+}
+
+// ---- Tips, copy ----
+
+// One component of each kind, with what each has sent and received.
+class SampleCircuit : public PanelOnHost {
+protected:
+    int sw, lamp, supply, trim, digit, blank, level;
+    void SetUp() override {
+        PanelOnHost::SetUp();
+        sw = Add(KindCheckBox, Visual(0, 1, 0xC0C0C0), L"SW");
+        lamp = Add(KindLed, Visual(0, 0, 0x0000FF), L"LED");
+        supply = Add(KindDial, Visual(0, 12, 0x00C0FF, 25, 0, false, L"V"), L"U");
+        trim = Add(KindDial, Visual(1, 6, 0xFFC080, 0, 10, true, L"Ohm", true), L"R");
+        digit = Add(KindSegments, Visual(0, 0, 0x0000FF, 0, 0, true), L"D");
+        blank = Add(KindSegments, Visual(0, 0, 0x0000FF), L"D");
+        level = Add(KindBar, Visual(0, 60, 0x00A000), L"BAR");
+        math.SetText(L"10", 0);
+        Open();
+        // The display's own pointer away from the panel, and its moves handled: they would
+        // compete with the test's.
+        SetCursorPos(0, 0);
+        PumpFor(200);
+        Received(lamp, 0.25);
+        Received(digit, std::bit_cast<double>(uint64_t{0xF7 | 8}));
+        Received(blank, std::bit_cast<double>(uint64_t{0x73}));
+        Received(level, 42.5);
+    }
+    // Rests the pointer on component k's control until its tip shows; the tip's text.
+    std::wstring TipOver(int k) {
+        SendMessageW(panel, WM_MOUSEMOVE, 0, Centre(k));
+        HWND tip = FindTip(panel, false);
+        if (!tip || !PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 3000)) return L"(no tip)";
+        return WindowText(tip);
+    }
+};
+
+TEST_F(SampleCircuit, EachKindsTipGivesTheNameAndTheValue) {
+    const struct {
+        int k;
+        std::wstring text;
+    } cases[] = {
+        {sw, L"SW0: 1"},             // the value sent
+        {lamp, Localised(L"LED1: 0.25")},
+        {supply, L"U2: 3 V"},        // 25 of 100 steps of 0.12
+        {trim, L"R3: 10 Ohm"},       // the maths library's number text
+        {digit, Localised(L"D4: 8.")},  // the digit with its point
+        {blank, L"D5: 0x73"},        // a code of no digit
+        {level, Localised(L"BAR6: 42.5")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TipOver(c.k), c.text);
+    // Over no control the tip goes.
+    SendMessageW(panel, WM_MOUSEMOVE, 0, At(190, 300));
+    EXPECT_FALSE(IsWindowVisible(FindTip(panel, false)));
+}
+
+TEST_F(SampleCircuit, AShownTipFollowsTheValueDuringARun) {
+    ToggleRun();
+    EXPECT_EQ(TipOver(lamp), Localised(L"LED1: 0.25"));
+    Received(lamp, 0.75);
+    HWND tip = FindTip(panel, false);
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(tip) == Localised(L"LED1: 0.75"); }, 3000)) << WindowText(tip).size();
+    EXPECT_TRUE(IsWindowVisible(tip));
+    ToggleRun();
+    ASSERT_TRUE(PumpUntil([&] { return host.Lines().size() >= 3; }));
+}
+
+TEST_F(SampleCircuit, CtrlCCopiesOneTabSeparatedLinePerComponent) {
+    ASSERT_TRUE(OpenClipboard(host.Handle()));
+    EmptyClipboard();
+    CloseClipboard();
+    SetFocus(panel);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    Key(panel, 'C');
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+
+    ASSERT_TRUE(OpenClipboard(host.Handle()));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
+    if (data) GlobalUnlock(data);
+    CloseClipboard();
+    EXPECT_EQ(text, Localised(L"Name\tKind\tSent\tReceived\tUnit\r\n"
+                              L"SW0\tswitch\t1\t0\t\r\n"
+                              L"LED1\tLED\t0\t0.25\t\r\n"
+                              L"U2\tdial\t3\t0\tV\r\n"
+                              L"R3\tdial\t1\t0\tOhm\r\n"
+                              L"D4\tdigit\t0\t8.\t\r\n"
+                              L"D5\tdigit\t0\t0x73\t\r\n"
+                              L"BAR6\tbar\t0\t42.5\t\r\n"));
+}
+
+// ---- Finding by name ----
+
+class ManyComponents : public PanelOnHost {
+protected:
+    static constexpr int kCount = 10000;
+    static constexpr const wchar_t* kTypes[] = {L"R", L"C", L"SW", L"K"};
+    void SetUp() override {
+        PanelOnHost::SetUp();
+        for (int k = 0; k < kCount; ++k) Add(KindCheckBox, Visual(0, 1), kTypes[k % 4]);
+        Open();
+    }
+    // The switches whose sent value a Space on the focused one turned off.
+    std::vector<int> Flipped() {
+        std::vector<int> off;
+        for (int k = 0; k < kCount; ++k)
+            if (comps[k].TypeEnvCtrl == 0.0) off.push_back(k);
+        return off;
+    }
+    void FlipFocused() {
+        Key(panel, VK_SPACE);
+    }
+    void Reset() {
+        for (int k = 0; k < kCount; ++k) comps[k].TypeEnvCtrl = 1.0;
+    }
+    bool InView(int k) {
+        RECT client;
+        GetClientRect(panel, &client);
+        return tops[k] >= Scrolled() && tops[k] + heights[k] <= Scrolled() + client.bottom;
+    }
+};
+
+TEST_F(ManyComponents, TypingANameLandsOnItsControlAndF3FindsTheNext) {
+    struct Step {
+        const wchar_t* keys;  // characters typed at once; "\x72" is F3
+        bool pauseBefore;
+        int lands;
+    };
+    const Step steps[] = {
+        {L"sw4322", false, 4322},  // any case, the whole name
+        {L"c", true, 4325},        // a new search, from the control after the focused one
+        {L"c", false, 4329},       // the same letter again: the next of its names
+        {L"k99", true, 9903},
+        {L"k3", true, 3},          // round past the end
+        {L"\x72", false, 31},     // F3: the next name starting with the same letters
+        {L"\x72", false, 35},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "lands on " << s.lands);
+        if (s.pauseBefore) Sleep(1100);
+        for (const wchar_t* c = s.keys; *c; ++c) {
+            if (*c == 0x72)
+                Key(panel, VK_F3);
+            else
+                SendMessageW(panel, WM_CHAR, *c, 1);
+        }
+        Reset();
+        FlipFocused();
+        EXPECT_EQ(Flipped(), std::vector<int>{s.lands});
+        EXPECT_TRUE(InView(s.lands)) << "scrolled to " << Scrolled();
+    }
+}
+
+}  // namespace
