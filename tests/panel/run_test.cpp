@@ -140,6 +140,19 @@ TEST_F(RunTest, CloseIsRefusedWhileRunningAndFreesThePanelAfterwards) {
     EXPECT_TRUE(PumpUntil([] { return LiveRefreshThreads.load() == 0; }));
 }
 
+TEST_F(RunTest, APanelDeletedDuringARunEndsItsThreadAndSendsItsEndLine) {
+    TFenVarnodelt* panel = OpenSample();
+    host.Messages.clear();
+    Click(*panel);
+    ASSERT_EQ(LiveRefreshThreads.load(), 1);
+    delete panel;
+    EXPECT_EQ(FenVarnodelt, nullptr);
+    EXPECT_TRUE(PumpUntil([] { return LiveRefreshThreads.load() == 0; }));
+    const auto lines = host.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(0, 23), L"0101;Varnodelt.dll;End ");
+}
+
 TEST_F(RunTest, StopSwitchesLedsAndDisplaysOffAndKeepsTheBars) {
     TFenVarnodelt* panel = OpenSample();
     comps[0].TypeRecCtrl = 1.0;

@@ -1,5 +1,6 @@
 // Real mouse and keyboard messages sent to the form reach the right control and fire its event once.
 #include <climits>
+#include <cstring>
 
 #include "tests/platform/fixture.h"
 
@@ -312,3 +313,24 @@ TEST_F(Input, ScrollBarMessagesScrollTheForm) {
 }
 
 }  // namespace
+
+// A dial whose memory is poisoned when it is deleted (and kept, so that it stays poisoned): a
+// dangling use calls through a broken table of virtual functions and crashes.
+struct PoisonedDial : TJvDialButton {
+    static void operator delete(void* p, size_t n) { std::memset(p, 0xDD, n); }
+};
+
+TEST_F(Input, AControlDeletedWhileItHoldsTheMouseGetsNothingMore) {
+    auto* dial = Add<PoisonedDial>(60, 100);
+    auto* other = Add<TJvDialButton>(60, 200);
+    const POINT top = ClientOf(*dial, 25, 2), right = ClientOf(*dial, 50, 25);
+    Down(top);
+    delete dial;
+    Move(right, true);
+    Up(right);
+    SendMessageW(Hwnd(), WM_CANCELMODE, 0, 0);
+    // The form's input goes on with the controls that remain.
+    Down(ClientOf(*other, 50, 25));
+    EXPECT_EQ(other->Position(), 83);
+    Up(ClientOf(*other, 50, 25));
+}
