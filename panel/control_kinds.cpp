@@ -17,19 +17,21 @@ constexpr int kLeft = 5;
 
 AComposant& Compo(int i) { return RefAc[i]; }
 
-// A label one pixel right of `control`.
+// A label one pixel right of `control`. The layout is at 96 pixels per inch; the panel scales
+// each control as it joins.
 TLabel* AddLabel(TFenVarnodelt& panel, const TControl& control, int32_t top, const std::wstring& caption,
                  intptr_t tag) {
     auto label = std::make_unique<TLabel>();
     label->SetTop(top);
-    label->SetLeft(kLeft + control.Width() + 1);
+    label->SetLeft(kLeft + control.DesignWidth() + 1);
     label->SetCaption(caption);
     label->SetTag(tag);
     return panel.InsertControl(std::move(label));
 }
 
-void AddNameLabel(TFenVarnodelt& panel, const TControl& control, int i, int32_t top) {
-    AddLabel(panel, control, top, ComponentName(Compo(i)), -1);
+// The label also names the control for accessibility clients.
+void AddNameLabel(TFenVarnodelt& panel, TControl& control, int i, int32_t top) {
+    control.SetAccessNameFrom(AddLabel(panel, control, top, ComponentName(Compo(i)), -1));
 }
 
 void BuildCheckBox(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
@@ -48,7 +50,7 @@ void BuildCheckBox(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, in
     box->SetTag(i);
     box->OnClick = [&panel](TObject* s) { panel.OnClickInt(s); };
     TCheckBox* added = panel.InsertControl(std::move(box));
-    cursor += added->Height() + 1;
+    cursor += added->DesignHeight() + 1;
 }
 
 void BuildLed(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
@@ -61,7 +63,7 @@ void BuildLed(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t
     led->SetTag(i);
     TJvLED* added = panel.InsertControl(std::move(led));
     AddNameLabel(panel, *added, i, cursor);
-    cursor += added->Height() + 1;
+    cursor += added->DesignHeight() + 1;
     Compo(i).TypeEnvCtrl = 0.0;
 }
 
@@ -93,6 +95,7 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
     }
     dial->SetTag(i);
     dial->OnChange = [&panel](TObject* s) { panel.OnChangeRota(s); };
+    dial->OnSetValue = [&panel](TJvDialButton& turned, double value) { return panel.SetDialValue(turned, value); };
     Visu()[i] = d;
     TJvDialButton* added = panel.InsertControl(std::move(dial));
 
@@ -103,7 +106,8 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
     const std::wstring text = DialNumberText(d, floatToStrElc, value) + L" " + FieldText(d.TypeOpC);
     TLabel* valueLabel = AddLabel(panel, *added, cursor + 25, text, i);
     valueLabel->SetFontColor(clBlue);
-    cursor += added->Height() + 1;
+    added->SetAccessValueFrom(valueLabel);
+    cursor += added->DesignHeight() + 1;
 }
 
 void BuildSegments(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
@@ -118,7 +122,7 @@ void BuildSegments(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, in
     display->Digits().Add()->SetUseDP(d.LogOnOff != 0);
     TJvSegmentedLEDDisplay* added = panel.InsertControl(std::move(display));
     AddNameLabel(panel, *added, i, cursor);
-    cursor += added->Height() + 1;
+    cursor += added->DesignHeight() + 1;
     Compo(i).TypeEnvCtrl = 0.0;
 }
 
@@ -143,7 +147,7 @@ void BuildBar(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t
     bar->SetTag(i);
     TJvProgressBar* added = panel.InsertControl(std::move(bar));
     AddNameLabel(panel, *added, i, cursor);
-    cursor += added->Height() + 1;
+    cursor += added->DesignHeight() + 1;
     Compo(i).TypeEnvCtrl = 0.0;
 }
 
