@@ -151,6 +151,8 @@ private:
     friend class TFormAccessibility;
     // Sets the bounds in the form's pixels, leaving the design bounds as they are.
     void ApplyBounds(int left, int top, int width, int height);
+    // Sets the bounds to the design bounds at the form's pixels per inch (platform/dpi.cpp).
+    void ApplyScaledDesign();
     TForm* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_, height_;
     RECT design_;

@@ -37,6 +37,13 @@ void AdjustWindowRectForDpi(RECT& r, DWORD style, DWORD exStyle, int dpi) {
     AdjustWindowRectEx(&r, style, FALSE, exStyle);
 }
 
+void TControl::ApplyScaledDesign() {
+    // Edges are scaled, not sizes: controls that touch at 96 per inch touch at every DPI.
+    const RECT d = design_;
+    const int l = ScaleValue(d.left), t = ScaleValue(d.top);
+    ApplyBounds(l, t, ScaleValue(d.right) - l, ScaleValue(d.bottom) - t);
+}
+
 int TForm::WindowDpi(HWND hwnd) {
     using Fn = UINT(WINAPI*)(HWND);
     static const Fn forWindow = User32<Fn>("GetDpiForWindow");
@@ -64,7 +71,9 @@ void TForm::ResizeClientForDpi(int designWidth, int designHeight) {
     const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
     RECT r{0, 0, Scale(designWidth), Scale(designHeight)};
-    AdjustWindowRectForDpi(r, style, exStyle, dpi_);
+    // The frame is the system's, drawn at the window's own DPI (the same as the layout's unless
+    // a test lays the form out for another).
+    AdjustWindowRectForDpi(r, style, exStyle, WindowDpi(hwnd_));
     SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (position_ == poScreenCenter) CentreOnMonitor();
@@ -73,9 +82,7 @@ void TForm::ResizeClientForDpi(int designWidth, int designHeight) {
 void TForm::RescaleControls(int oldDpi) {
     for (uint32_t i = 0, n = static_cast<uint32_t>(ControlCount()); i < n; ++i) {
         TControl* c = At(i);
-        const RECT d = c->design_;
-        c->ApplyBounds(Scale(d.left), Scale(d.top), Scale(d.right - d.left), Scale(d.bottom - d.top));
-        c->design_ = d;
+        c->ApplyScaledDesign();
         c->ParentChanged();  // labels fit their texts in the new font
     }
     auto& sb = vertScrollBar_;

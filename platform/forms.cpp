@@ -200,8 +200,7 @@ void TForm::Adopt(std::unique_ptr<TControl> control) {
     indexDirty_ = true;
     ++layoutVersion_;
     // Its bounds so far were at 96 pixels per inch.
-    if (dpi_ != 96)
-        c->ApplyBounds(Scale(c->design_.left), Scale(c->design_.top), Scale(c->DesignWidth()), Scale(c->DesignHeight()));
+    if (dpi_ != 96) c->ApplyScaledDesign();
     c->ParentChanged();
     c->Invalidate();
 }
