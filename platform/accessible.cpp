@@ -35,7 +35,9 @@ void SetI4(VARIANT* v, long value) {
 }  // namespace
 
 // The COM object handed to clients. It holds no control: every call asks the form anew through
-// its accessibility, which the form disconnects when it goes.
+// its accessibility, which the form disconnects when it goes. Every method runs on the form's
+// thread (COM brings the calls of other threads and processes there); the texts and variants it
+// fills belong to the caller, the texts and variants it is given stay the caller's.
 class TAccessibleForm final : public IAccessible {
 public:
     explicit TAccessibleForm(TFormAccessibility& owner) : owner_(&owner) {}
@@ -303,6 +305,7 @@ TFormAccessibility::TFormAccessibility(TForm& form) : form_(form) {
 }
 
 TFormAccessibility::~TFormAccessibility() {
+    form_.handlers_.erase(FlushMessage());
     if (object_) {
         object_->Disconnect();
         CoDisconnectObject(object_, 0);

@@ -552,7 +552,10 @@ TJv7SegmentedLEDDigit* TJvSegmentedLEDDigits::Add() {
 TJvSegmentedLEDDisplay::TJvSegmentedLEDDisplay() : TControl(0, 30) {}
 
 void TJvSegmentedLEDDisplay::DigitsChanged() {
-    SetBounds(Left(), Top(), ScaleValue(digits_.Count() * DigitWidth()), ScaleValue(DigitHeight()));
+    // Sized at 96 per inch and scaled by its edges, as the form scales every control.
+    const RECT d = DesignBounds();
+    SetBounds(Left(), Top(), ScaleValue(d.left + digits_.Count() * DigitWidth()) - ScaleValue(d.left),
+              ScaleValue(d.top + DigitHeight()) - ScaleValue(d.top));
     Invalidate();
 }
 

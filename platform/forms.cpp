@@ -335,7 +335,7 @@ void TForm::SetFocusedControl(TControl* control) {
     if (control) {
         control->Invalidate();
         ScrollInView(control);
-        if (access_) access_->FocusChanged(*control);
+        Accessibility().FocusChanged(*control);
     }
 }
 

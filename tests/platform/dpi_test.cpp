@@ -64,7 +64,7 @@ std::vector<RECT> BoundsOf(const TForm& form) {
 bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
 
 TEST(Dpi, AFormMadeAtADpiScalesItsDesignAndFont) {
-    for (int dpi : {96, 144, 192}) {
+    for (int dpi : {96, 120, 144, 192}) {
         SCOPED_TRACE(testing::Message() << dpi << " dpi");
         TForm form(DesignAt(dpi));
         EXPECT_EQ(form.PixelsPerInch(), dpi);
@@ -86,6 +86,9 @@ TEST(Dpi, AFormMadeAtADpiScalesItsDesignAndFont) {
                 << k.control->Top() << " " << k.control->Height();
             EXPECT_TRUE(Same(k.control->DesignBounds(), k.design));
         }
+        // A digit that shows a text keeps the size it joined with.
+        c.digit->SetText(L"8");
+        EXPECT_TRUE(Same(c.digit->BoundsRect(), Scaled({5, 143, 25, 173}, dpi)));
         // A label fits its text in the scaled font.
         EXPECT_EQ(c.label->Height(), form.TextExtent(L"Knob3").cy);
         EXPECT_GT(c.label->Height(), At(11, dpi));
