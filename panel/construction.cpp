@@ -100,7 +100,7 @@ void TFenVarnodelt::FormCreate(TObject*) {
     ParamIndex = own->slots * kParameterSlotSize;
     OwnRow = own->row;
     PanelControlCount = ControlCount();
-    VertScrollBar().SetRange(cursor);
+    VertScrollBar().SetRange(Scale(cursor));  // the cursor ran at 96 pixels per inch
     AM->SetEnabled(true);
 }
 

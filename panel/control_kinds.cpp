@@ -27,24 +27,26 @@ int32_t Checked32(int64_t v) {
 
 // The layout cursor below `control`; its right edge and the Left of its labels are checked too.
 int32_t CursorBelow(const TControl& control, int32_t cursor) {
-    Checked32(int64_t{kLeft} + control.Width() + 1);
-    return Checked32(int64_t{cursor} + control.Height() + 1);
+    Checked32(int64_t{kLeft} + control.DesignWidth() + 1);
+    return Checked32(int64_t{cursor} + control.DesignHeight() + 1);
 }
 
-// A label one pixel right of `control`.
+// A label one pixel right of `control`. The layout is at 96 pixels per inch; the panel scales
+// each control as it joins.
 TLabel* AddLabel(TFenVarnodelt& panel, const TControl& control, int32_t top, const std::wstring& caption,
                  intptr_t tag) {
     auto label = std::make_unique<TLabel>();
     label->SetTop(top);
-    label->SetLeft(kLeft + control.Width() + 1);
+    label->SetLeft(kLeft + control.DesignWidth() + 1);
     label->SetCaption(caption);
     label->SetTag(tag);
     Checked32(int64_t{top} + label->Height());
     return panel.InsertControl(std::move(label));
 }
 
-void AddNameLabel(TFenVarnodelt& panel, const TControl& control, int i, int32_t top) {
-    AddLabel(panel, control, top, ComponentName(Compo(i)), -1);
+// The label also names the control for accessibility clients.
+void AddNameLabel(TFenVarnodelt& panel, TControl& control, int i, int32_t top) {
+    control.SetAccessNameFrom(AddLabel(panel, control, top, ComponentName(Compo(i)), -1));
 }
 
 void BuildCheckBox(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
@@ -110,6 +112,7 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
     }
     dial->SetTag(i);
     dial->OnChange = [&panel](TObject* s) { panel.OnChangeRota(s); };
+    dial->OnSetValue = [&panel](TJvDialButton& turned, double value) { return panel.SetDialValue(turned, value); };
     Visu()[i] = d;
     const int32_t next = CursorBelow(*dial, cursor);
     TJvDialButton* added = panel.InsertControl(std::move(dial));
@@ -121,6 +124,7 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
     const std::wstring text = DialNumberText(d, floatToStrElc, value) + L" " + FieldText(d.TypeOpC);
     TLabel* valueLabel = AddLabel(panel, *added, cursor + 25, text, i);
     valueLabel->SetFontColor(clBlue);
+    added->SetAccessValueFrom(valueLabel);
     cursor = next;
 }
 

@@ -45,6 +45,7 @@ TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
     led->SetColorOff(clGray);
     led->SetColorOn(clLime);
     led->SetStatus(false);
+    led->SetAccessName(L"Run");  // it has no caption or label of its own
     LedFoncTrl = InsertControl(std::move(led));
 
     auto am = std::make_unique<TJvTransparentButton>();

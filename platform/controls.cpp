@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/accessible.h"
+#include "platform/dpi.h"
 #include "platform/forms.h"
 #include "platform/sysutils.h"
 
@@ -94,14 +96,25 @@ bool Inside(const TControl& c, int x, int y) { return x >= 0 && y >= 0 && x < c.
 
 // ---- TControl ----
 
-TControl::TControl(int width, int height) : width_(width), height_(height) {}
+TControl::TControl(int width, int height) : width_(width), height_(height), design_{0, 0, width, height} {}
 
 TControl::~TControl() {
     if (parent_ && !parent_->destroying_) parent_->Forget(this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+    const int dpi = PixelsPerInch();
+    if (dpi == 96)
+        design_ = RECT{left, top, left + width, top + height};
+    else
+        design_ = RECT{MulDiv(left, 96, dpi), MulDiv(top, 96, dpi), MulDiv(left + width, 96, dpi),
+                       MulDiv(top + height, 96, dpi)};
+    ApplyBounds(left, top, width, height);
+}
+
+void TControl::ApplyBounds(int left, int top, int width, int height) {
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    if (parent_ && (left != left_ || top != top_)) ++parent_->layoutVersion_;
     Invalidate();
     bool vertical = top != top_ || height != height_;
     left_ = left;
@@ -134,6 +147,7 @@ void TControl::SetCaption(const std::wstring& v) {
     if (v == caption_) return;
     caption_ = v;
     Invalidate();
+    AccessChanged(acName);
 }
 
 void TControl::SetFontColor(TColor v) {
@@ -146,9 +160,18 @@ void TControl::SetEnabled(bool v) {
     if (v == enabled_) return;
     enabled_ = v;
     Invalidate();
+    AccessChanged(acState);
 }
 
 bool TControl::Focused() const { return parent_ && parent_->FocusedControl() == this; }
+
+int TControl::PixelsPerInch() const { return parent_ ? parent_->PixelsPerInch() : 96; }
+
+int TControl::ScaleValue(int designPixels) const { return MulDiv(designPixels, PixelsPerInch(), 96); }
+
+void TControl::AccessChanged(TAccessChange what) {
+    if (parent_ && !parent_->destroying_) parent_->Accessibility().Changed(*this, what);
+}
 
 void TControl::Invalidate() {
     if (parent_) parent_->InvalidateContent(BoundsRect());
@@ -162,6 +185,7 @@ void TJvLED::SetStatus(bool v) {
     if (v == status_) return;
     status_ = v;
     Invalidate();
+    AccessChanged(acValue);
 }
 
 void TJvLED::SetColorOn(TColor v) {
@@ -202,6 +226,7 @@ void TJvTransparentButton::SetDown(bool v) {
     if (v == down_) return;
     down_ = v;
     Invalidate();
+    AccessChanged(acState);
 }
 
 void TJvTransparentButton::SetBorderWidth(int v) {
@@ -265,7 +290,7 @@ void TJvTransparentButton::Paint(HDC dc) {
         Rectangle(dc, 0, 0, Width(), Height());
         RECT inner = r;
         InflateRect(&inner, -1, -1);
-        Frame3D(dc, inner, borderWidth_, !sunk);
+        Frame3D(dc, inner, ScaleValue(borderWidth_), !sunk);
     }
     RECT text = r;
     if (sunk) OffsetRect(&text, 1, 1);
@@ -293,6 +318,7 @@ void TJvDialButton::SetPosition(int v) {
     if (v == position_) return;
     position_ = v;
     Invalidate();
+    AccessChanged(acValue);
     if (OnChange) OnChange(this);
 }
 
@@ -340,7 +366,7 @@ void TJvDialButton::Paint(HDC dc) {
     const int w = Width(), h = Height();
     const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
     const double outer = std::min(w, h) / 2.0 - 1;  // tick ends
-    const double knob = outer - 6;                  // knob radius
+    const double knob = outer - ScaleValue(6);      // knob radius
     auto at = [&](double fraction, double radius) {
         double a = (kDialStart - kDialSweep * fraction) * kPi / 180;
         return POINT{static_cast<LONG>(std::lround(cx + radius * std::cos(a))),
@@ -353,7 +379,7 @@ void TJvDialButton::Paint(HDC dc) {
 
     if (tickStyle_ != tsNone) {
         for (int i = 0; i <= 10; ++i) {
-            POINT p = at(i / 10.0, knob + 2), q = at(i / 10.0, outer);
+            POINT p = at(i / 10.0, knob + ScaleValue(2)), q = at(i / 10.0, outer);
             Line(dc, p.x, p.y, q.x, q.y, RGB(48, 48, 48));
         }
     }
@@ -374,15 +400,15 @@ void TJvDialButton::Paint(HDC dc) {
     COLORREF pointer = ColorToRGB(Enabled() ? pointerColorOn_ : pointerColorOff_);
     switch (pointerShape_) {
         case psLine: {
-            WidePen pen(dc, 3, pointer);
-            POINT p = at(f, knob * 0.25), q = at(f, knob - 3);
+            WidePen pen(dc, ScaleValue(3), pointer);
+            POINT p = at(f, knob * 0.25), q = at(f, knob - ScaleValue(3));
             MoveToEx(dc, p.x, p.y, nullptr);
             LineTo(dc, q.x, q.y);
             break;
         }
         case psTriangle: {
             double a = (kDialStart - kDialSweep * f) * kPi / 180;
-            double tipR = knob - 2, baseR = knob * 0.35, half = knob * 0.28;
+            double tipR = knob - ScaleValue(2), baseR = knob * 0.35, half = knob * 0.28;
             POINT tri[3] = {
                 {std::lround(cx + tipR * std::cos(a)), std::lround(cy - tipR * std::sin(a))},
                 {std::lround(cx + baseR * std::cos(a) - half * std::sin(a)),
@@ -396,8 +422,9 @@ void TJvDialButton::Paint(HDC dc) {
         }
         case psDot: {
             POINT p = at(f, knob * 0.65);
+            const int r = ScaleValue(3);
             UseDCPenBrush(dc, pointer, pointer);
-            Ellipse(dc, p.x - 3, p.y - 3, p.x + 4, p.y + 4);
+            Ellipse(dc, p.x - r, p.y - r, p.x + r + 1, p.y + r + 1);
             break;
         }
     }
@@ -481,40 +508,42 @@ int SegmentsOf(wchar_t c) {
     }
 }
 
-// A hexagonal segment between two points on one line, 4 pixels thick.
-void Segment(HDC dc, int x1, int y1, int x2, int y2) {
+// A hexagonal segment between two points on one line, 2 * h pixels thick.
+void Segment(HDC dc, int x1, int y1, int x2, int y2, int h) {
     POINT p[6];
     if (y1 == y2) {
-        p[0] = {x1, y1}, p[1] = {x1 + 2, y1 - 2}, p[2] = {x2 - 2, y1 - 2};
-        p[3] = {x2, y1}, p[4] = {x2 - 2, y1 + 2}, p[5] = {x1 + 2, y1 + 2};
+        p[0] = {x1, y1}, p[1] = {x1 + h, y1 - h}, p[2] = {x2 - h, y1 - h};
+        p[3] = {x2, y1}, p[4] = {x2 - h, y1 + h}, p[5] = {x1 + h, y1 + h};
     } else {
-        p[0] = {x1, y1}, p[1] = {x1 + 2, y1 + 2}, p[2] = {x1 + 2, y2 - 2};
-        p[3] = {x1, y2}, p[4] = {x1 - 2, y2 - 2}, p[5] = {x1 - 2, y1 + 2};
+        p[0] = {x1, y1}, p[1] = {x1 + h, y1 + h}, p[2] = {x1 + h, y2 - h};
+        p[3] = {x1, y2}, p[4] = {x1 - h, y2 - h}, p[5] = {x1 - h, y1 + h};
     }
     Polygon(dc, p, 6);
 }
 
-void PaintDigit(HDC dc, int ox, int segments, bool point, COLORREF lit, COLORREF unlit) {
+// `s` turns a length in the 20 x 30 design cell into the display's pixels.
+template <class ScaleFn>
+void PaintDigit(HDC dc, int ox, int segments, bool point, COLORREF lit, COLORREF unlit, ScaleFn s) {
     // Centre lines of a 20 x 30 cell: columns 4 and 14, rows 4, 15 and 26.
-    const int L = ox + 4, R = ox + 14, T = 4, M = 15, B = 26;
+    const int L = ox + s(4), R = ox + s(14), T = s(4), M = s(15), B = s(26), one = s(1);
     struct Seg { int x1, y1, x2, y2; };
     const Seg seg[7] = {
-        {L + 1, T, R - 1, T},  // a
-        {R, T + 1, R, M - 1},  // b
-        {R, M + 1, R, B - 1},  // c
-        {L + 1, B, R - 1, B},  // d
-        {L, M + 1, L, B - 1},  // e
-        {L, T + 1, L, M - 1},  // f
-        {L + 1, M, R - 1, M},  // g
+        {L + one, T, R - one, T},  // a
+        {R, T + one, R, M - one},  // b
+        {R, M + one, R, B - one},  // c
+        {L + one, B, R - one, B},  // d
+        {L, M + one, L, B - one},  // e
+        {L, T + one, L, M - one},  // f
+        {L + one, M, R - one, M},  // g
     };
     for (int i = 0; i < 7; ++i) {
         COLORREF c = (segments >> i) & 1 ? lit : unlit;
         UseDCPenBrush(dc, c, c);
-        Segment(dc, seg[i].x1, seg[i].y1, seg[i].x2, seg[i].y2);
+        Segment(dc, seg[i].x1, seg[i].y1, seg[i].x2, seg[i].y2, s(2));
     }
     COLORREF c = point ? lit : unlit;
     UseDCPenBrush(dc, c, c);
-    Ellipse(dc, ox + 16, B - 1, ox + 20, B + 3);
+    Ellipse(dc, ox + s(16), B - one, ox + s(20), B + s(3));
 }
 
 }  // namespace
@@ -523,6 +552,7 @@ void TJv7SegmentedLEDDigit::SetText(const std::wstring& v) {
     if (v == text_) return;
     text_ = v;
     display_.DigitsChanged();
+    display_.AccessChanged(acValue);
 }
 
 void TJv7SegmentedLEDDigit::SetUseDP(bool v) {
@@ -540,7 +570,10 @@ TJv7SegmentedLEDDigit* TJvSegmentedLEDDigits::Add() {
 TJvSegmentedLEDDisplay::TJvSegmentedLEDDisplay() : TControl(0, 30) {}
 
 void TJvSegmentedLEDDisplay::DigitsChanged() {
-    SetBounds(Left(), Top(), digits_.Count() * DigitWidth(), DigitHeight());
+    // Sized at 96 per inch and scaled by its edges, as the form scales every control.
+    const RECT d = DesignBounds();
+    SetBounds(Left(), Top(), ScaleValue(d.left + digits_.Count() * DigitWidth()) - ScaleValue(d.left),
+              ScaleValue(d.top + DigitHeight()) - ScaleValue(d.top));
     Invalidate();
 }
 
@@ -592,13 +625,14 @@ void TJvSegmentedLEDDisplay::Paint(HDC dc) {
                 segments = SegmentsOf(t[0]);
             }
         }
-        PaintDigit(dc, i * DigitWidth(), segments, point, lit, unlit);
+        PaintDigit(dc, ScaleValue(i * DigitWidth()), segments, point, lit, unlit,
+                   [this](int v) { return ScaleValue(v); });
     }
 }
 
 // ---- TJvProgressBar ----
 
-TJvProgressBar::TJvProgressBar() : TControl(150, GetSystemMetrics(SM_CYVSCROLL)) {}
+TJvProgressBar::TJvProgressBar() : TControl(150, SystemMetricAt96(SM_CYVSCROLL)) {}
 
 void TJvProgressBar::SetPosition(int v) {
     if (v < min_) v = min_;
@@ -606,6 +640,7 @@ void TJvProgressBar::SetPosition(int v) {
     if (v == position_) return;
     position_ = v;
     Invalidate();
+    AccessChanged(acValue);
 }
 
 void TJvProgressBar::SetMin(int v) {
@@ -646,6 +681,7 @@ void TJvProgressBar::SetState(TProgressBarState v) {
     if (v == state_) return;
     state_ = v;
     Invalidate();
+    AccessChanged(acState);
 }
 
 void TJvProgressBar::Paint(HDC dc) {
@@ -675,7 +711,12 @@ void TCheckBox::SetChecked(bool v) {
     if (v == checked_) return;
     checked_ = v;
     Invalidate();
+    AccessChanged(acState);
     if (OnClick) OnClick(this);
+}
+
+void TCheckBox::Toggle() {
+    if (Enabled()) SetChecked(!checked_);
 }
 
 void TCheckBox::MouseDown(int, int) {
@@ -688,31 +729,32 @@ void TCheckBox::MouseUp(int x, int y) {
     if (!pressed_) return;
     pressed_ = false;
     Invalidate();
-    if (Enabled() && Inside(*this, x, y)) SetChecked(!checked_);
+    if (Inside(*this, x, y)) Toggle();
 }
 
 bool TCheckBox::KeyDown(UINT vk) {
     if (vk != VK_SPACE || !Enabled()) return false;
-    SetChecked(!checked_);
+    Toggle();
     return true;
 }
 
 void TCheckBox::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
     FillRectColor(dc, all, ColorToRGB(Color()));
-    const int size = 13;
+    const int size = ScaleValue(13);
     RECT box{0, (Height() - size) / 2, size, (Height() - size) / 2 + size};
     FillRectColor(dc, box, Enabled() && !pressed_ ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
     DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
     if (checked_) {
         COLORREF mark = Enabled() ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
-        // A tick, three pixels thick: down from (3,5) to (5,7), then up to (9,3).
-        for (int i = 0; i < 3; ++i) {
-            Line(dc, box.left + 3, box.top + 5 + i, box.left + 5, box.top + 7 + i, mark);
-            LineTo(dc, box.left + 10, box.top + 2 + i);
+        // A tick, three design pixels thick: down from (3,5) to (5,7), then up to (10,2).
+        auto s = [this](int v) { return ScaleValue(v); };
+        for (int i = 0; i < s(3); ++i) {
+            Line(dc, box.left + s(3), box.top + s(5) + i, box.left + s(5), box.top + s(7) + i, mark);
+            LineTo(dc, box.left + s(10), box.top + s(2) + i);
         }
     }
-    RECT text{size + 4, 0, Width(), Height()};
+    RECT text{size + ScaleValue(4), 0, Width(), Height()};
     DrawCaption(dc, Caption(), text, DT_LEFT | DT_VCENTER, ColorToRGB(FontColor()), Enabled());
     if (Focused() && !Caption().empty()) {
         RECT calc = text;

@@ -36,6 +36,18 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// What an accessibility client is told of a control; each kind fills it in one place
+// (platform/control_access.cpp). The form adds the focus, availability and visibility states.
+struct TAccessInfo {
+    long Role = 0;   // ROLE_SYSTEM_*
+    long State = 0;  // STATE_SYSTEM_*
+    std::wstring Name, Value, Description;
+    std::wstring DefaultAction;  // empty: none
+};
+
+// What changed of a control, for accessibility clients' events.
+enum TAccessChange : uint8_t { acValue = 1, acState = 2, acName = 4 };
+
 class TControl : public TObject {
 public:
     ~TControl() override;
@@ -50,8 +62,16 @@ public:
     void SetTop(int v) { SetBounds(left_, v, width_, height_); }
     void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
     void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+    // In the form's pixels; before the control joins a form, in pixels at 96 per inch.
     virtual void SetBounds(int left, int top, int width, int height);
     RECT BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
+    // The bounds at 96 pixels per inch, from which the form scales them to its own.
+    RECT DesignBounds() const { return design_; }
+    int DesignWidth() const { return design_.right - design_.left; }
+    int DesignHeight() const { return design_.bottom - design_.top; }
+    // The form's pixels per inch (96 outside a form) and a length at 96 in those pixels.
+    int PixelsPerInch() const;
+    int ScaleValue(int designPixels) const;
 
     intptr_t Tag() const { return tag_; }
     void SetTag(intptr_t v) { tag_ = v; }
@@ -93,6 +113,22 @@ public:
     // Draws the control into `dc`, whose origin is the control's top-left corner.
     virtual void Paint(HDC dc) = 0;
 
+    // Accessibility: what the control is and shows, its default action, a value set as text.
+    virtual TAccessInfo AccessInfo() const;
+    // Runs the default action; false when the control has none.
+    virtual bool DoAccessAction() { return false; }
+    // False when the control takes no value, or not this one.
+    virtual bool SetAccessValue(const std::wstring& /*text*/) { return false; }
+    // A control without a text of its own is named by (or shows the value of) another control
+    // of the same form, such as the label beside it; that control lives as long as this one.
+    void SetAccessNameFrom(TControl* source) { accNameFrom_ = source; }
+    void SetAccessValueFrom(TControl* source) { accValueFrom_ = source; }
+    TControl* AccessNameFrom() const { return accNameFrom_; }
+    TControl* AccessValueFrom() const { return accValueFrom_; }
+    // A name given outright, for a control that has no caption and no label.
+    void SetAccessName(const std::wstring& v) { accName_ = v; }
+    const std::wstring& AccessName() const { return accName_; }
+
     // Input routed by the form; coordinates are the control's own (0,0 = its top-left).
     virtual void MouseDown(int /*x*/, int /*y*/) {}
     virtual void MouseMove(int /*x*/, int /*y*/, bool /*buttonDown*/) {}
@@ -104,13 +140,29 @@ public:
 
 protected:
     TControl(int width, int height);
-    // Called when the control joins a form (its font is then known).
+    // Called when the control joins a form (its font is then known) and when the form's font
+    // changes with its pixels per inch.
     virtual void ParentChanged() {}
+    // Tells accessibility clients (through the form) that something they read has changed.
+    void AccessChanged(TAccessChange what);
+    // The name an accessibility client reads: the given name, the source's caption, the caption.
+    std::wstring AccessibleName() const;
 
 private:
     friend class TForm;
+    friend class TFormAccessibility;
+    // Sets the bounds in the form's pixels, leaving the design bounds as they are.
+    void ApplyBounds(int left, int top, int width, int height);
+    // Sets the bounds to the design bounds at the form's pixels per inch (platform/dpi.cpp).
+    void ApplyScaledDesign();
     TForm* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_, height_;
+    RECT design_;
+    TControl* accNameFrom_ = nullptr;
+    TControl* accValueFrom_ = nullptr;
+    std::wstring accName_;
+    int accIndex_ = -1;         // position in the form's visual order, kept by its accessibility
+    uint8_t accPending_ = 0;    // TAccessChange bits not yet told
     intptr_t tag_ = 0;
     TColor color_ = clBtnFace;
     bool parentColor_ = true;
@@ -132,6 +184,7 @@ public:
     void SetColorOff(TColor v);
     bool Windowed() const override { return false; }
     void Paint(HDC dc) override;
+    TAccessInfo AccessInfo() const override;
 
 private:
     bool status_ = false;
@@ -166,6 +219,8 @@ public:
 
     bool Windowed() const override { return false; }
     void Paint(HDC dc) override;
+    TAccessInfo AccessInfo() const override;
+    bool DoAccessAction() override;
     void MouseDown(int x, int y) override;
     void MouseUp(int x, int y) override;
 
@@ -207,10 +262,15 @@ public:
     TColor PointerColorOff() const { return pointerColorOff_; }
     void SetPointerColorOff(TColor v);
     TNotifyEvent OnChange;
+    // A value given as a number by an accessibility client; returns whether it was taken.
+    std::function<bool(TJvDialButton& dial, double value)> OnSetValue;
 
     bool Windowed() const override { return true; }
     bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
+    TAccessInfo AccessInfo() const override;
+    // A number; what it means is OnSetValue's, else it is a position.
+    bool SetAccessValue(const std::wstring& text) override;
     void MouseDown(int x, int y) override;
     void MouseMove(int x, int y, bool buttonDown) override;
     bool MouseWheel(int delta) override;
@@ -278,6 +338,7 @@ public:
 
     bool Windowed() const override { return false; }
     void Paint(HDC dc) override;
+    TAccessInfo AccessInfo() const override;
 
 private:
     friend class TJv7SegmentedLEDDigit;
@@ -314,6 +375,7 @@ public:
 
     bool Windowed() const override { return true; }
     void Paint(HDC dc) override;
+    TAccessInfo AccessInfo() const override;
 
 private:
     int position_ = 0;
@@ -331,11 +393,15 @@ public:
     TCheckBox();
     bool Checked() const { return checked_; }
     void SetChecked(bool v);
+    // What a user's click or Space does: the other state, when enabled.
+    void Toggle();
     TNotifyEvent OnClick;
 
     bool Windowed() const override { return true; }
     bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
+    TAccessInfo AccessInfo() const override;
+    bool DoAccessAction() override;
     void MouseDown(int x, int y) override;
     void MouseUp(int x, int y) override;
     bool KeyDown(UINT vk) override;
@@ -352,6 +418,7 @@ public:
     void SetCaption(const std::wstring& v) override;
     bool Windowed() const override { return false; }
     void Paint(HDC dc) override;
+    TAccessInfo AccessInfo() const override;
 
 protected:
     void ParentChanged() override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/accessible.h"
 #include "platform/application.h"
 #include "platform/entry.h"
 #include "platform/sysutils.h"
@@ -105,6 +106,7 @@ struct TForm::PaintBuffer {
 
 void TControlScrollBar::SetRange(int v) {
     if (v < 0) v = 0;
+    designRange_ = MulDiv(v, 96, form_.dpi_);
     if (v == range_) return;
     range_ = v;
     form_.UpdateScrollBar();
@@ -128,6 +130,8 @@ TForm::TForm(const TFormDesign& design)
       color_(design.Color),
       helpContext_(design.HelpContext),
       position_(design.Position) {
+    designFontHeight_ = design.FontHeight;
+    fontName_ = design.FontName;
     static FormClass formClass(&TForm::WndProc);
 
     DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
@@ -149,16 +153,12 @@ TForm::TForm(const TFormDesign& design)
         y = m.top + (m.bottom - m.top - h) / 2;
     }
 
-    font_ = CreateFontW(design.FontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                        design.FontName.c_str());
-
     CreateWindowExW(exStyle, kClassName, caption_.c_str(), style, x, y, w, h, Application.Handle, nullptr,
                     formClass.instance, this);
-    if (!hwnd_) {
-        if (font_) DeleteObject(font_);
-        throw Exception(L"The form's window could not be created");
-    }
+    if (!hwnd_) throw Exception(L"The form's window could not be created");
+    dpi_ = design.PixelsPerInch > 0 ? design.PixelsPerInch : WindowDpi(hwnd_);
+    CreateFontForDpi();
+    if (dpi_ != 96) ResizeClientForDpi(design.ClientWidth, design.ClientHeight);
     RECT client;
     GetClientRect(hwnd_, &client);
     clientW_ = client.right;
@@ -176,6 +176,8 @@ TForm::TForm(const TFormDesign& design)
 TForm::~TForm() {
     *alive_ = false;
     destroying_ = true;
+    // Clients still holding the form's accessible object find it disconnected.
+    access_.reset();
     if (hwnd_) {
         // From here on the window procedure finds no object: late messages go to the default.
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -233,6 +235,9 @@ void TForm::Adopt(std::unique_ptr<TControl> control) {
     c->parent_ = this;
     (c->Windowed() ? windowed_ : windowless_).push_back(std::move(control));
     indexDirty_ = true;
+    ++layoutVersion_;
+    // Its bounds so far were at 96 pixels per inch.
+    if (dpi_ != 96) c->ApplyScaledDesign();
     c->ParentChanged();
     c->Invalidate();
 }
@@ -251,6 +256,8 @@ void TForm::Forget(TControl* control) {
     if (captured_ == control) captured_ = nullptr;
     if (hovered_ == control) hovered_ = nullptr;
     indexDirty_ = true;
+    ++layoutVersion_;
+    if (access_) access_->Forget(*control);
     InvalidateContent(control->BoundsRect());
     control->parent_ = nullptr;
 }
@@ -366,7 +373,13 @@ void TForm::SetFocusedControl(TControl* control) {
     if (control) {
         control->Invalidate();
         ScrollInView(control);
+        Accessibility().FocusChanged(*control);
     }
+}
+
+TFormAccessibility& TForm::Accessibility() {
+    if (!access_) access_ = std::make_unique<TFormAccessibility>(*this);
+    return *access_;
 }
 
 void TForm::FocusNext(bool backwards) {
@@ -699,6 +712,8 @@ LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
             UpdateScrollBar();
             return 0;
         case WM_CLOSE: Close(); return 0;
+        case WM_GETOBJECT: return Accessibility().GetObject(wp, lp);
+        case WM_DPICHANGED: return DpiChanged(wp, lp);
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
         case WM_HELP: Help(); return TRUE;
         case WM_VSCROLL: {

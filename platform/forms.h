@@ -42,7 +42,12 @@ struct TFormDesign {
     int HelpContext = 0;
     HINSTANCE IconModule = nullptr;       // icon resource of the form (32 x 32), or none
     const wchar_t* IconName = nullptr;
+    // Sizes and positions above are at 96 pixels per inch; the form scales them to its window's
+    // (0), or to this value where a test lays a form out for another.
+    int PixelsPerInch = 0;
 };
+
+class TFormAccessibility;
 
 // VertScrollBar: Range is the height of the scrollable content.
 class TControlScrollBar {
@@ -58,6 +63,7 @@ private:
     explicit TControlScrollBar(TForm& form) : form_(form) {}
     TForm& form_;
     int range_ = 0;
+    int designRange_ = 0;  // the range at 96 pixels per inch
     int position_ = 0;
 };
 
@@ -70,6 +76,11 @@ public:
     TForm& operator=(const TForm&) = delete;
 
     HWND Handle() const { return hwnd_; }
+
+    // The window's pixels per inch, read when it is made and when the system says it changed;
+    // the 96-per-inch design is scaled to it. Scale: a length at 96 in the form's pixels.
+    int PixelsPerInch() const { return dpi_; }
+    int Scale(int designPixels) const { return MulDiv(designPixels, dpi_, 96); }
 
     const std::wstring& Caption() const { return caption_; }
     void SetCaption(const std::wstring& v);
@@ -164,9 +175,19 @@ public:
     // The size of a one-line text in the form's font (height: the font's line).
     SIZE TextExtent(const std::wstring& text) const;
 
+    // Accessibility clients' view of the form (platform/accessible.h); made on first use.
+    TFormAccessibility& Accessibility();
+
 private:
     friend class TControl;
     friend class TControlScrollBar;
+    friend class TFormAccessibility;
+    // Platform/dpi.cpp: the window's pixels per inch, the design scaled to them.
+    static int WindowDpi(HWND hwnd);
+    void CreateFontForDpi();
+    void ResizeClientForDpi(int designWidth, int designHeight);
+    void RescaleControls(int oldDpi);
+    LRESULT DpiChanged(WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
     void Adopt(std::unique_ptr<TControl> control);
@@ -187,6 +208,9 @@ private:
     void NoteHover(TControl* control, const POINT* pointerAt);
 
     HWND hwnd_ = nullptr;
+    int dpi_ = 96;
+    int designFontHeight_ = -11;
+    std::wstring fontName_;
     HFONT font_ = nullptr;
     HICON icon_ = nullptr;
     std::wstring caption_;
@@ -222,6 +246,9 @@ private:
     mutable int bandShift_ = 6;
     mutable long long bandBase_ = 0;
     mutable std::vector<uint32_t> bandStart_, bandItems_, tallItems_;
+    // Counts changes of the children or their places, for the accessible visual order.
+    uint64_t layoutVersion_ = 0;
+    std::unique_ptr<TFormAccessibility> access_;
 };
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // A constructed panel with one component of each kind, as a picture: the pixels that show the
 // construction worked, and a PNG for a person to look at.
 #include <bit>
+#include <cstdlib>
+#include <string>
 
 #include "platform/picture.h"
 #include "tests/panel/panel_fixture.h"
@@ -10,7 +12,96 @@ using namespace platform;
 
 namespace {
 
-class Picture : public PanelTest {};
+class Picture : public PanelTest {
+protected:
+    // One component of each kind, the LED lit and the digit showing 8 with its point.
+    TFenVarnodelt* OpenEveryKind() {
+        Add(KindCheckBox, Visual(0, 1, clSilver), L"Switch", kCompoLib);
+        Add(KindLed, Visual(0, 0, 0x0000FF), L"Lamp");
+        Add(KindDial, Visual(0, 12, 0x00C0FF, 25, 0, false, L"V"), L"Supply");
+        Add(KindDial, Visual(1, 6, 0xFFC080, 0, 10, true, L"Ohm", true), L"Trim");
+        Add(KindSegments, Visual(0, 0, 0x0000FF, 0, 0, true), L"Digit");
+        Add(KindBar, Visual(0, 60, 0x00A000), L"Level");
+        Add(KindBar, Visual(20, 70, 0xC00000, 60, 0, true), L"Tank");
+        math.SetText(L"10", 0);
+        TFenVarnodelt* panel = Open();
+        comps[1].TypeRecCtrl = 1.0;
+        comps[4].TypeRecCtrl = std::bit_cast<double>(uint64_t{0xF7 | 8});
+        // These two alone show a received value; the bars keep their first positions.
+        for (TControl* c : {static_cast<TControl*>(ControlOf<TJvLED>(*panel, 1)),
+                            static_cast<TControl*>(ControlOf<TJvSegmentedLEDDisplay>(*panel, 4))}) {
+            c->MarkStale();
+            panel->BringUpToDate(*c);
+        }
+        PumpFor(50);
+        return panel;
+    }
+
+    // The panel of OpenEveryKind at `dpi` is its 96 layout with every edge scaled.
+    void ExpectScaled(TFenVarnodelt& panel, int dpi) {
+        auto s = [dpi](int v) { return MulDiv(v, dpi, 96); };
+        auto same = [](const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; };
+        EXPECT_EQ(panel.PixelsPerInch(), dpi);
+        EXPECT_EQ(panel.ClientWidth(), s(204));
+        EXPECT_EQ(panel.ClientHeight(), s(506));
+        // Check box at 55, LED at 73, dials at 91 and 143, digit at 195, bars at 226 and 244.
+        struct Place {
+            const TControl* control;
+            RECT at96;
+        };
+        for (const Place& p : {Place{panel.LedFoncTrl, {152, 8, 169, 25}}, Place{panel.AM, {103, 8, 146, 33}},
+                               Place{ControlOf<TCheckBox>(panel, 0), {5, 55, 102, 72}},
+                               Place{ControlOf<TJvLED>(panel, 1), {5, 73, 22, 90}},
+                               Place{ControlOf<TJvDialButton>(panel, 3), {5, 143, 56, 194}},
+                               Place{ControlOf<TJvSegmentedLEDDisplay>(panel, 4), {5, 195, 25, 225}},
+                               Place{ControlOf<TJvProgressBar>(panel, 6), {5, 244, 22, 304}}}) {
+            ASSERT_NE(p.control, nullptr);
+            const RECT scaled{s(p.at96.left), s(p.at96.top), s(p.at96.right), s(p.at96.bottom)};
+            EXPECT_TRUE(same(p.control->BoundsRect(), scaled)) << p.control->Left() << "," << p.control->Top();
+        }
+        EXPECT_EQ(panel.VertScrollBar().Range(), s(305));
+        const TPicture client = CaptureForm(panel);
+        ASSERT_EQ(client.Width, s(204));
+        EXPECT_EQ(client.Pixel(s(13), s(81)), 0x0000FFu) << "the lit LED";
+        auto* bar = ControlOf<TJvProgressBar>(panel, 5);
+        EXPECT_EQ(client.Pixel(bar->Left() + s(20), bar->Top() + s(8)), 0x00A000u);
+        EXPECT_EQ(client.Pixel(bar->Left() + s(140), bar->Top() + s(8)), clSilver);
+        // The labels' text is in the scaled font: taller than the unscaled line.
+        EXPECT_GT(ControlOf<TJvDialButton>(panel, 2) ? panel.TextExtent(L"Supply2").cy : 0, s(11));
+    }
+};
+
+TEST_F(Picture, ThePanelAtTheDisplaysDpiIsThe96PanelScaled) {
+    // 96 unless the run's Wine prefix sets LogPixels (and says so here).
+    const char* expected = std::getenv("VARNODELT_EXPECT_DPI");
+    const int dpi = expected ? std::atoi(expected) : 96;
+    TFenVarnodelt* panel = OpenEveryKind();
+    ExpectScaled(*panel, dpi);
+    const std::wstring file = L"panel-" + std::to_wstring(dpi) + L"dpi.png";
+    EXPECT_TRUE(CaptureWindow(*panel).SaveToPng(file.c_str()));
+}
+
+TEST_F(Picture, APanelToldOfANewDpiTakesTheLayoutOfOneMadeThere) {
+    TFenVarnodelt* panel = OpenEveryKind();
+    const int from = panel->PixelsPerInch();
+    for (int dpi : {144, 192, 96, from}) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi");
+        // Within the test display at every DPI here.
+        RECT suggested{20, 10, 20 + MulDiv(260, dpi, 96), 10 + MulDiv(400, dpi, 96)};
+        SendMessageW(panel->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        RECT window{};
+        GetWindowRect(panel->Handle(), &window);
+        EXPECT_TRUE(EqualRect(&window, &suggested))
+            << window.left << "," << window.top << " " << window.right - window.left << "x" << window.bottom - window.top;
+        auto s = [dpi](int v) { return MulDiv(v, dpi, 96); };
+        auto* led = ControlOf<TJvLED>(*panel, 1);
+        EXPECT_EQ(led->Top(), s(73));
+        EXPECT_EQ(led->Height(), s(90) - s(73));
+        EXPECT_EQ(panel->VertScrollBar().Range(), s(305));
+        const TPicture client = CaptureForm(*panel);
+        EXPECT_EQ(client.Pixel(s(13), s(81)), 0x0000FFu);
+    }
+}
 
 TEST_F(Picture, AConstructedPanelShowsEachKindInItsColours) {
     Add(KindCheckBox, Visual(0, 1, clSilver), L"Switch", kCompoLib);

@@ -1,0 +1,112 @@
+// The form's pixels per inch: read from its window, its design scaled to them, and scaled again
+// when the system moves the window to another.
+#include "platform/dpi.h"
+
+#include "platform/accessible.h"
+#include "platform/forms.h"
+
+namespace platform {
+
+namespace {
+
+template <class F>
+F User32(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+}  // namespace
+
+int SystemMetricAt96(int index) {
+    using Fn = int(WINAPI*)(int, UINT);
+    static const Fn forDpi = User32<Fn>("GetSystemMetricsForDpi");
+    if (forDpi) return forDpi(index, 96);
+    return MulDiv(GetSystemMetrics(index), 96, ScreenDpi());
+}
+
+void AdjustWindowRectForDpi(RECT& r, DWORD style, DWORD exStyle, int dpi) {
+    using Fn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const Fn forDpi = User32<Fn>("AdjustWindowRectExForDpi");
+    if (forDpi && forDpi(&r, style, FALSE, exStyle, static_cast<UINT>(dpi))) return;
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+}
+
+void TControl::ApplyScaledDesign() {
+    // Edges are scaled, not sizes: controls that touch at 96 per inch touch at every DPI.
+    const RECT d = design_;
+    const int l = ScaleValue(d.left), t = ScaleValue(d.top);
+    ApplyBounds(l, t, ScaleValue(d.right) - l, ScaleValue(d.bottom) - t);
+}
+
+int TForm::WindowDpi(HWND hwnd) {
+    using Fn = UINT(WINAPI*)(HWND);
+    static const Fn forWindow = User32<Fn>("GetDpiForWindow");
+    if (forWindow) {
+        const UINT dpi = forWindow(hwnd);
+        if (dpi > 0) return static_cast<int>(dpi);
+    }
+    return ScreenDpi();
+}
+
+void TForm::CreateFontForDpi() {
+    HFONT font = CreateFontW(Scale(designFontHeight_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                             fontName_.c_str());
+    if (!font) return;  // the old font stays
+    if (measureDC_) {
+        DeleteDC(measureDC_);
+        measureDC_ = nullptr;
+    }
+    if (font_) DeleteObject(font_);
+    font_ = font;
+}
+
+void TForm::ResizeClientForDpi(int designWidth, int designHeight) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+    RECT r{0, 0, Scale(designWidth), Scale(designHeight)};
+    // The frame is the system's, drawn at the window's own DPI (the same as the layout's unless
+    // a test lays the form out for another).
+    AdjustWindowRectForDpi(r, style, exStyle, WindowDpi(hwnd_));
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (position_ == poScreenCenter) CentreOnMonitor();
+}
+
+void TForm::RescaleControls(int oldDpi) {
+    for (uint32_t i = 0, n = static_cast<uint32_t>(ControlCount()); i < n; ++i) {
+        TControl* c = At(i);
+        c->ApplyScaledDesign();
+        c->ParentChanged();  // labels fit their texts in the new font
+    }
+    auto& sb = vertScrollBar_;
+    sb.range_ = Scale(sb.designRange_);
+    sb.position_ = MulDiv(sb.position_, dpi_, oldDpi);
+    indexDirty_ = true;
+    ++layoutVersion_;
+}
+
+LRESULT TForm::DpiChanged(WPARAM wp, LPARAM lp) {
+    const int dpi = LOWORD(wp);
+    if (dpi > 0 && dpi != dpi_) {
+        const int old = dpi_;
+        dpi_ = dpi;
+        CreateFontForDpi();
+        RescaleControls(old);
+    }
+    // The system's suggestion keeps the window on the monitor at the new size.
+    if (const auto* r = reinterpret_cast<const RECT*>(lp))
+        SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateScrollBar();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,255 @@
+// The panel through the DLL as accessibility clients see it: one in another thread of the host's
+// process, one in a process of its own. They read a circuit of every kind, toggle the switch and
+// set the dial, and hear what changes, also during a run.
+#include <gtest/gtest.h>
+
+#include <oleacc.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/acc_client.h"
+#include "tests/support/host.h"
+#include "tests/support/plugin.h"
+#include "tests/support/siblings.h"
+
+using namespace testhost;
+
+namespace {
+
+struct UtilLogVtbl {
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(void*, const GUID*, void**);
+    ULONG(STDMETHODCALLTYPE* AddRef)(void*);
+    ULONG(STDMETHODCALLTYPE* Release)(void*);
+    void(STDMETHODCALLTYPE* DoClick)(void*, uint64_t, uint16_t, PTAc*, TabDll*, PTPa*, const wchar_t*);
+};
+const UtilLogVtbl& V(void* object) { return **static_cast<const UtilLogVtbl**>(object); }
+
+HWND PanelWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
+        wchar_t text[64] = {};
+        GetWindowTextW(w, text, 64);
+        if (IsWindowVisible(w) && wcscmp(text, L"Test host") != 0) {
+            *reinterpret_cast<HWND*>(out) = w;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+VARIANT Child(long id) {
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = id;
+    return v;
+}
+
+// Child ids of the circuit below, in the panel's visual order.
+enum : long { kAM = 1, kRunLed, kSwitch, kLamp, kLampLabel, kKnob, kKnobName, kKnobValue, kDigit, kDigitLabel, kLevel,
+              kLevelLabel, kChildren = kLevelLabel };
+
+class AccessibleHost : public ::testing::Test {
+protected:
+    Plugin plugin;
+    HostWindow host;
+    TestMath math;
+    TestCompo compo;
+    HostArray<TabLibDll> dll{4};
+    HostArray<AComposant> comps{5};
+    HostArray<double> params{100};
+    void* object = nullptr;
+    HWND panel = nullptr;
+
+    void SetUp() override {
+        dll[0] = Row(L"trilvane.dll", reinterpret_cast<uint64_t>(math.Module));
+        dll[1] = Row(L"testcompo.dll", reinterpret_cast<uint64_t>(compo.Module), 100);
+        dll[2] = Row(L"varnodelt.dll", reinterpret_cast<uint64_t>(plugin.Module), 0, 8);
+        const wchar_t* types[] = {L"Switch", L"Lamp", L"Knob", L"Digit", L"Level"};
+        const TTypeCompoDonVisual visuals[] = {Visual(0, 1), Visual(0, 0, 0xFF), Visual(0, 10, 0xC0FFC0, 0, 0, false, L"V"),
+                                               Visual(0, 0, 0xFF), Visual(0, 42, 0xA000)};
+        const uint8_t kinds[] = {KindCheckBox, KindLed, KindDial, KindSegments, KindBar};
+        for (uint16_t k = 0; k < 5; ++k) {
+            comps[k] = Component(100, types[k], static_cast<uint16_t>(k + 1), k);
+            compo.Set(k, kinds[k], &visuals[k]);
+        }
+        plugin.ZOzavoza(reinterpret_cast<uint64_t>(host.Handle()), reinterpret_cast<uint64_t>(host.Handle()), 9,
+                        dll.Ref());
+        plugin.CreatePlugin(reinterpret_cast<IUtilLog**>(&object));
+        ASSERT_NE(object, nullptr);
+        V(object).DoClick(object, reinterpret_cast<uint64_t>(host.Handle()), 5, comps.Ref(), dll.Ref(), params.Ref(),
+                          nullptr);
+        panel = PanelWindow();
+        ASSERT_NE(panel, nullptr);
+    }
+    void TearDown() override {
+        if (HWND p = PanelWindow()) SendMessageW(p, WM_CLOSE, 0, 0);
+        PumpFor(50);
+        if (object) V(object).Release(object);
+    }
+
+    static HRESULT Do(AccClient& client, long id) {
+        HRESULT hr = E_UNEXPECTED;
+        client.Run([&](IAccessible& a) { hr = a.accDoDefaultAction(Child(id)); });
+        return hr;
+    }
+    static HRESULT Put(AccClient& client, long id, const wchar_t* text) {
+        HRESULT hr = E_UNEXPECTED;
+        client.Run([&](IAccessible& a) {
+            BSTR b = SysAllocString(text);
+            hr = a.put_accValue(Child(id), b);
+            SysFreeString(b);
+        });
+        return hr;
+    }
+    static std::vector<AccNode> Read(AccClient& client) {
+        std::vector<AccNode> nodes;
+        client.Run([&](IAccessible& a) { nodes = ReadChildren(a); });
+        return nodes;
+    }
+    static int Count(const std::vector<AccEvent>& events, const AccEvent& e) {
+        return static_cast<int>(std::count(events.begin(), events.end(), e));
+    }
+};
+
+TEST_F(AccessibleHost, AClientInAnotherThreadReadsEveryKindAndWorksTheSwitchAndTheDial) {
+    AccClient client(panel);
+    ASSERT_TRUE(client.Connected());
+    const std::vector<AccNode> nodes = Read(client);
+    struct Expected {
+        long role;
+        const wchar_t* name;
+        const wchar_t* value;
+    };
+    const Expected expected[kChildren] = {
+        {ROLE_SYSTEM_PUSHBUTTON, L"Off", L""},      {ROLE_SYSTEM_INDICATOR, L"Run", L"dark"},
+        {ROLE_SYSTEM_CHECKBUTTON, L"Switch1", L""}, {ROLE_SYSTEM_INDICATOR, L"Lamp2", L"dark"},
+        {ROLE_SYSTEM_STATICTEXT, L"Lamp2", L""},    {ROLE_SYSTEM_SLIDER, L"Knob3", L"5 V"},
+        {ROLE_SYSTEM_STATICTEXT, L"Knob3", L""},    {ROLE_SYSTEM_STATICTEXT, L"5 V", L""},
+        {ROLE_SYSTEM_STATICTEXT, L"Digit4", L""},   {ROLE_SYSTEM_STATICTEXT, L"Digit4", L""},
+        {ROLE_SYSTEM_PROGRESSBAR, L"Level5", L"42"}, {ROLE_SYSTEM_STATICTEXT, L"Level5", L""},
+    };
+    ASSERT_EQ(nodes.size(), size_t{kChildren}) << Describe(nodes);
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "child " << k + 1);
+        EXPECT_EQ(nodes[k].Role, expected[k].role);
+        EXPECT_EQ(nodes[k].Name, expected[k].name);
+        EXPECT_EQ(nodes[k].Value, expected[k].value);
+    }
+    EXPECT_NE(nodes[kSwitch - 1].State & STATE_SYSTEM_CHECKED, 0);
+    EXPECT_NE(nodes[kKnob - 1].State & STATE_SYSTEM_FOCUSABLE, 0);
+    // Where the panel draws the check box: Left 5, Top 55, 97 x 17.
+    POINT origin{0, 0};
+    ClientToScreen(panel, &origin);
+    EXPECT_EQ(nodes[kSwitch - 1].Location.left, origin.x + 5);
+    EXPECT_EQ(nodes[kSwitch - 1].Location.top, origin.y + 55);
+    EXPECT_EQ(nodes[kSwitch - 1].Location.bottom, origin.y + 72);
+
+    client.ClearEvents();
+    EXPECT_EQ(Do(client, kSwitch), S_OK);
+    EXPECT_EQ(comps[0].TypeEnvCtrl, 0.0) << "the click reached the host's record";
+    EXPECT_TRUE(client.WaitForEvent({EVENT_OBJECT_STATECHANGE, OBJID_CLIENT, kSwitch}));
+    EXPECT_EQ(Do(client, kKnob), DISP_E_MEMBERNOTFOUND) << "a dial has no default action";
+
+    struct Case {
+        const wchar_t* text;
+        HRESULT result;
+        double sent;
+        const wchar_t* shown;
+    };
+    // Stepped by 0.1 and kept within 0 to 10, as the keyboard would set it.
+    for (const Case& c : {Case{L"2", S_OK, 2.0, L"2 V"}, Case{L"7.04", S_OK, 7.0, L"7 V"},
+                          Case{L"250", S_OK, 10.0, L"10 V"}, Case{L"-1", S_OK, 0.0, L"0 V"},
+                          Case{L"three", E_INVALIDARG, 0.0, L"0 V"}}) {
+        SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + wcslen(c.text)));
+        client.ClearEvents();
+        EXPECT_EQ(Put(client, kKnob, c.text), c.result);
+        EXPECT_DOUBLE_EQ(comps[2].TypeEnvCtrl, c.sent);
+        EXPECT_EQ(Read(client)[kKnob - 1].Value, c.shown);
+        if (c.result == S_OK) {
+            EXPECT_TRUE(client.WaitForEvent({EVENT_OBJECT_VALUECHANGE, OBJID_CLIENT, kKnob}));
+        }
+    }
+}
+
+TEST_F(AccessibleHost, DuringARunEachChangeIsToldOnceAndTheButtonStartsAndStops) {
+    AccClient client(panel);
+    ASSERT_TRUE(client.Connected());
+    host.Messages.clear();
+    EXPECT_EQ(Do(client, kAM), S_OK);
+    ASSERT_FALSE(host.Messages.empty());
+    EXPECT_EQ(host.Messages[0], (Received{WM_USER + 2, 1, 0, L""}));
+    EXPECT_NE(Read(client)[kAM - 1].State & STATE_SYSTEM_PRESSED, 0);
+
+    // The simulation lights the lamp and moves the bar once; the refresh passes go on.
+    client.ClearEvents();
+    HANDLE mutex = math.Mutex();
+    WaitForSingleObject(mutex, INFINITE);
+    comps[1].TypeRecCtrl = 1.0;
+    comps[4].TypeRecCtrl = 70.0;
+    ReleaseMutex(mutex);
+    ASSERT_TRUE(client.WaitForEvent({EVENT_OBJECT_VALUECHANGE, OBJID_CLIENT, kLamp}, 3000));
+    ASSERT_TRUE(client.WaitForEvent({EVENT_OBJECT_VALUECHANGE, OBJID_CLIENT, kLevel}, 3000));
+    PumpFor(400);  // some twenty passes
+    const std::vector<AccEvent> events = client.Events();
+    EXPECT_EQ(Count(events, {EVENT_OBJECT_VALUECHANGE, OBJID_CLIENT, kLamp}), 1);
+    EXPECT_EQ(Count(events, {EVENT_OBJECT_VALUECHANGE, OBJID_CLIENT, kLevel}), 1);
+    EXPECT_EQ(Count(events, {EVENT_OBJECT_VALUECHANGE, OBJID_CLIENT, kDigit}), 0);
+    const std::vector<AccNode> nodes = Read(client);
+    EXPECT_EQ(nodes[kLamp - 1].Value, L"lit");
+    EXPECT_EQ(nodes[kLevel - 1].Value, L"70");
+
+    EXPECT_EQ(Do(client, kAM), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return host.Lines().size() == 3; }));
+    EXPECT_EQ(Read(client)[kLamp - 1].Value, L"dark") << "a stop puts every LED out";
+}
+
+TEST_F(AccessibleHost, AClientInAnotherProcessReadsTheTreeWorksItAndHearsTheEvents) {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring dir(exe);
+    dir.resize(dir.find_last_of(L"\\/") + 1);
+    const std::wstring output = dir + L"acc_probe_out.txt";
+    DeleteFileW(output.c_str());
+    std::wstring command = L"\"" + dir + L"acc_probe.exe\" " + std::to_wstring(reinterpret_cast<uintptr_t>(panel)) +
+                           L" \"" + output + L"\" Switch1 Knob3 3";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    // This thread answers the probe's calls while it runs.
+    EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 30000));
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_EQ(code, 0u);
+
+    std::ifstream in(std::string(output.begin(), output.end()));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string seen = text.str();
+    auto has = [&](const std::string& line) { return seen.find(line + "\n") != std::string::npos; };
+    auto hex = [](long v) {
+        std::ostringstream s;
+        s << std::hex << v;
+        return s.str();
+    };
+    const long checked = STATE_SYSTEM_CHECKED | STATE_SYSTEM_FOCUSABLE;
+    EXPECT_TRUE(has("node 3 " + std::to_string(ROLE_SYSTEM_CHECKBUTTON) + " " + hex(checked) + " Switch1|")) << seen;
+    EXPECT_TRUE(has("node 6 " + std::to_string(ROLE_SYSTEM_SLIDER) + " " + hex(STATE_SYSTEM_FOCUSABLE) + " Knob3|5 V"))
+        << seen;
+    EXPECT_TRUE(has("action 0 put 0")) << seen;
+    EXPECT_TRUE(has("node 3 " + std::to_string(ROLE_SYSTEM_CHECKBUTTON) + " " + hex(STATE_SYSTEM_FOCUSABLE) +
+                    " Switch1|"))
+        << seen;
+    EXPECT_TRUE(has("node 6 " + std::to_string(ROLE_SYSTEM_SLIDER) + " " + hex(STATE_SYSTEM_FOCUSABLE) + " Knob3|3 V"))
+        << seen;
+    EXPECT_TRUE(has("event " + std::to_string(EVENT_OBJECT_STATECHANGE) + " 3")) << seen;
+    EXPECT_TRUE(has("event " + std::to_string(EVENT_OBJECT_VALUECHANGE) + " 6")) << seen;
+    EXPECT_EQ(comps[0].TypeEnvCtrl, 0.0);
+    EXPECT_DOUBLE_EQ(comps[2].TypeEnvCtrl, 3.0);
+}
+
+}  // namespace

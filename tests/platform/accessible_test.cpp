@@ -1,0 +1,278 @@
+// A form's controls as an accessibility client in another thread reads and works them: visual
+// order, what each kind says, default actions, values, events, places, and a form that is gone.
+#include <oleacc.h>
+
+#include "platform/sysutils.h"
+#include "tests/platform/fixture.h"
+#include "tests/support/acc_client.h"
+#include "tests/support/host.h"
+
+using namespace platform;
+using testhost::AccClient;
+using testhost::AccEvent;
+using testhost::AccNode;
+using testhost::ReadChildren;
+
+namespace {
+
+VARIANT Child(long id) {
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = id;
+    return v;
+}
+
+class Accessible : public fixture::FormTest {
+protected:
+    std::vector<AccNode> Read(AccClient& client) {
+        std::vector<AccNode> nodes;
+        EXPECT_TRUE(client.Run([&](IAccessible& a) { nodes = ReadChildren(a); }));
+        return nodes;
+    }
+    HRESULT Call(AccClient& client, const std::function<HRESULT(IAccessible&)>& f) {
+        HRESULT hr = E_UNEXPECTED;
+        EXPECT_TRUE(client.Run([&](IAccessible& a) { hr = f(a); }));
+        return hr;
+    }
+};
+
+TEST_F(Accessible, ChildrenComeInVisualOrderAndEachKindSaysWhatItShows) {
+    // Made out of visual order: the form's own order puts windowless children first.
+    auto* box = Add<TCheckBox>(5, 120);
+    box->SetCaption(L"Switch");
+    box->SetChecked(true);
+    auto* dial = Add<TJvDialButton>(5, 60);
+    dial->SetPosition(40);
+    auto* dialName = Add<TLabel>(57, 70);
+    dialName->SetCaption(L"Knob");
+    auto* dialValue = Add<TLabel>(57, 85);
+    dialValue->SetCaption(L"4 V");
+    dial->SetAccessNameFrom(dialName);
+    dial->SetAccessValueFrom(dialValue);
+    auto* led = Add<TJvLED>(5, 20);
+    led->SetStatus(true);
+    led->SetAccessName(L"Lamp");
+    auto* digit = Add<TJvSegmentedLEDDisplay>(5, 140);
+    digit->Digits().Add();
+    digit->SetText(L"7");
+    digit->SetAccessName(L"Digit");
+    auto* bar = Add<TJvProgressBar>(5, 180);
+    bar->SetPosition(42);
+    bar->SetState(pbsError);
+    bar->SetAccessName(L"Level");
+    auto* button = Add<TJvTransparentButton>(100, 20);
+    button->SetCaption(L"Off");
+    button->SetGroupIndex(1);
+    button->SetAllowAllUp(true);
+    button->SetDown(true);
+    button->SetEnabled(false);
+    form->SetFocusedControl(box);
+
+    AccClient client(Hwnd());
+    ASSERT_TRUE(client.Connected());
+    const std::vector<AccNode> nodes = Read(client);
+
+    struct Expected {
+        long role;
+        const wchar_t* name;
+        const wchar_t* value;
+        long stateOn, stateOff;
+        const wchar_t* action;
+    };
+    const Expected expected[] = {
+        {ROLE_SYSTEM_INDICATOR, L"Lamp", L"lit", STATE_SYSTEM_READONLY, STATE_SYSTEM_FOCUSABLE, L""},
+        {ROLE_SYSTEM_PUSHBUTTON, L"Off", L"", STATE_SYSTEM_PRESSED | STATE_SYSTEM_UNAVAILABLE, STATE_SYSTEM_FOCUSABLE,
+         L"Press"},
+        {ROLE_SYSTEM_SLIDER, L"Knob", L"4 V", STATE_SYSTEM_FOCUSABLE, STATE_SYSTEM_FOCUSED, L""},
+        {ROLE_SYSTEM_STATICTEXT, L"Knob", L"", STATE_SYSTEM_READONLY, 0, L""},
+        {ROLE_SYSTEM_STATICTEXT, L"4 V", L"", STATE_SYSTEM_READONLY, 0, L""},
+        {ROLE_SYSTEM_CHECKBUTTON, L"Switch", L"", STATE_SYSTEM_CHECKED | STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED,
+         STATE_SYSTEM_UNAVAILABLE, L"Uncheck"},
+        {ROLE_SYSTEM_STATICTEXT, L"Digit", L"7", STATE_SYSTEM_READONLY, 0, L""},
+        {ROLE_SYSTEM_PROGRESSBAR, L"Level", L"42", STATE_SYSTEM_ALERT_HIGH | STATE_SYSTEM_READONLY, 0, L""},
+    };
+    ASSERT_EQ(nodes.size(), std::size(expected)) << testhost::Describe(nodes);
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "child " << k + 1);
+        EXPECT_EQ(nodes[k].Role, expected[k].role);
+        EXPECT_EQ(nodes[k].Name, expected[k].name);
+        EXPECT_EQ(nodes[k].Value, expected[k].value);
+        EXPECT_EQ(nodes[k].State & expected[k].stateOn, expected[k].stateOn);
+        EXPECT_EQ(nodes[k].State & expected[k].stateOff, 0);
+        EXPECT_EQ(nodes[k].DefaultAction, expected[k].action);
+    }
+    EXPECT_EQ(nodes[7].Description, L"error");
+    long focus = 0;
+    EXPECT_EQ(Call(client, [&](IAccessible& a) {
+                  VARIANT v;
+                  HRESULT hr = a.get_accFocus(&v);
+                  focus = v.vt == VT_I4 ? v.lVal : -1;
+                  return hr;
+              }),
+              S_OK);
+    EXPECT_EQ(focus, 6);
+}
+
+TEST_F(Accessible, TheCheckBoxDefaultActionIsAClickAndADisabledOneIgnoresIt) {
+    struct Case {
+        bool enabled;
+        HRESULT result;
+        bool checkedAfter;
+        int clicks;
+    };
+    for (const Case& c : {Case{true, S_OK, true, 1}, Case{false, DISP_E_MEMBERNOTFOUND, false, 0}}) {
+        SCOPED_TRACE(c.enabled ? "enabled" : "disabled");
+        form = std::make_unique<TForm>(fixture::PanelDesign());
+        auto* box = Add<TCheckBox>(5, 55);
+        box->SetEnabled(c.enabled);
+        int clicks = 0;
+        box->OnClick = [&](TObject*) { ++clicks; };
+        AccClient client(Hwnd());
+        EXPECT_EQ(Call(client, [](IAccessible& a) { return a.accDoDefaultAction(Child(1)); }), c.result);
+        EXPECT_EQ(box->Checked(), c.checkedAfter);
+        EXPECT_EQ(clicks, c.clicks);
+    }
+}
+
+TEST_F(Accessible, ADialTakesANumberThroughItsHookOrAsAPosition) {
+    auto* hooked = Add<TJvDialButton>(5, 55);
+    auto* plain = Add<TJvDialButton>(5, 110);
+    double given = -1;
+    hooked->OnSetValue = [&](TJvDialButton& d, double v) {
+        given = v;
+        d.SetPosition(7);
+        return true;
+    };
+    AccClient client(Hwnd());
+    auto put = [&](long id, const wchar_t* text) {
+        return Call(client, [&](IAccessible& a) {
+            BSTR b = SysAllocString(text);
+            HRESULT hr = a.put_accValue(Child(id), b);
+            SysFreeString(b);
+            return hr;
+        });
+    };
+    std::wstring decimal = L"2";
+    decimal += DecimalSeparator();
+    decimal += L"5";
+    EXPECT_EQ(put(1, decimal.c_str()), S_OK);
+    EXPECT_EQ(given, 2.5);
+    EXPECT_EQ(hooked->Position(), 7);
+
+    struct Case {
+        const wchar_t* text;
+        HRESULT result;
+        int position;
+    };
+    for (const Case& c : {Case{L" 30 ", S_OK, 30}, Case{L"250", S_OK, 100}, Case{L"-3", S_OK, 0},
+                          Case{L"4 V", E_INVALIDARG, 0}, Case{L"", E_INVALIDARG, 0}}) {
+        SCOPED_TRACE(testing::Message() << "'" << std::string(c.text, c.text + wcslen(c.text)) << "'");
+        EXPECT_EQ(put(2, c.text), c.result);
+        EXPECT_EQ(plain->Position(), c.position);
+    }
+    // A label takes no value.
+    Add<TLabel>(60, 55)->SetCaption(L"x");
+    EXPECT_EQ(put(2, L"1"), E_INVALIDARG);
+}
+
+TEST_F(Accessible, ChangesRaiseOneEventPerKindPerControlUntilTheyAreTold) {
+    auto* led = Add<TJvLED>(5, 55);
+    auto* box = Add<TCheckBox>(5, 80);
+    AccClient client(Hwnd());
+    client.ClearEvents();
+    // Within one message: many changes of the LED, one of the check box.
+    for (int k = 0; k < 5; ++k) led->SetStatus(k % 2 == 0);
+    box->SetChecked(true);
+    const AccEvent ledValue{EVENT_OBJECT_VALUECHANGE, OBJID_CLIENT, 1};
+    const AccEvent boxState{EVENT_OBJECT_STATECHANGE, OBJID_CLIENT, 2};
+    ASSERT_TRUE(client.WaitForEvent(boxState));
+    testhost::PumpFor(200);
+    auto events = client.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), ledValue), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), boxState), 1);
+
+    // A value set back to what it was is no change.
+    client.ClearEvents();
+    led->SetStatus(led->Status());
+    form->SetFocusedControl(box);
+    ASSERT_TRUE(client.WaitForEvent({EVENT_OBJECT_FOCUS, OBJID_CLIENT, 2}));
+    events = client.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), ledValue), 0);
+}
+
+TEST_F(Accessible, PlacesHitsAndNeighboursFollowTheScrolledLayout) {
+    auto* top = Add<TCheckBox>(5, 10);
+    auto* low = Add<TJvDialButton>(20, 600);
+    Add<TLabel>(80, 610)->SetCaption(L"beside");
+    form->VertScrollBar().SetRange(900);
+    form->VertScrollBar().SetPosition(300);
+    AccClient client(Hwnd());
+    const std::vector<AccNode> nodes = Read(client);
+    ASSERT_EQ(nodes.size(), 3u);
+
+    POINT origin{0, 0};
+    ClientToScreen(Hwnd(), &origin);
+    EXPECT_EQ(nodes[1].Location.left, origin.x + 20);
+    EXPECT_EQ(nodes[1].Location.top, origin.y + 600 - 300);
+    EXPECT_EQ(nodes[1].Location.right - nodes[1].Location.left, low->Width());
+    EXPECT_NE(nodes[0].State & STATE_SYSTEM_OFFSCREEN, 0) << "scrolled out above";
+    EXPECT_EQ(nodes[1].State & STATE_SYSTEM_OFFSCREEN, 0);
+
+    auto hit = [&](POINT screen) {
+        VARIANT v;
+        VariantInit(&v);
+        Call(client, [&](IAccessible& a) { return a.accHitTest(screen.x, screen.y, &v); });
+        return v.vt == VT_I4 ? v.lVal : -1;
+    };
+    EXPECT_EQ(hit({origin.x + 45, origin.y + 325}), 2);
+    EXPECT_EQ(hit({origin.x + 150, origin.y + 450}), CHILDID_SELF);
+    EXPECT_EQ(hit({origin.x - 5, origin.y + 10}), -1) << "outside the client area";
+    (void)top;
+
+    struct Nav {
+        long direction, from, to;
+        HRESULT result;
+    };
+    for (const Nav& n : {Nav{NAVDIR_FIRSTCHILD, CHILDID_SELF, 1, S_OK}, Nav{NAVDIR_LASTCHILD, CHILDID_SELF, 3, S_OK},
+                         Nav{NAVDIR_NEXT, 1, 2, S_OK}, Nav{NAVDIR_PREVIOUS, 3, 2, S_OK}, Nav{NAVDIR_NEXT, 3, 0, S_FALSE},
+                         Nav{NAVDIR_PREVIOUS, 1, 0, S_FALSE}}) {
+        SCOPED_TRACE(testing::Message() << "direction " << n.direction << " from " << n.from);
+        VARIANT v;
+        VariantInit(&v);
+        EXPECT_EQ(Call(client, [&](IAccessible& a) { return a.accNavigate(n.direction, Child(n.from), &v); }), n.result);
+        EXPECT_EQ(v.vt == VT_I4 ? v.lVal : 0, n.to);
+    }
+}
+
+TEST_F(Accessible, TakingFocusMovesThePanelsFocusToAControlThatCanHaveIt) {
+    auto* led = Add<TJvLED>(5, 10);
+    auto* dial = Add<TJvDialButton>(5, 40);
+    AccClient client(Hwnd());
+    EXPECT_EQ(Call(client, [](IAccessible& a) { return a.accSelect(SELFLAG_TAKEFOCUS, Child(2)); }), S_OK);
+    EXPECT_EQ(form->FocusedControl(), dial);
+    EXPECT_EQ(Call(client, [](IAccessible& a) { return a.accSelect(SELFLAG_TAKEFOCUS, Child(1)); }), S_FALSE);
+    EXPECT_EQ(form->FocusedControl(), dial);
+    (void)led;
+}
+
+TEST_F(Accessible, AStaleControlIsBroughtUpToDateBeforeItIsRead) {
+    auto* led = Add<TJvLED>(5, 10);
+    form->OnBringUpToDate = [](TControl& c) { static_cast<TJvLED&>(c).SetStatus(true); };
+    led->MarkStale();
+    AccClient client(Hwnd());
+    const std::vector<AccNode> nodes = Read(client);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].Value, L"lit");
+}
+
+TEST_F(Accessible, AClientHoldingTheObjectOfAFormThatIsGoneIsToldSo) {
+    Add<TCheckBox>(5, 10);
+    AccClient client(Hwnd());
+    ASSERT_EQ(Read(client).size(), 1u);
+    form.reset();
+    long count = -1;
+    const HRESULT hr = Call(client, [&](IAccessible& a) { return a.get_accChildCount(&count); });
+    EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+}
+
+}  // namespace
