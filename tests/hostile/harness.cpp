@@ -1,5 +1,7 @@
 #include "tests/hostile/harness.h"
 
+#include <tlhelp32.h>
+
 #include <cstdio>
 
 namespace hostile {
@@ -143,6 +145,17 @@ COLORREF Host::Pixel(int x, int y) {
 void Host::Close() {
     if (HWND panel = Panel()) SendMessageW(panel, WM_CLOSE, 0, 0);
     PumpUntil([&] { return Panel() == nullptr; }, 2000);
+}
+
+int ThreadsOfThisProcess() {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 e{};
+    e.dwSize = sizeof e;
+    int n = 0;
+    for (BOOL ok = Thread32First(snap, &e); ok; ok = Thread32Next(snap, &e))
+        if (e.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+    CloseHandle(snap);
+    return n;
 }
 
 size_t PrivateBytes() {

@@ -133,5 +133,7 @@ private:
 
 // The process's private bytes, as the system counts them.
 size_t PrivateBytes();
+// Threads of this process now; a thread's stack is a megabyte of private bytes under Wine.
+int ThreadsOfThisProcess();
 
 }  // namespace hostile

@@ -48,13 +48,20 @@ void MemoryStaysFlat(Checks& c) {
         host.Close();
         return c.Expect(host.Panel() == nullptr, "panel " + std::to_string(k) + " closed");
     };
+    // Measured once the threads that end with a panel or a run (a refresh thread, the one that
+    // gives a window's module reference back) have ended: their stacks are not left behind.
+    const int threads = ThreadsOfThisProcess();
+    auto settled = [&] {
+        c.Expect(PumpUntil([&] { return ThreadsOfThisProcess() <= threads; }, 3000), "the threads of the cycles ended");
+        return PrivateBytes();
+    };
     int k = 0;
     for (; k < 100; ++k)
         if (!cycle(k)) return;
-    const size_t early = PrivateBytes();
+    const size_t early = settled();
     for (; k < 980; ++k)
         if (!cycle(k)) return;
-    const size_t late = PrivateBytes();
+    const size_t late = settled();
     const long long growth = static_cast<long long>(late) - static_cast<long long>(early);
     std::printf("private bytes after 100 cycles %zu, after 980 %zu, growth %lld\n", early, late, growth);
     c.Expect(early != 0, "the private bytes can be read");
