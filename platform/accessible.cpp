@@ -1,11 +1,14 @@
 #include "platform/accessible.h"
 
+#include "platform/entry.h"
+
 #include <oleacc.h>
 
 #include <algorithm>
 #include <numeric>
 #include <string>
 
+#include "platform/entry.h"
 #include "platform/forms.h"
 
 namespace platform {
@@ -40,7 +43,9 @@ void SetI4(VARIANT* v, long value) {
 // fills belong to the caller, the texts and variants it is given stay the caller's.
 class TAccessibleForm final : public IAccessible {
 public:
-    explicit TAccessibleForm(TFormAccessibility& owner) : owner_(&owner) {}
+    // A client may keep the object after the host has freed the library: it holds a reference to
+    // the module, given back once its last Release has left the module's code.
+    explicit TAccessibleForm(TFormAccessibility& owner) : owner_(&owner), module_(AcquireModule()) {}
     void Disconnect() { owner_ = nullptr; }
 
     // IUnknown
@@ -56,8 +61,13 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
     ULONG STDMETHODCALLTYPE Release() override {
+        CallerScope caller;  // first: it ends after every other local
         const LONG n = InterlockedDecrement(&refs_);
-        if (n == 0) delete this;
+        if (n == 0) {
+            const HMODULE module = module_;
+            delete this;
+            ReleaseModuleAfterCaller(module);
+        }
         return static_cast<ULONG>(n);
     }
 
@@ -296,6 +306,7 @@ private:
 
     LONG refs_ = 1;
     TFormAccessibility* owner_;
+    HMODULE module_;
 };
 
 // ---- TFormAccessibility ----

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <tlhelp32.h>
+#include <oleacc.h>
 #include <xmmintrin.h>
 
 #include <atomic>
@@ -182,6 +183,25 @@ TEST_F(HostLife, FreeingTheLibraryWithAnythingOfItStillGoingNeverBringsTheHostDo
         PumpFor(50);
         host.Messages.clear();
     }
+}
+
+TEST_F(HostLife, AnAccessibilityClientKeepsTheLibraryMappedUntilItLetsGo) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    HWND panel = Open();
+    ASSERT_NE(panel, nullptr);
+    IAccessible* client = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(panel, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&client)),
+              S_OK);
+    SendMessageW(panel, WM_CLOSE, 0, 0);
+    PumpFor(50);
+    Unload();
+    PumpFor(100);
+    EXPECT_TRUE(LibraryMapped()) << "the client's object is code of the library";
+    long children = -1;
+    EXPECT_NE(client->get_accChildCount(&children), S_OK) << "a panel that is gone answers nothing";
+    client->Release();
+    EXPECT_TRUE(PumpUntil([] { return !LibraryMapped(); }));
+    CoUninitialize();
 }
 
 TEST_F(HostLife, AProcessThatExitsWithARunGoingExits) {
