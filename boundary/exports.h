@@ -1,5 +1,5 @@
 // The exports' steps, as C++ functions that signal a range error with platform::ERangeError.
-// The DLL's entry points (dll_entry.cpp) wrap them so that no C++ exception leaves the library.
+// The DLL's entry points (library/dll_entry.cpp) wrap them so that no C++ exception leaves the library.
 #pragma once
 
 #include "boundary/host_records.h"

@@ -10,13 +10,11 @@ uint16_t CompoCount = 0;
 TableRef<AComposant> RefAc;
 TableRef<TabLibDll> RefDll;
 TableRef<double> RefPa;
-TFenVarnodelt* FenVarnodelt = nullptr;
 int32_t OwnRow = -1;
 int32_t ParamIndex = 0;
 int32_t PanelControlCount = 0;
 HANDLE MathMutex = nullptr;
 OwnDynArray<TTypeCompoDonVisual> TabVisu;
-TVisualRec* RefreshThread = nullptr;
 
 HMODULE ThisModule() {
     HMODULE module = nullptr;
@@ -25,8 +23,20 @@ HMODULE ThisModule() {
     return module;
 }
 
-void DllDetach(DWORD reason) {
-    if (reason == DLL_PROCESS_DETACH) RunState = 0;
+void ResetBoundaryState() {
+    NumLg = 0;
+    HostWnd = nullptr;
+    MathLib = nullptr;
+    RunState = 0;
+    CompoCount = 0;
+    RefAc = {};
+    RefDll = {};
+    RefPa = {};
+    OwnRow = -1;
+    ParamIndex = 0;
+    PanelControlCount = 0;
+    MathMutex = nullptr;
+    TabVisu.Clear();
 }
 
 }  // namespace varnodelt

@@ -11,9 +11,6 @@
 
 namespace varnodelt {
 
-class TFenVarnodelt;
-class TVisualRec;
-
 extern uint16_t NumLg;          // the host's language; LangStr replaces an unaccepted one by 9
 extern HWND HostWnd;            // target of every host message
 extern HMODULE MathLib;         // the maths library, from the host's plug-in table
@@ -22,13 +19,11 @@ extern uint16_t CompoCount;     // components handed to DoClick
 extern TableRef<AComposant> RefAc;   // the host's PTAc variable
 extern TableRef<TabLibDll> RefDll;   // the host's TabDll variable
 extern TableRef<double> RefPa;       // the host's PTPa variable
-extern TFenVarnodelt* FenVarnodelt;  // the open panel, or none
 extern int32_t OwnRow;          // own row of the plug-in table; -1 not looked for, 0 none usable
 extern int32_t ParamIndex;      // own element of the parameter array
 extern int32_t PanelControlCount;
 extern HANDLE MathMutex;        // from the maths library's MathLock; never closed here
 extern OwnDynArray<TTypeCompoDonVisual> TabVisu;  // one description per component
-extern TVisualRec* RefreshThread;  // the thread of the current run, for its stop request
 
 // TabVisu as a checked table.
 inline TableRef<TTypeCompoDonVisual> Visu() { return TableRef<TTypeCompoDonVisual>(TabVisu.Variable()); }
@@ -36,7 +31,8 @@ inline TableRef<TTypeCompoDonVisual> Visu() { return TableRef<TTypeCompoDonVisua
 // The module that holds this code (the DLL, or a test program that links the code directly).
 HMODULE ThisModule();
 
-// Process detach: the run state is cleared. Reason 0 only; thread notifications do nothing.
-void DllDetach(DWORD reason);
+// Every value above back to what a freshly loaded library has (TabVisu emptied). The layers
+// above have their own, and the library's entry resets them all at once (ResetModule).
+void ResetBoundaryState();
 
 }  // namespace varnodelt

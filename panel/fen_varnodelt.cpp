@@ -3,8 +3,9 @@
 #include <memory>
 
 #include "boundary/module_state.h"
-#include "run/exact_values.h"
-#include "run/visual_rec.h"
+#include "boundary/host_messages.h"
+#include "boundary/texts.h"
+#include "panel/plugin_object.h"
 
 namespace varnodelt {
 
@@ -70,7 +71,6 @@ TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
     SetMessageHandler(WM_AFF_LED, [this](TMessage& m) { WMAffMesTdLed(m); });
     SetMessageHandler(WmEndOfRun(), [this](TMessage& m) { EndOfRun(static_cast<int>(m.WParam)); });
     OnWindowGone = [this](TObject*) { WindowGone(); };
-    exactValues_ = std::make_unique<TExactValues>(*this);
 
     DoCreate();
 }
@@ -79,15 +79,21 @@ TFenVarnodelt::~TFenVarnodelt() {
     // No message reaches this object from here on, its window's last ones included.
     OnWindowGone = nullptr;
     if (HWND h = Handle()) SetWindowLongPtrW(h, GWLP_USERDATA, 0);
-    // A thread of this panel must not keep sending to a window that is gone.
-    if (running_ && RefreshThread != nullptr) {
-        RefreshThread->Terminate();
-        RefreshThread = nullptr;
-    }
-    if (!gone_) SendOwedEndLines();
     if (FenVarnodelt == this) FenVarnodelt = nullptr;
 }
 
-bool TFenVarnodelt::Busy() const { return AM->Down() || endsOwed_ > 0; }
+void TFenVarnodelt::FormCloseQuery(TObject*, bool& CanClose) { CanClose = !AM->Down(); }
+
+void TFenVarnodelt::FormClose(TObject*, TCloseAction& Action) {
+    TabVisu.Clear();
+    Action = TCloseAction::caFree;
+}
+
+bool TFenVarnodelt::FormHelp(uint16_t, intptr_t, bool& CallHelp) {
+    if (OwnRow < 1) return true;
+    SendMessageW(HostWnd, WM_HOST_HELP, 0, OwnRow);
+    CallHelp = false;
+    return false;
+}
 
 }  // namespace varnodelt

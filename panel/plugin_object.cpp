@@ -8,6 +8,19 @@
 
 namespace varnodelt {
 
+TFenVarnodelt* FenVarnodelt = nullptr;
+
+namespace {
+PanelMaker panelMaker = nullptr;
+}  // namespace
+
+void SetPanelMaker(PanelMaker make) { panelMaker = make; }
+
+void ResetPanelState() {
+    FenVarnodelt = nullptr;
+    panelMaker = nullptr;
+}
+
 TUtilLog::TUtilLog(std::wstring ACaption, uint64_t ABitmap) : fCaption(std::move(ACaption)), fBitmap(ABitmap) {}
 
 TUtilLog::~TUtilLog() = default;
@@ -129,7 +142,8 @@ void OpenPanel(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm) {
         platform::Application.Handle = reinterpret_cast<HWND>(H);
         RefAc = TableRef<AComposant>(A);
         RefPa = TableRef<double>(Parm);
-        FenVarnodelt = new TFenVarnodelt();
+        if (panelMaker == nullptr) throw platform::Exception(L"No panel maker");
+        FenVarnodelt = panelMaker();
         FenVarnodelt->Show();
     } catch (...) {
         // A panel made but not shown is closed with it.

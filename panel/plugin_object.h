@@ -31,6 +31,19 @@ private:
     uint64_t fBitmap;
 };
 
+class TFenVarnodelt;
+
+// The open panel, or none. Host's thread only.
+extern TFenVarnodelt* FenVarnodelt;
+
+// What DoClick makes a panel with: set by the library's entry (the panel at work lives in the
+// layer above this one). Without one, DoClick fails with nothing opened.
+using PanelMaker = TFenVarnodelt* (*)();
+void SetPanelMaker(PanelMaker make);
+
+// The open panel forgotten (not closed) and the maker cleared: a freshly loaded library's state.
+void ResetPanelState();
+
 // A new plug-in object with a new IMAGE0 bitmap, stored in the host's variable.
 IUtilLog** CreatePlugin(IUtilLog** plugin);
 

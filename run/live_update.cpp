@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "boundary/module_state.h"
-#include "panel/fen_varnodelt.h"
+#include "run/live_panel.h"
 #include "platform/application.h"
 #include "run/math_lock.h"
 
@@ -40,13 +40,13 @@ void RefreshBar(TJvProgressBar& bar, intptr_t t) {
 
 }  // namespace
 
-bool TFenVarnodelt::Refreshed(const TControl& c) const {
+bool TLivePanel::Refreshed(const TControl& c) const {
     if (&c == LedFoncTrl) return false;
     return dynamic_cast<const TJvLED*>(&c) != nullptr || dynamic_cast<const TJvSegmentedLEDDisplay*>(&c) != nullptr ||
            dynamic_cast<const TJvProgressBar*>(&c) != nullptr;
 }
 
-void TFenVarnodelt::RefreshControl(TControl& c) {
+void TLivePanel::RefreshControl(TControl& c) {
     MathLockGuard lock;
     if (!lock.Held()) return;
     try {
@@ -66,19 +66,19 @@ void TFenVarnodelt::RefreshControl(TControl& c) {
     }
 }
 
-void TFenVarnodelt::BroughtUpToDate(TControl& c) {
+void TLivePanel::BroughtUpToDate(TControl& c) {
     if (!Refreshed(c)) return;
     RefreshControl(c);
     fresh_.push_back(&c);
 }
 
-void TFenVarnodelt::MarkAllStale() {
+void TLivePanel::MarkAllStale() {
     fresh_.clear();
     for (int p = 0; p < ControlCount(); ++p)
         if (TControl* c = Controls(p); Refreshed(*c)) c->MarkStale();
 }
 
-void TFenVarnodelt::WMAffMesTd(TMessage& Message) {
+void TLivePanel::WMAffMesTd(TMessage& Message) {
     if (Message.WParam != 0 && (Message.WParam != static_cast<WPARAM>(run_) || !running_)) return;
     // What was shown since the last pass and is now out of view may change unseen from here on.
     for (TControl* c : fresh_) c->MarkStale();
@@ -96,6 +96,6 @@ void TFenVarnodelt::WMAffMesTd(TMessage& Message) {
     }
 }
 
-void TFenVarnodelt::WMAffMesTdLed(TMessage&) { LedFoncTrl->SetStatus(!LedFoncTrl->Status()); }
+void TLivePanel::WMAffMesTdLed(TMessage&) { LedFoncTrl->SetStatus(!LedFoncTrl->Status()); }
 
 }  // namespace varnodelt

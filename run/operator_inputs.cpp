@@ -4,7 +4,7 @@
 #include "boundary/host_messages.h"
 #include "boundary/module_state.h"
 #include "panel/control_kinds.h"
-#include "panel/fen_varnodelt.h"
+#include "run/live_panel.h"
 #include "panel/siblings.h"
 #include "run/dial_value.h"
 #include "run/math_lock.h"
@@ -13,7 +13,7 @@ namespace varnodelt {
 
 using namespace platform;
 
-void TFenVarnodelt::OnChangeRota(TObject* Sender) {
+void TLivePanel::OnChangeRota(TObject* Sender) {
     auto* dial = static_cast<TJvDialButton*>(Sender);
     const intptr_t t = dial->Tag();
     MathLockGuard lock;
@@ -43,7 +43,7 @@ void TFenVarnodelt::OnChangeRota(TObject* Sender) {
     }
 }
 
-bool TFenVarnodelt::SetDialValue(TJvDialButton& dial, double value) {
+bool TLivePanel::SetDialValue(TJvDialButton& dial, double value) {
     std::optional<int> position;
     try {
         position = DialPositionFor(Visu()[dial.Tag()], dial.Min(), dial.Max(), value);
@@ -55,7 +55,7 @@ bool TFenVarnodelt::SetDialValue(TJvDialButton& dial, double value) {
     return true;
 }
 
-void TFenVarnodelt::OnClickInt(TObject* Sender) {
+void TLivePanel::OnClickInt(TObject* Sender) {
     auto* box = static_cast<TCheckBox*>(Sender);
     try {
         RefAc[box->Tag()].TypeEnvCtrl = box->Checked() ? 1.0 : 0.0;

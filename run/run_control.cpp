@@ -2,7 +2,8 @@
 #include "boundary/host_messages.h"
 #include "boundary/module_state.h"
 #include "boundary/texts.h"
-#include "panel/fen_varnodelt.h"
+#include "panel/plugin_object.h"
+#include "run/live_panel.h"
 #include "platform/application.h"
 #include "platform/entry.h"
 #include "run/visual_rec.h"
@@ -51,7 +52,7 @@ void SendEndLine() {
 
 }  // namespace
 
-void TFenVarnodelt::AMClick(TObject*) {
+void TLivePanel::AMClick(TObject*) {
     // A click while a start or stop is under way (the host handling messages inside its answer)
     // is taken up by the loop of that step once it is done: one run at a time, steps in order.
     if (inTransition_) return;
@@ -59,7 +60,7 @@ void TFenVarnodelt::AMClick(TObject*) {
     if (gone_) Dispose();
 }
 
-void TFenVarnodelt::Settle() {
+void TLivePanel::Settle() {
     inTransition_ = true;
     // A range error ends the handler; it never reaches the button.
     try {
@@ -76,7 +77,7 @@ void TFenVarnodelt::Settle() {
     inTransition_ = false;
 }
 
-void TFenVarnodelt::Start() {
+void TLivePanel::Start() {
     running_ = true;
     // The run's number first: the end-of-run of the previous one, handled while it is awaited,
     // is then a stale one and leaves the button to this run.
@@ -94,7 +95,7 @@ void TFenVarnodelt::Start() {
     if (Handle() != nullptr) RefreshThread = TVisualRec::Create(Handle(), run_, PanelControlCount);
 }
 
-void TFenVarnodelt::Stop() {
+void TLivePanel::Stop() {
     running_ = false;
     if (RefreshThread != nullptr) {
         stopping_ = DuplicateOf(RefreshThread->Handle());
@@ -122,7 +123,7 @@ void TFenVarnodelt::Stop() {
     LedFoncTrl->SetStatus(false);
 }
 
-void TFenVarnodelt::EndOfRun(int run) {
+void TLivePanel::EndOfRun(int run) {
     if (endsOwed_ == 0) return;
     --endsOwed_;
     // Every run gets its end line; only the newest one's resets the button.
@@ -134,11 +135,11 @@ void TFenVarnodelt::EndOfRun(int run) {
     SendEndLine();
 }
 
-void TFenVarnodelt::SendOwedEndLines() {
+void TLivePanel::SendOwedEndLines() {
     for (; endsOwed_ > 0; --endsOwed_) SendEndLine();
 }
 
-void TFenVarnodelt::WindowGone() {
+void TLivePanel::WindowGone() {
     gone_ = true;
     // The next DoClick opens a new panel.
     if (FenVarnodelt == this) FenVarnodelt = nullptr;
@@ -147,24 +148,10 @@ void TFenVarnodelt::WindowGone() {
     Dispose();
 }
 
-void TFenVarnodelt::Dispose() {
+void TLivePanel::Dispose() {
     // Its refresh thread cannot reach a window that is gone: the end lines are sent from here.
     SendOwedEndLines();
     DeleteWhenIdle();
-}
-
-void TFenVarnodelt::FormCloseQuery(TObject*, bool& CanClose) { CanClose = !AM->Down(); }
-
-void TFenVarnodelt::FormClose(TObject*, TCloseAction& Action) {
-    TabVisu.Clear();
-    Action = TCloseAction::caFree;
-}
-
-bool TFenVarnodelt::FormHelp(uint16_t, intptr_t, bool& CallHelp) {
-    if (OwnRow < 1) return true;
-    SendMessageW(HostWnd, WM_HOST_HELP, 0, OwnRow);
-    CallHelp = false;
-    return false;
 }
 
 }  // namespace varnodelt

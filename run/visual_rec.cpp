@@ -9,6 +9,9 @@
 namespace varnodelt {
 
 std::atomic<int> LiveRefreshThreads{0};
+TVisualRec* RefreshThread = nullptr;
+
+void ResetRunState() { RefreshThread = nullptr; }
 
 TVisualRec* TVisualRec::Create(HWND Hwdle, int run, int controls) {
     auto* thread = new TVisualRec(Hwdle, run, controls);

@@ -39,4 +39,10 @@ private:
 // Refresh threads that have not yet ended.
 extern std::atomic<int> LiveRefreshThreads;
 
+// The thread of the current run, for its stop request, or none. Host's thread only.
+extern TVisualRec* RefreshThread;
+
+// RefreshThread forgotten (a freshly loaded library's state); the thread itself is not touched.
+void ResetRunState();
+
 }  // namespace varnodelt

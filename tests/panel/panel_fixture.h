@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "boundary/module_state.h"
+#include "library/module.h"
 #include "panel/fen_varnodelt.h"
 #include "panel/plugin_object.h"
 #include "platform/application.h"
@@ -53,21 +54,7 @@ protected:
     static uint64_t Handle(HMODULE m) { return reinterpret_cast<uint64_t>(m); }
 
     static void ResetModule() {
-        NumLg = 0;
-        HostWnd = nullptr;
-        MathLib = nullptr;
-        RunState = 0;
-        CompoCount = 0;
-        RefAc = {};
-        RefDll = {};
-        RefPa = {};
-        FenVarnodelt = nullptr;
-        OwnRow = -1;
-        ParamIndex = 0;
-        PanelControlCount = 0;
-        MathMutex = nullptr;
-        TabVisu.Clear();
-        RefreshThread = nullptr;
+        varnodelt::ResetModule();
         platform::Application.OnHelp = nullptr;
     }
 

@@ -4,7 +4,7 @@
 
 #include "boundary/exports.h"
 #include "boundary/guard.h"
-#include "boundary/module_state.h"
+#include "library/module.h"
 #include "panel/plugin_object.h"
 
 using namespace varnodelt;
@@ -43,21 +43,10 @@ IUtilLog** CreatePlugin(IUtilLog** plugin) {
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    switch (reason) {
-        case DLL_PROCESS_ATTACH:
-            RunState = 0;
-            break;
-        case DLL_PROCESS_DETACH:
-            // Under the loader lock: nothing here waits for another thread. Panels and refresh
-            // threads hold module references, so at a FreeLibrary detach none is left; at
-            // process exit they are already gone with their threads.
-            DllDetach(reason);
-            TabVisu.Clear();
-            break;
-        default:
-            DllDetach(reason);
-            break;
-    }
+    // Under the loader lock: nothing here waits for another thread. Panels and refresh threads
+    // hold module references, so at a FreeLibrary detach none is left; at process exit they are
+    // already gone with their threads.
+    if (reason == DLL_PROCESS_ATTACH || reason == DLL_PROCESS_DETACH) ResetModule();
     return TRUE;
 }
 

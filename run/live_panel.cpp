@@ -1,0 +1,27 @@
+#include "run/live_panel.h"
+
+#include "boundary/module_state.h"
+#include "run/exact_values.h"
+#include "run/visual_rec.h"
+
+namespace varnodelt {
+
+TLivePanel::TLivePanel() { exactValues_ = std::make_unique<TExactValues>(*this); }
+
+TLivePanel::~TLivePanel() {
+    // No message reaches this object from here on, its window's last ones included.
+    OnWindowGone = nullptr;
+    if (HWND h = Handle()) SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+    // A thread of this panel must not keep sending to a window that is gone.
+    if (running_ && RefreshThread != nullptr) {
+        RefreshThread->Terminate();
+        RefreshThread = nullptr;
+    }
+    if (!gone_) SendOwedEndLines();
+}
+
+bool TLivePanel::Busy() const { return AM->Down() || endsOwed_ > 0; }
+
+TFenVarnodelt* NewLivePanel() { return new TLivePanel(); }
+
+}  // namespace varnodelt

@@ -1,0 +1,67 @@
+// TLivePanel, the panel at work: runs started and stopped from its button, the refresh of what
+// it shows, the operator's inputs written to the host, the exact-value aids. Lives on the host's
+// thread that called DoClick, like the panel it extends; every method runs there.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "panel/fen_varnodelt.h"
+#include "platform/entry.h"
+
+namespace varnodelt {
+
+class TExactValues;
+
+class TLivePanel final : public TFenVarnodelt {
+public:
+    TLivePanel();
+    // Stops its refresh thread and sends the end lines still owed to the host.
+    ~TLivePanel() override;
+
+    bool Busy() const override;
+    void AMClick(platform::TObject* Sender) override;
+    void WMAffMesTd(platform::TMessage& Message) override;
+    void WMAffMesTdLed(platform::TMessage& Message) override;
+    void OnChangeRota(platform::TObject* Sender) override;
+    void OnClickInt(platform::TObject* Sender) override;
+    bool SetDialValue(platform::TJvDialButton& dial, double value) override;
+    // Every run gets its end line; only the newest one's resets the button.
+    void EndOfRun(int run) override;
+    // The run is stopped as the button would stop it, the owed end lines are sent, and the panel
+    // deletes itself.
+    void WindowGone() override;
+    void BroughtUpToDate(platform::TControl& c) override;
+
+    // Typed dial values, value tips, finding by name, copying (run/exact_values.h).
+    TExactValues& ExactValues() { return *exactValues_; }
+
+private:
+    // Brings the run to what the button shows, one start or stop at a time.
+    void Settle();
+    void Start();
+    void Stop();
+    // A control that shows its component's received value (not the run LED).
+    bool Refreshed(const platform::TControl& c) const;
+    // The lock taken around one control's read of its received value.
+    void RefreshControl(platform::TControl& c);
+    void MarkAllStale();
+    void SendOwedEndLines();
+    void Dispose();
+
+    int stops_ = 0;  // stop requests so far: a pass tests it between controls
+    // Brought up to date since the last pass: stale again once the pass finds them out of view.
+    std::vector<platform::TControl*> fresh_;
+    int run_ = 0;
+    int endsOwed_ = 0;           // runs started whose end line is not yet sent
+    bool running_ = false;       // started and not stopped (the host was told so)
+    bool inTransition_ = false;  // a start or stop is under way on the stack
+    bool gone_ = false;
+    platform::UniqueHandle stopping_;  // the previous run's thread, until it has ended
+    std::unique_ptr<TExactValues> exactValues_;
+};
+
+// A new panel at work, for DoClick.
+TFenVarnodelt* NewLivePanel();
+
+}  // namespace varnodelt
