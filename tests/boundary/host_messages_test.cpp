@@ -11,8 +11,11 @@ namespace {
 
 class TextLine : public ::testing::Test {
 protected:
-    void SetUp() override { HostWnd = host.Handle(); }
-    void TearDown() override { HostWnd = nullptr; }
+    void SetUp() override {
+        ResetBoundaryState();
+        HostWnd = host.Handle();
+    }
+    void TearDown() override { ResetBoundaryState(); }
     HostWindow host;
 };
 

@@ -83,8 +83,8 @@ TEST(Records, ComponentNameIsTheTypeTextFollowedByTheRank) {
 
 class ZOzavozaWalk : public ::testing::Test {
 protected:
-    void SetUp() override { MathLib = nullptr; }
-    void TearDown() override { MathLib = nullptr; }
+    void SetUp() override { ResetBoundaryState(); }
+    void TearDown() override { ResetBoundaryState(); }
 };
 
 TEST_F(ZOzavozaWalk, TakesTheLastMathLibraryBeforeTheFirstRowWithoutHandle) {
