@@ -179,7 +179,7 @@ TEST_F(AccessibleHost, DuringARunEachChangeIsToldOnceAndTheButtonStartsAndStops)
     host.Messages.clear();
     EXPECT_EQ(Do(client, kAM), S_OK);
     ASSERT_FALSE(host.Messages.empty());
-    EXPECT_EQ(host.Messages[0], (Received{WM_USER + 2, 1, 0, L""}));
+    EXPECT_EQ(host.Messages[0], (Received{WM_HOST_RUN, 1, 0, L""}));
     EXPECT_NE(Read(client)[kAM - 1].State & STATE_SYSTEM_PRESSED, 0);
 
     // The simulation lights the lamp and moves the bar once; the refresh passes go on.
