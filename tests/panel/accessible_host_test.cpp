@@ -10,34 +10,13 @@
 
 #include "tests/support/acc_client.h"
 #include "tests/support/host.h"
+#include "tests/support/panel_host.h"
 #include "tests/support/plugin.h"
 #include "tests/support/siblings.h"
 
 using namespace testhost;
 
 namespace {
-
-struct UtilLogVtbl {
-    HRESULT(STDMETHODCALLTYPE* QueryInterface)(void*, const GUID*, void**);
-    ULONG(STDMETHODCALLTYPE* AddRef)(void*);
-    ULONG(STDMETHODCALLTYPE* Release)(void*);
-    void(STDMETHODCALLTYPE* DoClick)(void*, uint64_t, uint16_t, PTAc*, TabDll*, PTPa*, const wchar_t*);
-};
-const UtilLogVtbl& V(void* object) { return **static_cast<const UtilLogVtbl**>(object); }
-
-HWND PanelWindow() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
-        wchar_t text[64] = {};
-        GetWindowTextW(w, text, 64);
-        if (IsWindowVisible(w) && wcscmp(text, L"Test host") != 0) {
-            *reinterpret_cast<HWND*>(out) = w;
-            return FALSE;
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
 
 VARIANT Child(long id) {
     VARIANT v;

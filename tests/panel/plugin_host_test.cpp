@@ -15,20 +15,6 @@ using namespace testhost;
 
 namespace {
 
-HWND PanelWindow() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
-        wchar_t text[64] = {};
-        GetWindowTextW(w, text, 64);
-        if (IsWindowVisible(w) && wcscmp(text, L"Test host") != 0) {
-            *reinterpret_cast<HWND*>(out) = w;
-            return FALSE;
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 class PluginHost : public ::testing::Test {
 protected:
     Plugin plugin;
