@@ -38,6 +38,16 @@ inline int64_t DynArrayLength(const void* first) {
     return reinterpret_cast<const DynArrayHeader*>(static_cast<const char*>(first) - 16)->Length;
 }
 
+// Writes the header of an array of `count` elements at the start of `block`, which has room for
+// it and the elements; returns the address of element 0, the value of the array's variable.
+// Every writer of an array header (this library's own arrays, the test and demo hosts') uses it.
+inline void* StartDynArray(void* block, int64_t count) {
+    auto* header = static_cast<DynArrayHeader*>(block);
+    header->RefCount = 1;
+    header->Length = count;
+    return static_cast<char*>(block) + sizeof(DynArrayHeader);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TabLibDll: one row of the host's plug-in table. 64 bytes; the host fills every row.
 struct TabLibDll {

@@ -34,10 +34,7 @@ public:
         const int64_t old = Length();
         auto* block = static_cast<char*>(std::calloc(1, sizeof(DynArrayHeader) + n * sizeof(T)));
         if (block == nullptr) throw std::bad_alloc();
-        auto* header = reinterpret_cast<DynArrayHeader*>(block);
-        header->RefCount = 1;
-        header->Length = n;
-        T* first = reinterpret_cast<T*>(block + sizeof(DynArrayHeader));
+        T* first = static_cast<T*>(StartDynArray(block, n));
         if (old > 0) std::memcpy(first, first_, (old < n ? old : n) * sizeof(T));
         Clear();
         first_ = first;

@@ -1,11 +1,10 @@
 // The demo's component library: the visual description of each of its parts, by part number.
 #include <windows.h>
 
-#include <cstring>
-#include <cwchar>
 
 #include "boundary/host_records.h"
 #include "demo/common/demo_parts.h"
+#include "hostkit/records.h"
 
 using namespace varnodelt;
 using namespace demoparts;
@@ -15,16 +14,8 @@ namespace {
 // Every field written: the panel keeps the record whole.
 uint8_t Describe(TTypeCompoDonVisual& d, uint8_t kind, double min, double max, int32_t couleur, int32_t taux,
                  double ecart, bool logOnOff, bool outValL, const wchar_t* unit) {
-    std::memset(&d, 0, sizeof d);
-    d.Min = min;
-    d.Max = max;
-    d.Couleur = couleur;
-    d.Taux = taux;
-    d.Ecart = ecart;
+    d = hostkit::Visual(min, max, couleur, taux, ecart, logOnOff, unit, outValL);
     d.TypeCtrl = kind;
-    d.OutValL = outValL ? 1 : 0;
-    std::wcsncpy(d.TypeOpC, unit, 30);
-    d.LogOnOff = logOnOff ? 1 : 0;
     return kind;
 }
 

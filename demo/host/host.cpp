@@ -5,6 +5,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "hostkit/records.h"
+
 namespace demohost {
 
 using namespace varnodelt;
@@ -14,19 +16,13 @@ namespace {
 constexpr wchar_t kMainClass[] = L"VarnodeltDemoHost";
 constexpr wchar_t kAppClass[] = L"VarnodeltDemoApplication";
 constexpr int kButtonId = 100;
-constexpr size_t kBufferBytes = 10000;
 
 // Library numbers of the table's rows; a component carries its library's in RComposant.
 constexpr uint32_t kMathsNumber = 1, kCompoNumber = 2, kPluginNumber = 3;
 constexpr uint16_t kParameterSlot = 8;  // Operat bit: the row's library gets 30 parameters
 
 TabLibDll Row(const wchar_t* name, HMODULE module, uint32_t composant, uint16_t operat) {
-    TabLibDll row{};
-    std::wcsncpy(row.Name, name, 17);
-    row.Handle = reinterpret_cast<uint64_t>(module);
-    row.Composant = composant;
-    row.Operat = operat;
-    return row;
+    return hostkit::Row(name, reinterpret_cast<uint64_t>(module), composant, operat);
 }
 
 std::wstring ProgramFolder() {
@@ -87,14 +83,14 @@ bool Host::LoadLibraries(std::wstring& error) {
 void Host::BuildTables(const Circuit& circuit) {
     circuit_ = circuit;
     // The used rows, then rows without a handle, as a host's table has room to spare.
-    table_.Reset(6);
+    table_.Replace(6);
     table_[0] = Row(L"trilvane.dll", maths_, kMathsNumber, 0);
     table_[1] = Row(L"democompo.dll", compo_, kCompoNumber, 0);
     table_[2] = Row(L"varnodelt.dll", plugin_, kPluginNumber, kParameterSlot);
     ownRow_ = 2;
     ownSlots_ = 1;
 
-    components_.Reset(circuit.size());
+    components_.Replace(circuit.size());
     for (size_t i = 0; i < circuit.size(); ++i) {
         const Part& p = circuit[i];
         AComposant& c = components_[i];
@@ -106,7 +102,7 @@ void Host::BuildTables(const Circuit& circuit) {
         c.RY = 40 + 60 * static_cast<int32_t>(i / 8);
         if (p.settings) demoparts::StoreFreePart(c, *p.settings);
     }
-    parameters_.Reset(200);
+    parameters_.Replace(200);
 }
 
 bool Host::CreateWindows(bool show) {
@@ -308,7 +304,7 @@ LRESULT Host::OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_HOST_BUFFER: {
             // 10000 bytes, zeroed, until the plug-in hands the buffer back.
-            auto* buffer = new wchar_t[kBufferBytes / sizeof(wchar_t)]();
+            auto* buffer = new wchar_t[kHostBufferBytes / sizeof(wchar_t)]();
             buffers_.insert(buffer);
             ++buffersGiven_;
             return reinterpret_cast<LRESULT>(buffer);
@@ -325,7 +321,7 @@ LRESULT Host::OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             std::wstring text;
             if (wp != 0) {
                 const auto* p = reinterpret_cast<const wchar_t*>(wp);
-                text.assign(p, wcsnlen(p, kBufferBytes / sizeof(wchar_t)));
+                text.assign(p, wcsnlen(p, kHostBufferBytes / sizeof(wchar_t)));
             }
             lines_.push_back({text, lp});
             PrintLine(L"log[" + std::to_wstring(lp) + L"]: " + text);

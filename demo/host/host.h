@@ -9,21 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "boundary/host_messages.h"
 #include "boundary/host_records.h"
 #include "demo/host/circuit.h"
-#include "demo/host/host_array.h"
+#include "hostkit/host_array.h"
 #include "demo/host/simulation.h"
 #include "demo/host/visuals.h"
 
 namespace demohost {
 
-// Messages to the host's main window, as the plug-in sends them.
-constexpr UINT WM_HOST_LANG = WM_USER + 1;
-constexpr UINT WM_HOST_RUN = WM_USER + 2;
-constexpr UINT WM_HOST_LOG = WM_USER + 4;
-constexpr UINT WM_HOST_BUFFER = WM_USER + 5;
-constexpr UINT WM_HOST_DONE = WM_USER + 6;
-constexpr UINT WM_HOST_HELP = WM_USER + 10;
+using hostkit::HostArray;
 
 struct LogLine {
     std::wstring text;

@@ -6,41 +6,23 @@
 #include <functional>
 #include <optional>
 
-#include "demo/host/picture.h"
+#include "hostkit/message_boxes.h"
+#include "hostkit/picture.h"
+#include "hostkit/pump.h"
 
 namespace demohost {
 
 using namespace varnodelt;
+using hostkit::Pump;
+using hostkit::PumpFor;
+using hostkit::PumpUntil;
+using hostkit::TPicture;
 
 namespace {
 
-constexpr wchar_t kLinePrefix[] = L"0101;Varnodelt.dll;";
 constexpr POINT kOnOffButton{124, 20};  // centre of the panel's On/Off button (103..146, 8..33)
 constexpr int kLeft = 5;                // the panel's controls all start here
 constexpr int kFirstTop = 55;
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        Pump();
-        if (done()) return true;
-        if (GetTickCount64() > end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
-
-void PumpFor(DWORD ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    PumpUntil([&] { return GetTickCount64() >= end; }, ms + 1000);
-}
 
 // Where a control stands on the panel: stacked from the top of the layout, each as high as it is
 // plus one pixel, in circuit order.
@@ -107,28 +89,23 @@ std::wstring Num(double v) {
     return text;
 }
 
-// Closes any standard message box of this thread and remembers its text: a box would otherwise
-// hold the session in its modal loop.
-std::vector<std::wstring> g_boxes;
-HHOOK g_hook = nullptr;
-LRESULT CALLBACK OnCbt(int code, WPARAM wp, LPARAM lp) {
-    if (code == HCBT_ACTIVATE) {
-        const HWND box = reinterpret_cast<HWND>(wp);
-        wchar_t cls[16] = {}, text[512] = {};
-        GetClassNameW(box, cls, 16);
-        if (wcscmp(cls, L"#32770") == 0) {
-            GetDlgItemTextW(box, 0xFFFF, text, 512);
-            g_boxes.push_back(text);
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
-        }
+bool SavePng(const TPicture& picture, const std::wstring& path, std::wstring& error) {
+    if (picture.Empty()) {
+        error = L"no picture";
+        return false;
     }
-    return CallNextHookEx(g_hook, code, wp, lp);
+    if (picture.SaveToPng(path)) return true;
+    error = L"the PNG file could not be written";
+    return false;
 }
 
 class Session {
 public:
     Session(Host& host, std::wstring outDir)
-        : host_(host), outDir_(std::move(outDir)), roles_(FindRoles(host.Visuals())), placed_(LayOut(host.Visuals())) {}
+        : host_(host), outDir_(std::move(outDir)), roles_(FindRoles(host.Visuals())), placed_(LayOut(host.Visuals())) {
+        dials_ = roles_.linearDials;
+        dials_.insert(dials_.end(), roles_.otherDials.begin(), roles_.otherDials.end());
+    }
 
     int Run();
 
@@ -159,7 +136,7 @@ private:
         return {(r.left + r.right - 1) / 2, (r.top + r.bottom - 1) / 2};
     }
     // Takes and writes a picture of the panel; returns it for pixel checks.
-    Picture Snap(const wchar_t* name);
+    TPicture Snap(const wchar_t* name);
     bool HasLine(const std::wstring& text, LPARAM kind, bool prefixOnly = false) const {
         return std::any_of(host_.Lines().begin(), host_.Lines().end(), [&](const LogLine& l) {
             return l.kind == kind && (prefixOnly ? l.text.rfind(text, 0) == 0 : l.text == text);
@@ -173,38 +150,61 @@ private:
         return v;
     }
 
-    void CheckLeds(const Picture& p, const wchar_t* when);
+    // One step of the session; false when the steps after it cannot run.
+    struct Step {
+        const wchar_t* name;
+        bool (Session::*run)();
+    };
+    static const Step kSteps[];
+    bool OwnRowMarked();
+    bool HostPicture();
+    bool OpenPanel();
+    bool FirstValues();
+    bool HelpKey();
+    bool Start();
+    bool Running();
+    bool TurnDials();
+    bool AfterTurns();
+    bool TipAndCopy();
+    bool FlipSwitches();
+    bool TankLow();
+    bool Stop();
+    bool ClosePanel();
+
+    void CheckLeds(const TPicture& p, const wchar_t* when);
     void TypeIntoDial(size_t dial);
     void ShowTip(size_t control);
     void CheckCopy();
-    void CheckLevelBar(const Picture& p, const wchar_t* when);
+    void CheckLevelBar(const TPicture& p, const wchar_t* when);
 
     Host& host_;
     std::wstring outDir_;
     Roles roles_;
     std::vector<std::optional<Placed>> placed_;
+    std::vector<size_t> dials_;  // the linear ones first
+    hostkit::MessageBoxes boxes_;
     HWND panel_ = nullptr;
     int clientHeight_ = 0;
     int checks_ = 0, failed_ = 0;
     int pictures_ = 0;
 };
 
-Picture Session::Snap(const wchar_t* name) {
+TPicture Session::Snap(const wchar_t* name) {
     Pump();
     // As the user sees it, frame and caption included; the panel stays on top of everything.
-    Picture picture = CaptureScreenArea(panel_);
-    if (picture.Empty()) picture = CaptureWindow(panel_);
+    TPicture picture = hostkit::CaptureScreenArea(panel_);
+    if (picture.Empty()) picture = hostkit::CaptureClientArea(panel_);
     const std::wstring path = outDir_ + L"\\" + name;
     std::wstring error;
     ++pictures_;
     const bool saved = SavePng(picture, path, error);
-    Check(L"picture " + std::wstring(name) + L" written", saved, saved ? std::to_wstring(picture.width) + L"x" +
-                                                                          std::to_wstring(picture.height)
+    Check(L"picture " + std::wstring(name) + L" written", saved, saved ? std::to_wstring(picture.Width) + L"x" +
+                                                                          std::to_wstring(picture.Height)
                                                                     : error);
     return picture;
 }
 
-void Session::CheckLeds(const Picture& p, const wchar_t* when) {
+void Session::CheckLeds(const TPicture& p, const wchar_t* when) {
     for (size_t k = 0; k < roles_.leds.size() && k < roles_.switches.size(); ++k) {
         const size_t led = roles_.leds[k], sw = roles_.switches[k];
         const bool on = C(sw).TypeEnvCtrl != 0;
@@ -217,7 +217,7 @@ void Session::CheckLeds(const Picture& p, const wchar_t* when) {
     }
 }
 
-void Session::CheckLevelBar(const Picture& p, const wchar_t* when) {
+void Session::CheckLevelBar(const TPicture& p, const wchar_t* when) {
     if (roles_.levelBars.empty() || roles_.linearDials.empty()) return;
     const size_t bar = roles_.levelBars[0], dial = roles_.linearDials[0];
     const double expected = std::clamp((C(dial).TypeEnvCtrl - D(dial).Min) / (D(dial).Max - D(dial).Min) * 100, 0.0, 100.0);
@@ -309,27 +309,29 @@ void Session::CheckCopy() {
           std::to_wstring(lines) + L" lines for " + std::to_wstring(shown) + L" components");
 }
 
-int Session::Run() {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(outDir_), ec);
-    g_hook = SetWindowsHookExW(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());
-    const int own = host_.OwnRow();
+// ---- the steps, in the order the session takes them ----
 
-    Check(L"ZOzavoza marked the own row", host_.Table()[own].Divers == 2);
+bool Session::OwnRowMarked() {
+    Check(L"ZOzavoza marked the own row", host_.Table()[host_.OwnRow()].Divers == 2);
+    return true;
+}
+
+bool Session::HostPicture() {
     PumpFor(200);
     std::wstring error;
-    const bool hostSaved = SavePng(CaptureScreenArea(host_.MainWindow()), outDir_ + L"\\00-host.png", error);
+    const bool hostSaved = SavePng(hostkit::CaptureScreenArea(host_.MainWindow()), outDir_ + L"\\00-host.png", error);
     ++pictures_;
     Check(L"picture 00-host.png written", hostSaved, error);
+    return true;
+}
+
+bool Session::OpenPanel() {
     Note(L"opening the panel (plug-in button)");
     SendMessageW(host_.PanelButton(), BM_CLICK, 0, 0);
     PumpFor(300);
     panel_ = host_.PanelWindow();
     Check(L"panel opened", panel_ != nullptr);
-    if (panel_ == nullptr) {
-        PrintLine(L"summary: " + std::to_wstring(checks_) + L" checks, " + std::to_wstring(failed_) + L" failed");
-        return 1;
-    }
+    if (panel_ == nullptr) return false;
     wchar_t caption[128] = {};
     GetWindowTextW(panel_, caption, 128);
     Check(L"panel caption in the host's language", caption == host_.PluginText(2),
@@ -340,33 +342,45 @@ int Session::Run() {
     // The display's own pointer off the panel: its moves would end the tips the session shows.
     SetCursorPos(0, 0);
     PumpFor(100);
+    return true;
+}
 
+bool Session::FirstValues() {
     for (size_t sw : roles_.switches)
         Check(L"switch " + std::wstring(C(sw).RTypCompo, wcsnlen(C(sw).RTypCompo, 10)) + L" sends its first state",
               C(sw).TypeEnvCtrl == (D(sw).Max != 0 ? 1.0 : 0.0), Num(C(sw).TypeEnvCtrl));
-    std::vector<size_t> dials = roles_.linearDials;
-    dials.insert(dials.end(), roles_.otherDials.begin(), roles_.otherDials.end());
-    for (size_t dial : dials)
+    for (size_t dial : dials_)
         Check(L"dial sends its first value", Near(C(dial).TypeEnvCtrl, ModelOf(D(dial)).FirstValue()),
               Num(C(dial).TypeEnvCtrl));
-    const Picture opened = Snap(L"01-open.png");
+    const TPicture opened = Snap(L"01-open.png");
     Check(L"panel drawn", !opened.Empty());
+    return true;
+}
 
+bool Session::HelpKey() {
     Note(L"F1 on the panel");
     Key(VK_F1);
     PumpFor(50);
-    Check(L"help request names the own row", std::count(host_.HelpRows().begin(), host_.HelpRows().end(), own) == 1);
+    Check(L"help request names the own row",
+          std::count(host_.HelpRows().begin(), host_.HelpRows().end(), host_.OwnRow()) == 1);
+    return true;
+}
 
+bool Session::Start() {
     Note(L"On/Off: start");
     Click(kOnOffButton);
     Check(L"run requested from the host", host_.RunRequests() == std::vector<WPARAM>{1});
-    Check(L"start line", HasLine(kLinePrefix + host_.PluginText(211), 3));
+    Check(L"start line", HasLine(kLinePrefix + host_.PluginText(211), kLineRun));
     Check(L"run state in the parameter slot", host_.Parameters()[host_.ParamIndex()] == 1.0,
           L"PTPa[" + std::to_wstring(host_.ParamIndex()) + L"]");
+    return true;
+}
+
+bool Session::Running() {
     PumpFor(1500);
     Check(L"simulation running", host_.Sim().Running() && host_.Sim().Passes() > 40,
           std::to_wstring(host_.Sim().Passes()) + L" passes");
-    const Picture running = Snap(L"02-running.png");
+    const TPicture running = Snap(L"02-running.png");
     CheckLeds(running, L"running");
     CheckLevelBar(running, L"running");
     for (size_t digit : roles_.digits) {
@@ -374,10 +388,13 @@ int Session::Run() {
         const int lit = running.CountColor(Rect(digit), static_cast<COLORREF>(D(digit).Couleur));
         Check(L"running: digit " + std::to_wstring(C(digit).RangCompo) + L" lit", lit > 0, std::to_wstring(lit) + L" px");
     }
+    return true;
+}
 
-    // The first dial by keys (two pages up, three steps right), the second by the wheel.
-    for (size_t k = 0; k < dials.size() && k < 2; ++k) {
-        const size_t dial = dials[k];
+// The first dial by keys (two pages up, three steps right), the second by the wheel.
+bool Session::TurnDials() {
+    for (size_t k = 0; k < dials_.size() && k < 2; ++k) {
+        const size_t dial = dials_[k];
         if (!Visible(dial)) continue;
         const DialModel model = ModelOf(D(dial));
         const double before = C(dial).TypeEnvCtrl;
@@ -398,9 +415,13 @@ int Session::Run() {
         Check(L"dial " + std::to_wstring(k + 1) + L" sends its new value", value != before && Near(value, model.At(position)),
               Num(before) + L" -> " + Num(value) + L", expected " + Num(model.At(position)));
     }
-    if (!dials.empty() && Visible(dials[0])) TypeIntoDial(dials[0]);
+    if (!dials_.empty() && Visible(dials_[0])) TypeIntoDial(dials_[0]);
+    return true;
+}
+
+bool Session::AfterTurns() {
     PumpFor(400);
-    const Picture turned = Snap(L"03-dials.png");
+    const TPicture turned = Snap(L"03-dials.png");
     CheckLevelBar(turned, L"after the turns");
     if (!roles_.linearDials.empty() && !roles_.digits.empty()) {
         const double v = C(roles_.linearDials[0]).TypeEnvCtrl;
@@ -408,10 +429,16 @@ int Session::Run() {
         Check(L"digit 1 shows the dial's units", SegmentCode(Received(roles_.digits[0])) == kSegmentCodes[units],
               std::to_wstring(units));
     }
+    return true;
+}
 
+bool Session::TipAndCopy() {
     if (!roles_.leds.empty() && Visible(roles_.leds[0])) ShowTip(roles_.leds[0]);
     CheckCopy();
+    return true;
+}
 
+bool Session::FlipSwitches() {
     Note(L"flipping the switches");
     for (size_t sw : roles_.switches) {
         if (!Visible(sw)) continue;
@@ -422,46 +449,85 @@ int Session::Run() {
     }
     PumpFor(300);
     CheckLeds(Snap(L"04-switches.png"), L"after the flips");
+    return true;
+}
 
-    // Waits for the tank's level to cross its threshold going down, so that the picture falls
-    // well inside the low stretch.
+// Waits for the tank's level to cross its threshold going down, so that the picture falls well
+// inside the low stretch.
+bool Session::TankLow() {
     const bool sawLow = !roles_.tankBars.empty() && PumpUntil([&] { return !host_.Sim().TankLowNow(); }, 5000) &&
                         PumpUntil([&] { return host_.Sim().TankLowNow(); }, 5000);
     if (!roles_.tankBars.empty()) {
         PumpFor(100);
-        const Picture low = Snap(L"05-tank-low.png");
+        const TPicture low = Snap(L"05-tank-low.png");
         const size_t tank = roles_.tankBars[0];
         const int red = Visible(tank) ? low.CountColor(Rect(tank), RGB(255, 0, 0)) : 0;
         Check(L"tank bar shows its error state below its threshold", sawLow && red > 0, std::to_wstring(red) + L" red px");
     }
     if (roles_.digits.size() > (roles_.linearDials.empty() ? 0u : 1u))
         Check(L"counter digit's point blinked", host_.Sim().PointSeenLit() && host_.Sim().PointSeenDark());
+    return true;
+}
 
+bool Session::Stop() {
     Note(L"On/Off: stop");
     Click(kOnOffButton);
     Check(L"stop requested from the host", host_.RunRequests() == std::vector<WPARAM>{1, 0});
     Check(L"simulation stopped", !host_.Sim().Running());
-    Check(L"stop line", HasLine(kLinePrefix + host_.PluginText(168), 3));
+    Check(L"stop line", HasLine(kLinePrefix + host_.PluginText(168), kLineRun));
     const std::wstring end = kLinePrefix + host_.PluginText(222);
-    Check(L"end line", PumpUntil([&] { return HasLine(end, 0, true); }, 5000));
+    Check(L"end line", PumpUntil([&] { return HasLine(end, kLineNormal, true); }, 5000));
     Check(L"run state cleared in the parameter slot", host_.Parameters()[host_.ParamIndex()] == 0.0);
-    const Picture stopped = Snap(L"06-stopped.png");
+    const TPicture stopped = Snap(L"06-stopped.png");
     for (size_t led : roles_.leds) {
         if (!Visible(led)) continue;
         const POINT c = Centre(led);
         Check(L"stopped: LED " + std::to_wstring(C(led).RangCompo) + L" dark",
               stopped.ClientPixel(c.x, c.y) != static_cast<COLORREF>(D(led).Couleur));
     }
+    return true;
+}
 
+bool Session::ClosePanel() {
     Note(L"closing the panel");
     SendMessageW(panel_, WM_CLOSE, 0, 0);
     PumpFor(200);
     Check(L"panel closed", !IsWindow(panel_));
-    Check(L"log buffers handed back", static_cast<size_t>(host_.BuffersGiven()) == host_.Lines().size() && host_.BuffersOut() == 0 && !host_.StrayBufferReturned(),
+    Check(L"log buffers handed back",
+          static_cast<size_t>(host_.BuffersGiven()) == host_.Lines().size() && host_.BuffersOut() == 0 &&
+              !host_.StrayBufferReturned(),
           std::to_wstring(host_.BuffersGiven()) + L" given for " + std::to_wstring(host_.Lines().size()) + L" lines");
-    Check(L"no error box", g_boxes.empty(), g_boxes.empty() ? L"" : g_boxes.front());
-    UnhookWindowsHookEx(g_hook);
+    const auto boxes = boxes_.Seen();
+    Check(L"no error box", boxes.empty(), boxes.empty() ? L"" : boxes.front().Text);
+    return true;
+}
 
+const Session::Step Session::kSteps[] = {
+    {L"own row marked", &Session::OwnRowMarked},
+    {L"picture of the host", &Session::HostPicture},
+    {L"panel opened", &Session::OpenPanel},
+    {L"first values", &Session::FirstValues},
+    {L"help key", &Session::HelpKey},
+    {L"run started", &Session::Start},
+    {L"running", &Session::Running},
+    {L"dials turned", &Session::TurnDials},
+    {L"after the turns", &Session::AfterTurns},
+    {L"tip and copy", &Session::TipAndCopy},
+    {L"switches flipped", &Session::FlipSwitches},
+    {L"tank low", &Session::TankLow},
+    {L"run stopped", &Session::Stop},
+    {L"panel closed", &Session::ClosePanel},
+};
+
+int Session::Run() {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(outDir_), ec);
+    for (const Step& step : kSteps) {
+        if ((this->*step.run)()) continue;
+        // A step the others need failed: what was checked so far, no pictures.
+        PrintLine(L"summary: " + std::to_wstring(checks_) + L" checks, " + std::to_wstring(failed_) + L" failed");
+        return 1;
+    }
     PrintLine(L"summary: " + std::to_wstring(checks_) + L" checks, " + std::to_wstring(failed_) + L" failed; " +
               std::to_wstring(pictures_) + L" pictures in " + outDir_);
     return failed_ == 0 ? 0 : 1;

@@ -19,7 +19,7 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
-#include "platform/picture.h"
+#include "hostkit/picture.h"
 #include "tests/support/host.h"
 #include "tests/support/plugin.h"
 #include "tests/support/siblings.h"
@@ -424,6 +424,7 @@ struct PlatformFigures {
 
 PlatformFigures MeasurePlatform(int components) {
     using namespace platform;
+    using namespace hostkit;
     const long long m0 = PrivateBytes();
     const auto t0 = Clock::now();
     TFormDesign d;
@@ -508,7 +509,7 @@ void Plot(const std::vector<std::pair<int, ProductFigures>>& rows, double floorP
     const double x0 = std::log10(10.0), x1 = std::log10(100000.0);
     auto X = [&](double n) { return L + static_cast<int>((std::log10(n) - x0) / (x1 - x0) * (W - L - R)); };
     auto Y = [&](double us) { return H - B - static_cast<int>(us / top * (H - T - B)); };
-    platform::TPicture pic = platform::RenderPicture(W, H, [&](HDC dc) {
+    hostkit::TPicture pic = hostkit::RenderPicture(W, H, [&](HDC dc) {
         RECT all{0, 0, W, H};
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         SetBkMode(dc, TRANSPARENT);

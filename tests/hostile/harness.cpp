@@ -31,8 +31,6 @@ GuardedBlock::GuardedBlock(size_t size) {
 GuardedBlock::~GuardedBlock() { VirtualFree(base_, 0, MEM_RELEASE); }
 
 namespace {
-constexpr UINT kBufferMessage = WM_USER + 5, kDoneMessage = WM_USER + 6;
-constexpr size_t kBufferBytes = 10000;
 Host* g_host = nullptr;  // one host per scenario process
 }  // namespace
 
@@ -63,13 +61,13 @@ LRESULT CALLBACK Host::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Host& self = *g_host;
     // The buffers are this host's own: given out against a guard page, released when given back,
     // so that a write past the end or a touch after WM_HOST_DONE faults.
-    if (msg == kBufferMessage) {
+    if (msg == WM_HOST_BUFFER) {
         if (!self.window.GiveBuffers) return 0;
-        self.buffers_.push_back(std::make_unique<GuardedBlock>(kBufferBytes));
+        self.buffers_.push_back(std::make_unique<GuardedBlock>(kHostBufferBytes));
         ++self.out_;
         return reinterpret_cast<LRESULT>(self.buffers_.back()->Data());
     }
-    if (msg == kDoneMessage) {
+    if (msg == WM_HOST_DONE) {
         for (auto b = self.buffers_.begin(); b != self.buffers_.end(); ++b)
             if (reinterpret_cast<WPARAM>((*b)->Data()) == wp) {
                 self.buffers_.erase(b);
@@ -125,37 +123,11 @@ void Host::Wheel(int x, int y, int delta) {
                  MAKELPARAM(p.x, p.y));
 }
 
-COLORREF Host::Pixel(int x, int y) {
-    HWND panel = Panel();
-    RECT client{};
-    GetClientRect(panel, &client);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(panel, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    const COLORREF c = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return c;
-}
+COLORREF Host::Pixel(int x, int y) { return PrintedPixel(Panel(), x, y); }
 
 void Host::Close() {
     if (HWND panel = Panel()) SendMessageW(panel, WM_CLOSE, 0, 0);
     PumpUntil([&] { return Panel() == nullptr; }, 2000);
-}
-
-int ThreadsOfThisProcess() {
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 e{};
-    e.dwSize = sizeof e;
-    int n = 0;
-    for (BOOL ok = Thread32First(snap, &e); ok; ok = Thread32Next(snap, &e))
-        if (e.th32OwnerProcessID == GetCurrentProcessId()) ++n;
-    CloseHandle(snap);
-    return n;
 }
 
 size_t PrivateBytes() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hostkit/picture.h"
 #include "tests/support/host.h"
 #include "tests/support/plugin.h"
 #include "tests/support/siblings.h"
@@ -70,10 +71,7 @@ public:
         T* var = nullptr;
         if (block) {
             std::memset(block->Data(), 0, 16 + n * sizeof(T));
-            auto* h = reinterpret_cast<varnodelt::DynArrayHeader*>(block->Data());
-            h->RefCount = 1;
-            h->Length = static_cast<int64_t>(n);
-            var = reinterpret_cast<T*>(block->Data() + 16);
+            var = static_cast<T*>(varnodelt::StartDynArray(block->Data(), static_cast<int64_t>(n)));
             if (var_) std::memcpy(var, var_, std::min(n, length_) * sizeof(T));
         }
         var_ = var;
@@ -133,7 +131,5 @@ private:
 
 // The process's private bytes, as the system counts them.
 size_t PrivateBytes();
-// Threads of this process now; a thread's stack is a megabyte of private bytes under Wine.
-int ThreadsOfThisProcess();
 
 }  // namespace hostile

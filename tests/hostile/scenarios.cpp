@@ -10,8 +10,6 @@ namespace hostile {
 
 namespace {
 
-constexpr UINT kHostRun = WM_USER + 2;
-
 bool WaitForLines(Host& host, size_t lines) {
     return PumpUntil([&] { return host.window.Lines().size() >= lines; }, 3000);
 }
@@ -157,7 +155,7 @@ void NoRunFromAHalfBuiltPanel(Checks& c, const wchar_t* math, int count, size_t 
     host.ClickOnOff();
     PumpFor(100);
     bool runSent = false;
-    for (const auto& m : host.window.Messages) runSent |= m.Msg == kHostRun;
+    for (const auto& m : host.window.Messages) runSent |= m.Msg == WM_HOST_RUN;
     c.Expect(!runSent, "no run started");
     bool untouched = true;
     for (size_t k = 0; k < host.params.Length(); ++k) untouched &= host.params[k] == 7.0;

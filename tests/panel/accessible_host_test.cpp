@@ -10,34 +10,13 @@
 
 #include "tests/support/acc_client.h"
 #include "tests/support/host.h"
+#include "tests/support/panel_host.h"
 #include "tests/support/plugin.h"
 #include "tests/support/siblings.h"
 
 using namespace testhost;
 
 namespace {
-
-struct UtilLogVtbl {
-    HRESULT(STDMETHODCALLTYPE* QueryInterface)(void*, const GUID*, void**);
-    ULONG(STDMETHODCALLTYPE* AddRef)(void*);
-    ULONG(STDMETHODCALLTYPE* Release)(void*);
-    void(STDMETHODCALLTYPE* DoClick)(void*, uint64_t, uint16_t, PTAc*, TabDll*, PTPa*, const wchar_t*);
-};
-const UtilLogVtbl& V(void* object) { return **static_cast<const UtilLogVtbl**>(object); }
-
-HWND PanelWindow() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
-        wchar_t text[64] = {};
-        GetWindowTextW(w, text, 64);
-        if (IsWindowVisible(w) && wcscmp(text, L"Test host") != 0) {
-            *reinterpret_cast<HWND*>(out) = w;
-            return FALSE;
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
 
 VARIANT Child(long id) {
     VARIANT v;
@@ -179,7 +158,7 @@ TEST_F(AccessibleHost, DuringARunEachChangeIsToldOnceAndTheButtonStartsAndStops)
     host.Messages.clear();
     EXPECT_EQ(Do(client, kAM), S_OK);
     ASSERT_FALSE(host.Messages.empty());
-    EXPECT_EQ(host.Messages[0], (Received{WM_USER + 2, 1, 0, L""}));
+    EXPECT_EQ(host.Messages[0], (Received{WM_HOST_RUN, 1, 0, L""}));
     EXPECT_NE(Read(client)[kAM - 1].State & STATE_SYSTEM_PRESSED, 0);
 
     // The simulation lights the lamp and moves the bar once; the refresh passes go on.

@@ -21,7 +21,7 @@ using namespace testhost;
 namespace {
 
 constexpr LPARAM kOnButton = MAKELPARAM(124, 20);
-const std::wstring kOn = L"0101;Varnodelt.dll;On", kOff = L"0101;Varnodelt.dll;Off";
+const std::wstring kOn = std::wstring(kLinePrefix) + L"On", kOff = std::wstring(kLinePrefix) + L"Off";
 
 struct CObjectVtbl {
     HRESULT(STDMETHODCALLTYPE* QueryInterface)(void*, const GUID*, void**);
@@ -29,17 +29,6 @@ struct CObjectVtbl {
     ULONG(STDMETHODCALLTYPE* Release)(void*);
     void(STDMETHODCALLTYPE* DoClick)(void*, uint64_t, uint16_t, PTAc*, TabDll*, PTPa*, const wchar_t*);
 };
-
-int ThreadsOfThisProcess() {
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 e{};
-    e.dwSize = sizeof e;
-    int n = 0;
-    for (BOOL ok = Thread32First(snap, &e); ok; ok = Thread32Next(snap, &e))
-        if (e.th32OwnerProcessID == GetCurrentProcessId()) ++n;
-    CloseHandle(snap);
-    return n;
-}
 
 bool LibraryMapped() { return GetModuleHandleW(L"varnodelt.dll") != nullptr; }
 
@@ -252,7 +241,7 @@ TEST_F(HostLife, APanelDestroyedFromOutsideDuringARunStopsItAndANewOneOpens) {
         DestroyWindow(viaOwner ? owner : panel);
         EXPECT_FALSE(IsWindow(panel));
         ASSERT_TRUE(PumpUntil([&] { return host.Lines().size() == 2; })) << Describe(host.Messages);
-        EXPECT_EQ(host.Messages.front(), (Received{WM_USER + 2, 0, 0, L""}));
+        EXPECT_EQ(host.Messages.front(), (Received{WM_HOST_RUN, 0, 0, L""}));
         EXPECT_EQ(Shape(host.Lines()), (std::vector<std::wstring>{kOff, L"End"}));
         EXPECT_EQ(params[30], 0.0);
         HostArray<double> copy(1);
@@ -280,7 +269,7 @@ TEST_F(HostLife, AStopHandledInsideTheHostsAnswerToTheStartLeavesNoThread) {
     ASSERT_NE(panel, nullptr);
     bool pressed = false;
     host.OnMessage = [&](const Received& r) {
-        if (r.Msg == WM_USER + 2 && r.WParam == 1 && !pressed) {
+        if (r.Msg == WM_HOST_RUN && r.WParam == 1 && !pressed) {
             pressed = true;
             Press(panel);  // the user's second click, handled inside the answer
         }

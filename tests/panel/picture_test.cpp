@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/picture.h"
+#include "hostkit/picture.h"
 #include "tests/panel/panel_fixture.h"
 
 using namespace testhost;
 using namespace platform;
+using namespace hostkit;
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(Picture, ThePanelAtTheDisplaysDpiIsThe96PanelScaled) {
     TFenVarnodelt* panel = OpenEveryKind();
     ExpectScaled(*panel, dpi);
     const std::wstring file = L"panel-" + std::to_wstring(dpi) + L"dpi.png";
-    EXPECT_TRUE(CaptureWindow(*panel).SaveToPng(file.c_str()));
+    EXPECT_TRUE(CaptureFramedForm(*panel).SaveToPng(file.c_str()));
 }
 
 TEST_F(Picture, APanelToldOfANewDpiTakesTheLayoutOfOneMadeThere) {
@@ -130,7 +131,7 @@ TEST_F(Picture, AConstructedPanelShowsEachKindInItsColours) {
     EXPECT_EQ(client.Pixel(bar->Left() + 140, bar->Top() + 8), clSilver);
     EXPECT_EQ(client.Pixel(200, 500), clSilver);
 
-    const TPicture window = CaptureWindow(*panel);
+    const TPicture window = CaptureFramedForm(*panel);
     EXPECT_TRUE(window.SaveToPng(L"panel-constructed.png"));
 }
 

@@ -5,42 +5,15 @@
 #include <atomic>
 #include <thread>
 
+#include "hostkit/picture.h"
 #include "tests/support/host.h"
+#include "tests/support/panel_host.h"
 #include "tests/support/plugin.h"
 #include "tests/support/siblings.h"
 
 using namespace testhost;
 
 namespace {
-
-// The object as a C host sees it: a pointer to a table of functions.
-struct UtilLogVtbl {
-    HRESULT(STDMETHODCALLTYPE* QueryInterface)(void* self, const GUID* iid, void** object);
-    ULONG(STDMETHODCALLTYPE* AddRef)(void* self);
-    ULONG(STDMETHODCALLTYPE* Release)(void* self);
-    void(STDMETHODCALLTYPE* DoClick)(void* self, uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm,
-                                     const wchar_t* LPElNam);
-    const wchar_t*(STDMETHODCALLTYPE* Caption)(void* self);
-    uint64_t(STDMETHODCALLTYPE* Bitmap)(void* self);
-};
-struct CObject {
-    const UtilLogVtbl* vtbl;
-};
-const UtilLogVtbl& V(void* object) { return *static_cast<CObject*>(object)->vtbl; }
-
-HWND PanelWindow() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
-        wchar_t text[64] = {};
-        GetWindowTextW(w, text, 64);
-        if (IsWindowVisible(w) && wcscmp(text, L"Test host") != 0) {
-            *reinterpret_cast<HWND*>(out) = w;
-            return FALSE;
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
 
 class PluginHost : public ::testing::Test {
 protected:
@@ -128,7 +101,7 @@ TEST_F(PluginHost, LanguageZeroIsErrorTwo) {
     host.Language = 0;
     Click(2);
     ASSERT_EQ(host.Messages.size(), 4u) << Describe(host.Messages);
-    EXPECT_EQ(host.Messages[0], (Received{WM_USER + 1, 0, 0, L""}));
+    EXPECT_EQ(host.Messages[0], (Received{WM_HOST_LANG, 0, 0, L""}));
     EXPECT_EQ(host.Lines(), std::vector<std::wstring>{L"0101;Varnodelt.dll; NumLg=0, error = 2"});
     EXPECT_EQ(PanelWindow(), nullptr);
 }
@@ -151,7 +124,7 @@ TEST_F(PluginHost, OpensThePanelAndRefusesOnceTheOwnRowIsActivatedOrGone) {
     wchar_t caption[64] = {};
     GetWindowTextW(panel, caption, 64);
     EXPECT_STREQ(caption, L"Visuals components");
-    EXPECT_EQ(host.Messages[0].Msg, UINT{WM_USER + 1});
+    EXPECT_EQ(host.Messages[0].Msg, UINT{WM_HOST_LANG});
     EXPECT_EQ(comps[1].TypeEnvCtrl, 1.0);  // the switch starts on
     SendMessageW(panel, WM_CLOSE, 0, 0);
     PumpFor(50);
@@ -180,7 +153,7 @@ TEST_F(PluginHost, ARunStartedWithTheMouseReachesTheHostAndItsParameterSlot) {
     SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, onButton);
     SendMessageW(panel, WM_LBUTTONUP, 0, onButton);
     ASSERT_FALSE(host.Messages.empty());
-    EXPECT_EQ(host.Messages[0], (Received{WM_USER + 2, 1, 0, L""}));
+    EXPECT_EQ(host.Messages[0], (Received{WM_HOST_RUN, 1, 0, L""}));
     EXPECT_EQ(params[30], 1.0);
     HostArray<double> copy(3);
     plugin.CopyParam(copy.Ref(), 2);
@@ -212,31 +185,13 @@ TEST_F(PluginHost, ReleasingTheObjectLeavesTheOpenPanelWorking) {
     EXPECT_EQ(comps[1].TypeEnvCtrl, 0.0);
 }
 
-// What the panel's window draws at a point of its client area (drawn by the window itself, so
-// that another test's window on the same display cannot cover it).
-COLORREF Shown(HWND window, int x, int y) {
-    RECT client{};
-    GetClientRect(window, &client);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    const COLORREF c = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return c;
-}
-
 TEST_F(PluginHost, ARunShowsWhatTheSimulationWritesUnderTheMathsMutex) {
     // The host's simulation: while a run is on, the lamp follows the switch.
     std::atomic<bool> running{false};
     std::thread simulation;
     HANDLE mutex = math.Mutex();
     host.OnMessage = [&](const Received& r) {
-        if (r.Msg != WM_USER + 2) return;
+        if (r.Msg != WM_HOST_RUN) return;
         if (r.WParam == 1) {
             running = true;
             simulation = std::thread([&] {
@@ -256,25 +211,25 @@ TEST_F(PluginHost, ARunShowsWhatTheSimulationWritesUnderTheMathsMutex) {
     HWND panel = PanelWindow();
     ASSERT_NE(panel, nullptr);
     const LPARAM onButton = MAKELPARAM(124, 20), onSwitch = MAKELPARAM(10, 81);
-    const COLORREF off = Shown(panel, 13, 63);
+    const COLORREF off = PrintedPixel(panel, 13, 63);
     SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, onButton);
     SendMessageW(panel, WM_LBUTTONUP, 0, onButton);
     ASSERT_TRUE(running.load());
-    EXPECT_TRUE(PumpUntil([&] { return Shown(panel, 13, 63) == RGB(0xFF, 0, 0); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return PrintedPixel(panel, 13, 63) == RGB(0xFF, 0, 0); }, 2000));
 
     SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, onSwitch);
     SendMessageW(panel, WM_LBUTTONUP, 0, onSwitch);
     EXPECT_EQ(comps[1].TypeEnvCtrl, 0.0);
-    EXPECT_TRUE(PumpUntil([&] { return Shown(panel, 13, 63) == off; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return PrintedPixel(panel, 13, 63) == off; }, 2000));
 
     SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, onSwitch);
     SendMessageW(panel, WM_LBUTTONUP, 0, onSwitch);
-    EXPECT_TRUE(PumpUntil([&] { return Shown(panel, 13, 63) == RGB(0xFF, 0, 0); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return PrintedPixel(panel, 13, 63) == RGB(0xFF, 0, 0); }, 2000));
 
     SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, onButton);
     SendMessageW(panel, WM_LBUTTONUP, 0, onButton);
     EXPECT_FALSE(running.load());
-    EXPECT_EQ(Shown(panel, 13, 63), off);  // a stop puts every LED out
+    EXPECT_EQ(PrintedPixel(panel, 13, 63), off);  // a stop puts every LED out
     ASSERT_TRUE(PumpUntil([&] { return host.Lines().size() == 3; }));
     host.OnMessage = nullptr;
 }

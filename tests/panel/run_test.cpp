@@ -8,13 +8,14 @@
 
 #include "boundary/exports.h"
 #include "boundary/host_messages.h"
-#include "platform/picture.h"
+#include "hostkit/picture.h"
 #include "platform/sysutils.h"
 #include "run/live_update.h"
 #include "tests/panel/panel_fixture.h"
 
 using namespace testhost;
 using namespace platform;
+using namespace hostkit;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "tests/platform/fixture.h"
 
 using namespace platform;
+using namespace hostkit;
 using fixture::CountColour;
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
-#include "platform/picture.h"
+#include "hostkit/picture.h"
 
 namespace fixture {
 
@@ -92,7 +92,7 @@ protected:
 };
 
 // Pixels of a colour in a rectangle of a picture.
-inline int CountColour(const platform::TPicture& pic, COLORREF c, RECT r) {
+inline int CountColour(const hostkit::TPicture& pic, COLORREF c, RECT r) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x)

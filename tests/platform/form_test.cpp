@@ -12,6 +12,7 @@
 #include "tests/support/host.h"
 
 using namespace platform;
+using namespace hostkit;
 using fixture::CountColour;
 using fixture::PanelDesign;
 
@@ -515,7 +516,7 @@ TEST(Application, ShowExceptionUsesTheTitle) {
 TEST_F(Form, WindowPictureHasTheFrameAroundTheClientArea) {
     auto* led = Add<TJvLED>(20, 20);
     led->SetStatus(true);
-    TPicture win = CaptureWindow(*form);
+    TPicture win = CaptureFramedForm(*form);
     RECT w;
     GetWindowRect(Hwnd(), &w);
     ASSERT_EQ(win.Width, w.right - w.left);
@@ -532,7 +533,7 @@ TEST_F(Form, WindowPictureHasTheFrameAroundTheClientArea) {
     // With the scroll bar: the client area is narrower, the bar drawn beside it.
     form->VertScrollBar().SetRange(2000);
     form->VertScrollBar().SetPosition(10);
-    TPicture scrolled = CaptureWindow(*form);
+    TPicture scrolled = CaptureFramedForm(*form);
     const int cw = form->ClientWidth();
     EXPECT_EQ(cw, 204 - GetSystemMetrics(SM_CXVSCROLL));
     EXPECT_EQ(scrolled.Pixel(ox + 28, oy + 18), clLime) << "the LED, 10 pixels higher";
@@ -632,7 +633,7 @@ TEST(Picture, InstrumentPanelWithOneOfEachControl) {
     EXPECT_EQ(client.Pixel(80, 28), clLime) << "the lit LED";
     EXPECT_EQ(client.Pixel(80, 52), 0x000080u) << "the unlit LED";
     EXPECT_EQ(client.Pixel(186, 160), RGB(0xFF, 0, 0)) << "the bar in error";
-    TPicture window = CaptureWindow(form);
+    TPicture window = CaptureFramedForm(form);
     EXPECT_TRUE(window.SaveToPng(L"platform-controls.png"));
     EXPECT_TRUE(client.SaveToPng(L"platform-controls-client.png"));
 }

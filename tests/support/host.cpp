@@ -1,27 +1,11 @@
 #include "tests/support/host.h"
 
+#include <tlhelp32.h>
+
 #include <atomic>
 #include <sstream>
 
 namespace testhost {
-
-TabLibDll Row(const wchar_t* name, uint64_t handle, uint32_t composant, uint16_t operat) {
-    TabLibDll row{};
-    std::memcpy(row.Name, name, std::min(wcslen(name), size_t{17}) * sizeof(wchar_t));
-    row.Handle = handle;
-    row.Composant = composant;
-    row.Operat = operat;
-    return row;
-}
-
-AComposant Component(uint32_t rcomposant, const wchar_t* type, uint16_t rang, uint16_t key) {
-    AComposant c{};
-    c.RComposant = rcomposant;
-    std::memcpy(c.RTypCompo, type, std::min(wcslen(type), size_t{10}) * sizeof(wchar_t));
-    c.RangCompo = rang;
-    c.RNumCompo = key;
-    return c;
-}
 
 std::string Describe(const std::vector<Received>& messages) {
     std::ostringstream out;
@@ -72,23 +56,23 @@ LRESULT CALLBACK HostWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Received r{msg, wp, lp, {}};
     LRESULT result = 0;
     switch (msg) {
-        case WM_USER + 1:  // language
+        case WM_HOST_LANG:
             result = self->Language;
             break;
-        case WM_USER + 5:  // buffer
+        case WM_HOST_BUFFER:
             if (self->GiveBuffers) {
                 auto block = std::make_unique<std::vector<wchar_t>>(kBufferUnits + kGuardUnits, kGuard);
                 result = reinterpret_cast<LRESULT>(block->data());
                 self->buffers_.push_back(std::move(block));
             }
             break;
-        case WM_USER + 4:  // log line
+        case WM_HOST_LOG:
             if (wp) {
                 const auto* text = reinterpret_cast<const wchar_t*>(wp);
                 r.Text.assign(text, wcsnlen(text, kBufferUnits + kGuardUnits));
             }
             break;
-        case WM_USER + 6:  // done
+        case WM_HOST_DONE:
             self->done_.push_back(reinterpret_cast<wchar_t*>(wp));
             break;
         default:
@@ -102,14 +86,14 @@ LRESULT CALLBACK HostWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 std::vector<std::wstring> HostWindow::Lines() const {
     std::vector<std::wstring> lines;
     for (const auto& m : Messages)
-        if (m.Msg == WM_USER + 4) lines.push_back(m.Text);
+        if (m.Msg == WM_HOST_LOG) lines.push_back(m.Text);
     return lines;
 }
 
 std::vector<std::pair<std::wstring, LPARAM>> HostWindow::LinesWithKinds() const {
     std::vector<std::pair<std::wstring, LPARAM>> lines;
     for (const auto& m : Messages)
-        if (m.Msg == WM_USER + 4) lines.emplace_back(m.Text, m.LParam);
+        if (m.Msg == WM_HOST_LOG) lines.emplace_back(m.Text, m.LParam);
     return lines;
 }
 
@@ -123,23 +107,15 @@ bool HostWindow::BuffersSound() const {
     return true;
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    while (!done()) {
-        if (GetTickCount64() > end) return false;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return true;
-}
-
-void PumpFor(DWORD ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    PumpUntil([&] { return GetTickCount64() >= end; }, ms + 1000);
+int ThreadsOfThisProcess() {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 e{};
+    e.dwSize = sizeof e;
+    int n = 0;
+    for (BOOL ok = Thread32First(snap, &e); ok; ok = Thread32Next(snap, &e))
+        if (e.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+    CloseHandle(snap);
+    return n;
 }
 
 namespace {
@@ -163,48 +139,5 @@ RangeErrors::RangeErrors() {
 RangeErrors::~RangeErrors() { RemoveVectoredExceptionHandler(g_rangeHandler); }
 int RangeErrors::Count() const { return g_rangeErrors.load(); }
 int RangeErrors::Failures() const { return g_failures.load(); }
-
-namespace {
-HHOOK g_boxHook = nullptr;
-std::vector<MessageBoxSeen> g_boxes;
-
-// Seen when the box has set up its texts, whether or not it ever becomes active.
-LRESULT CALLBACK OnWindowProcDone(int code, WPARAM wp, LPARAM lp) {
-    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lp);
-    if (code == HC_ACTION && call->message == WM_INITDIALOG) {
-        HWND box = call->hwnd;
-        wchar_t cls[32] = {};
-        GetClassNameW(box, cls, 32);
-        if (wcscmp(cls, L"#32770") == 0) {
-            MessageBoxSeen seen;
-            wchar_t text[1024] = {};
-            GetDlgItemTextW(box, 0xFFFF, text, 1024);
-            seen.Text = text;
-            GetWindowTextW(box, text, 1024);
-            seen.Caption = text;
-            seen.Owner = GetWindow(box, GW_OWNER);
-            EnumChildWindows(
-                box,
-                [](HWND child, LPARAM items) {
-                    wchar_t t[256] = {};
-                    GetWindowTextW(child, t, 256);
-                    reinterpret_cast<std::vector<std::wstring>*>(items)->push_back(t);
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&seen.Items));
-            g_boxes.push_back(seen);
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
-        }
-    }
-    return CallNextHookEx(g_boxHook, code, wp, lp);
-}
-}  // namespace
-
-MessageBoxes::MessageBoxes() {
-    g_boxes.clear();
-    g_boxHook = SetWindowsHookExW(WH_CALLWNDPROCRET, OnWindowProcDone, nullptr, GetCurrentThreadId());
-}
-MessageBoxes::~MessageBoxes() { UnhookWindowsHookEx(g_boxHook); }
-std::vector<MessageBoxSeen> MessageBoxes::Seen() const { return g_boxes; }
 
 }  // namespace testhost

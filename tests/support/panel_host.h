@@ -36,6 +36,21 @@ inline HWND FindPanel() {
     return found;
 }
 
+// The visible top-level window of this thread that is not the test host's: the open panel.
+inline HWND PanelWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
+        wchar_t text[64] = {};
+        GetWindowTextW(w, text, 64);
+        if (IsWindowVisible(w) && wcscmp(text, L"Test host") != 0) {
+            *reinterpret_cast<HWND*>(out) = w;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // The panel's tooltip window: the hover tip, or (balloon) the one that tells why a text was refused.
 inline HWND FindTip(HWND panel, bool balloon) {
     struct Search {

@@ -1,7 +1,5 @@
 #include "tests/support/siblings.h"
 
-#include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 namespace testhost {
@@ -34,19 +32,5 @@ TestCompo::TestCompo(const wchar_t* file) : Module(LoadLibraryW(file)) {
     Reset();
 }
 TestCompo::~TestCompo() { FreeLibrary(Module); }
-
-TTypeCompoDonVisual Visual(double min, double max, int32_t couleur, int32_t taux, double ecart, bool logOnOff,
-                           const wchar_t* unit, bool outValL) {
-    TTypeCompoDonVisual d{};
-    d.Min = min;
-    d.Max = max;
-    d.Couleur = couleur;
-    d.Taux = taux;
-    d.Ecart = ecart;
-    d.LogOnOff = logOnOff;
-    d.OutValL = outValL;
-    std::memcpy(d.TypeOpC, unit, std::min(wcslen(unit), size_t{31}) * sizeof(wchar_t));
-    return d;
-}
 
 }  // namespace testhost

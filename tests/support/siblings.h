@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include "boundary/host_records.h"
+#include "hostkit/records.h"
 
 namespace testhost {
 
 using namespace varnodelt;
+using namespace hostkit;
 
 struct TestMath {
     explicit TestMath(const wchar_t* file = L"testmath.dll");
@@ -30,9 +32,5 @@ struct TestCompo {
     int (*CallCount)();
     void (*Call)(int k, AComposant* component, void** address, PTPa** parameters);
 };
-
-// A description with the fields most cases set.
-TTypeCompoDonVisual Visual(double min, double max, int32_t couleur = 0, int32_t taux = 0, double ecart = 0,
-                           bool logOnOff = false, const wchar_t* unit = L"", bool outValL = false);
 
 }  // namespace testhost

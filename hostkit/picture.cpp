@@ -1,4 +1,4 @@
-#include "platform/picture.h"
+#include "hostkit/picture.h"
 
 #include <objbase.h>
 #include <wincodec.h>
@@ -8,7 +8,9 @@
 
 #include "platform/forms.h"
 
-namespace platform {
+namespace hostkit {
+
+using namespace platform;
 
 // A 32-bit top-down DIB to draw into, copied out as a picture.
 TPicture RenderPicture(int width, int height, const std::function<void(HDC)>& draw) {
@@ -61,8 +63,16 @@ COLORREF TPicture::Pixel(int x, int y) const {
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
+int TPicture::CountColor(const RECT& r, COLORREF color) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (ClientPixel(x, y) == color) ++n;
+    return n;
+}
+
 bool TPicture::SaveToPng(const std::wstring& path) const {
-    if (Width <= 0 || Height <= 0) return false;
+    if (Width <= 0 || Height <= 0 || Pixels.size() != static_cast<size_t>(Width) * Height) return false;
     HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     bool ok = false;
     {
@@ -191,7 +201,7 @@ void PaintFrame(HWND hwnd, HDC dc, const RECT& window, POINT client, SIZE client
 
 }  // namespace
 
-TPicture CaptureWindow(TForm& form) {
+TPicture CaptureFramedForm(TForm& form) {
     HWND hwnd = form.Handle();
     RECT r{};
     GetWindowRect(hwnd, &r);
@@ -242,4 +252,78 @@ TPicture CaptureControl(TControl& control) {
     });
 }
 
-}  // namespace platform
+namespace {
+
+// A picture as large as the window, filled by `draw`; empty when it drew nothing.
+template <class Draw>
+TPicture Grab(int w, int h, Draw draw) {
+    // A colour no window draws with, to tell whether anything was drawn.
+    constexpr uint32_t kUntouched = 0x00FE01FE;
+    bool ok = false;
+    TPicture picture = RenderPicture(w, h, [&](HDC dc) {
+        const RECT all{0, 0, w, h};
+        SetBkColor(dc, RGB(0xFE, 0x01, 0xFE));
+        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+        ok = draw(dc);
+    });
+    const auto& px = picture.Pixels;
+    if (!ok || std::all_of(px.begin(), px.end(), [](uint32_t v) { return v == kUntouched; })) picture.Pixels.clear();
+    return picture;
+}
+
+}  // namespace
+
+TPicture CaptureClientArea(HWND window) {
+    RECT client{};
+    if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return {};
+    const int w = client.right, h = client.bottom;
+    // Drawn by the window itself: right also when another window covers it.
+    TPicture picture = Grab(w, h, [&](HDC dc) { return PrintWindow(window, dc, PW_CLIENTONLY) != FALSE; });
+    if (!picture.Empty()) return picture;
+    picture = Grab(w, h, [&](HDC dc) {
+        HDC source = GetDC(window);
+        const bool ok = BitBlt(dc, 0, 0, w, h, source, 0, 0, SRCCOPY) != FALSE;
+        ReleaseDC(window, source);
+        return ok;
+    });
+    picture.Width = w;
+    picture.Height = h;
+    return picture;
+}
+
+TPicture CaptureScreenArea(HWND window) {
+    RECT r{};
+    if (!GetWindowRect(window, &r)) return {};
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return {};
+    TPicture picture = Grab(w, h, [&](HDC dc) {
+        HDC screen = GetDC(nullptr);
+        const bool copied = BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
+        ReleaseDC(nullptr, screen);
+        return copied;
+    });
+    picture.Width = w;
+    picture.Height = h;
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    picture.Client = {origin.x - r.left, origin.y - r.top};
+    return picture;
+}
+
+COLORREF PrintedPixel(HWND window, int x, int y) {
+    RECT client{};
+    GetClientRect(window, &client);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return c;
+}
+
+}  // namespace hostkit

@@ -1,0 +1,16 @@
+// The message pump of a host's thread, for hosts that drive a panel without a user.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+namespace hostkit {
+
+// Dispatches every message now waiting on this thread.
+void Pump();
+// Dispatches the thread's waiting messages, repeatedly, until `done` or the time is up.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
+void PumpFor(DWORD ms);
+
+}  // namespace hostkit
