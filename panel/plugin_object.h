@@ -9,7 +9,10 @@
 namespace varnodelt {
 
 // TUtilLog: reference counted as the class library's interfaced objects are (a new object has
-// the count 0; the Release that brings it to 0 destroys it).
+// the count 0; the Release that brings it to 0 destroys it). Every method runs on the host's
+// thread that calls it; the tables DoClick is given stay the host's (the panel reads them through
+// the host's variables for as long as it lives); Caption's text is the object's, valid while it
+// lives; Bitmap's picture is the host's.
 class TUtilLog final : public IUtilLog {
 public:
     TUtilLog(std::wstring ACaption, uint64_t ABitmap);
