@@ -121,7 +121,7 @@ void TControl::ApplyBounds(int left, int top, int width, int height) {
     top_ = top;
     width_ = width;
     height_ = height;
-    if (parent_ && vertical) parent_->indexDirty_ = true;
+    if (parent_ && vertical) parent_->bands_.MarkDirty();
     Invalidate();
 }
 

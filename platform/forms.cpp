@@ -15,7 +15,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"VarnodeltPlatformForm";
 constexpr int kLineStep = 8;       // pixels per scroll line (arrow keys, scroll-bar arrows)
-constexpr int kTallBands = 16;     // children reaching over more bands are kept aside
 
 HINSTANCE ThisModule() {
     HMODULE module = nullptr;
@@ -234,7 +233,7 @@ void TForm::Adopt(std::unique_ptr<TControl> control) {
     TControl* c = control.get();
     c->parent_ = this;
     (c->Windowed() ? windowed_ : windowless_).push_back(std::move(control));
-    indexDirty_ = true;
+    bands_.MarkDirty();
     ++layoutVersion_;
     // Its bounds so far were at 96 pixels per inch.
     if (dpi_ != 96) c->ApplyScaledDesign();
@@ -255,71 +254,20 @@ void TForm::Forget(TControl* control) {
     if (focused_ == control) focused_ = nullptr;
     if (captured_ == control) captured_ = nullptr;
     if (hovered_ == control) hovered_ = nullptr;
-    indexDirty_ = true;
+    bands_.MarkDirty();
     ++layoutVersion_;
     if (access_) access_->Forget(*control);
     InvalidateContent(control->BoundsRect());
     control->parent_ = nullptr;
 }
 
-void TForm::BuildIndex() const {
-    if (!indexDirty_) return;
-    indexDirty_ = false;
-    bandStart_.clear();
-    bandItems_.clear();
-    tallItems_.clear();
-    const uint32_t n = static_cast<uint32_t>(ControlCount());
-    if (n == 0) return;
-    long long top = At(0)->top_, bottom = top + 1;
-    for (uint32_t i = 0; i < n; ++i) {
-        const TControl* c = At(i);
-        top = std::min<long long>(top, c->top_);
-        bottom = std::max<long long>(bottom, c->top_ + std::max(c->height_, 1));
-    }
-    bandBase_ = top;
-    bandShift_ = 6;
-    // Coarser bands when the children are spread thinly over a huge height.
-    while (((bottom - top) >> bandShift_) > 2LL * n + 64) ++bandShift_;
-    const size_t bands = static_cast<size_t>(((bottom - 1 - top) >> bandShift_) + 1);
-    bandStart_.assign(bands + 1, 0);
-    auto span = [&](const TControl* c, size_t& b0, size_t& b1) {
-        b0 = static_cast<size_t>((c->top_ - bandBase_) >> bandShift_);
-        b1 = static_cast<size_t>((c->top_ + std::max(c->height_, 1) - 1 - bandBase_) >> bandShift_);
-    };
-    for (uint32_t i = 0; i < n; ++i) {
-        size_t b0, b1;
-        span(At(i), b0, b1);
-        if (b1 - b0 >= kTallBands) continue;
-        for (size_t b = b0; b <= b1; ++b) ++bandStart_[b + 1];
-    }
-    for (size_t b = 0; b < bands; ++b) bandStart_[b + 1] += bandStart_[b];
-    bandItems_.resize(bandStart_[bands]);
-    std::vector<uint32_t> fill(bandStart_.begin(), bandStart_.end() - 1);
-    for (uint32_t i = 0; i < n; ++i) {
-        size_t b0, b1;
-        span(At(i), b0, b1);
-        if (b1 - b0 >= kTallBands) {
-            tallItems_.push_back(i);
-            continue;
-        }
-        for (size_t b = b0; b <= b1; ++b) bandItems_[fill[b]++] = i;
-    }
-}
-
 void TForm::Candidates(long long top, long long bottom, std::vector<uint32_t>& out) const {
-    BuildIndex();
-    out.clear();
-    if (bandStart_.empty() || bottom <= top) return;
-    const long long last = static_cast<long long>(bandStart_.size()) - 2;
-    long long b0 = (top - bandBase_) >> bandShift_, b1 = (bottom - 1 - bandBase_) >> bandShift_;
-    b0 = std::max(b0, 0LL);
-    b1 = std::min(b1, last);
-    for (long long b = b0; b <= b1; ++b)
-        out.insert(out.end(), bandItems_.begin() + bandStart_[b], bandItems_.begin() + bandStart_[b + 1]);
-    out.insert(out.end(), tallItems_.begin(), tallItems_.end());
-    // Child order is paint order (and, reversed, hit-test order).
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (bands_.Dirty())
+        bands_.Rebuild(static_cast<uint32_t>(ControlCount()), [this](uint32_t i) {
+            const TControl* c = At(i);
+            return TBandExtent{c->top_, c->height_};
+        });
+    bands_.Candidates(top, bottom, out);
 }
 
 TControl* TForm::ControlAt(int contentX, int contentY) const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/band_index.h"
 #include "platform/controls.h"
 
 namespace platform {
@@ -199,7 +200,6 @@ private:
     void BringUpToDateIn(const RECT& clientArea);
     HDC BufferFor(int w, int h);
     void DropBuffer();
-    void BuildIndex() const;
     void Candidates(long long top, long long bottom, std::vector<uint32_t>& out) const;
     TControl* At(uint32_t order) const;
     void Help();
@@ -240,12 +240,9 @@ private:
     mutable HDC measureDC_ = nullptr;
     // Cleared by the destructor; lets the window procedure notice a form freed by its own handler.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    // Bands of content rows -> children (by child order) reaching into them, for painting and
-    // hit-testing without visiting every child. Rebuilt lazily after a vertical change.
-    mutable bool indexDirty_ = true;
-    mutable int bandShift_ = 6;
-    mutable long long bandBase_ = 0;
-    mutable std::vector<uint32_t> bandStart_, bandItems_, tallItems_;
+    // The children by child order, for painting and hit-testing without visiting every child.
+    // Rebuilt lazily after a vertical change.
+    mutable TBandIndex bands_;
     // Counts changes of the children or their places, for the accessible visual order.
     uint64_t layoutVersion_ = 0;
     std::unique_ptr<TFormAccessibility> access_;
