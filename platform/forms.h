@@ -191,6 +191,20 @@ private:
     LRESULT DpiChanged(WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
+    // One per message Dispatch does not answer in a line.
+    LRESULT WmNcDestroy(WPARAM wp, LPARAM lp);
+    LRESULT WmPaint();
+    LRESULT WmWindowPosChanged(WPARAM wp, LPARAM lp);
+    LRESULT WmSize(LPARAM lp);
+    LRESULT WmVScroll(WPARAM wp);
+    LRESULT WmMouseWheel(WPARAM wp, LPARAM lp);
+    LRESULT WmButtonDown(LPARAM lp, bool doubleClick);
+    LRESULT WmMouseMove(WPARAM wp, LPARAM lp);
+    LRESULT WmMouseLeave();
+    LRESULT WmButtonUp(LPARAM lp);
+    LRESULT WmCaptureLost(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT WmKeyDown(WPARAM wp, LPARAM lp);
+    bool ScrollKey(UINT vk);
     void Adopt(std::unique_ptr<TControl> control);
     void Forget(TControl* control);
     void UpdateScrollBar();
