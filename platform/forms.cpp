@@ -185,8 +185,8 @@ TForm::~TForm() {
         DestroyWindow(h);
     }
     focused_ = captured_ = nullptr;
-    windowless_.clear();
-    windowed_.clear();
+    leading_.clear();
+    trailing_.clear();
     DropBuffer();
     if (measureDC_) DeleteDC(measureDC_);
     if (font_) DeleteObject(font_);
@@ -217,7 +217,7 @@ int TForm::ClientHeight() const {
     return r.bottom;
 }
 
-int TForm::ControlCount() const { return static_cast<int>(windowless_.size() + windowed_.size()); }
+int TForm::ControlCount() const { return static_cast<int>(leading_.size() + trailing_.size()); }
 
 TControl* TForm::Controls(int p) const {
     if (p < 0 || p >= ControlCount()) throw ERangeError();
@@ -225,14 +225,14 @@ TControl* TForm::Controls(int p) const {
 }
 
 TControl* TForm::At(uint32_t order) const {
-    return order < windowless_.size() ? windowless_[order].get() : windowed_[order - windowless_.size()].get();
+    return order < leading_.size() ? leading_[order].get() : trailing_[order - leading_.size()].get();
 }
 
 void TForm::Adopt(std::unique_ptr<TControl> control) {
     if (!control) return;
     TControl* c = control.get();
     c->parent_ = this;
-    (c->Windowed() ? windowed_ : windowless_).push_back(std::move(control));
+    (c->OrderedAfterWindowless() ? trailing_ : leading_).push_back(std::move(control));
     bands_.MarkDirty();
     ++layoutVersion_;
     // Its bounds so far were at 96 pixels per inch.
@@ -241,9 +241,22 @@ void TForm::Adopt(std::unique_ptr<TControl> control) {
     c->Invalidate();
 }
 
+void TForm::ChildBoundsChanged(bool moved, bool vertical) {
+    if (moved) ++layoutVersion_;
+    if (vertical) bands_.MarkDirty();
+}
+
+void TForm::ChildAccessChanged(TControl& child, TAccessChange what) {
+    if (!destroying_) Accessibility().Changed(child, what);
+}
+
+void TForm::ChildGone(TControl& child) {
+    if (!destroying_) Forget(&child);
+}
+
 void TForm::Forget(TControl* control) {
     // Runs from the control's destructor: no virtual call on it any more.
-    for (auto* list : {&windowless_, &windowed_}) {
+    for (auto* list : {&leading_, &trailing_}) {
         auto it = std::find_if(list->rbegin(), list->rend(), [&](const auto& p) { return p.get() == control; });
         if (it != list->rend()) {
             it->release();
