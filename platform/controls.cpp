@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/accessible.h"
 #include "platform/dpi.h"
-#include "platform/forms.h"
 #include "platform/sysutils.h"
 
 namespace platform {
@@ -99,7 +97,7 @@ bool Inside(const TControl& c, int x, int y) { return x >= 0 && y >= 0 && x < c.
 TControl::TControl(int width, int height) : width_(width), height_(height), design_{0, 0, width, height} {}
 
 TControl::~TControl() {
-    if (parent_ && !parent_->destroying_) parent_->Forget(this);
+    if (parent_) parent_->ChildGone(*this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -114,14 +112,14 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 void TControl::ApplyBounds(int left, int top, int width, int height) {
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
-    if (parent_ && (left != left_ || top != top_)) ++parent_->layoutVersion_;
+    const bool moved = left != left_ || top != top_;
+    const bool vertical = top != top_ || height != height_;
     Invalidate();
-    bool vertical = top != top_ || height != height_;
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
-    if (parent_ && vertical) parent_->indexDirty_ = true;
+    if (parent_) parent_->ChildBoundsChanged(moved, vertical);
     Invalidate();
 }
 
@@ -170,7 +168,7 @@ int TControl::PixelsPerInch() const { return parent_ ? parent_->PixelsPerInch() 
 int TControl::ScaleValue(int designPixels) const { return MulDiv(designPixels, PixelsPerInch(), 96); }
 
 void TControl::AccessChanged(TAccessChange what) {
-    if (parent_ && !parent_->destroying_) parent_->Accessibility().Changed(*this, what);
+    if (parent_) parent_->ChildAccessChanged(*this, what);
 }
 
 void TControl::Invalidate() {
@@ -254,9 +252,9 @@ void TJvTransparentButton::Click() {
         bool newDown = allowAllUp_ ? !down_ : true;
         // Only a click releases the group's other buttons; setting Down in code stays cheap on
         // forms with many thousands of buttons.
-        if (newDown && Parent()) {
-            for (int i = 0; i < Parent()->ControlCount(); ++i) {
-                auto* other = dynamic_cast<TJvTransparentButton*>(Parent()->Controls(i));
+        if (TControlParent* form = Holder(); newDown && form) {
+            for (int i = 0; i < form->ControlCount(); ++i) {
+                auto* other = dynamic_cast<TJvTransparentButton*>(form->Controls(i));
                 if (other && other != this && other->groupIndex_ == groupIndex_) other->SetDown(false);
             }
         }
@@ -373,7 +371,7 @@ void TJvDialButton::Paint(HDC dc) {
                      static_cast<LONG>(std::lround(cy - radius * std::sin(a)))};
     };
 
-    COLORREF back = ColorToRGB(Parent() ? Parent()->Color() : clBtnFace);
+    COLORREF back = ColorToRGB(Holder() ? Holder()->Color() : clBtnFace);
     RECT all{0, 0, w, h};
     FillRectColor(dc, all, back);
 
@@ -781,8 +779,8 @@ void TLabel::SetCaption(const std::wstring& v) {
 void TLabel::ParentChanged() { AutoSize(); }
 
 void TLabel::AutoSize() {
-    if (!Parent() || Caption().empty()) return;
-    SIZE s = Parent()->TextExtent(Caption());
+    if (!Holder() || Caption().empty()) return;
+    SIZE s = Holder()->TextExtent(Caption());
     SetBounds(Left(), Top(), s.cx, s.cy);
 }
 

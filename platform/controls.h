@@ -48,6 +48,34 @@ struct TAccessInfo {
 // What changed of a control, for accessibility clients' events.
 enum TAccessChange : uint8_t { acValue = 1, acState = 2, acName = 4 };
 
+class TControl;
+
+// What a control asks of the form that holds it, so that controls need nothing declared above
+// them; TForm is its one implementation. Called on the form's thread; what it returns stays the
+// form's.
+class TControlParent {
+public:
+    virtual TForm* Form() = 0;
+    virtual TColor Color() const = 0;
+    virtual int PixelsPerInch() const = 0;
+    virtual TControl* FocusedControl() const = 0;
+    virtual int ControlCount() const = 0;
+    virtual TControl* Controls(int p) const = 0;
+    virtual SIZE TextExtent(const std::wstring& text) const = 0;
+    // Content coordinates.
+    virtual void InvalidateContent(const RECT& r) = 0;
+    // A child's bounds changed: it moved (left or top), its vertical extent changed, or both.
+    virtual void ChildBoundsChanged(bool moved, bool vertical) = 0;
+    // What accessibility clients read of a child changed.
+    virtual void ChildAccessChanged(TControl& child, TAccessChange what) = 0;
+    // From the child's destructor: it is the form's no more.
+    virtual void ChildGone(TControl& child) = 0;
+
+protected:
+    ~TControlParent() = default;
+};
+
+// Used on its form's thread only (before it joins one, on the thread that made it).
 class TControl : public TObject {
 public:
     ~TControl() override;
@@ -92,10 +120,12 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool v);
 
-    TForm* Parent() const { return parent_; }
+    TForm* Parent() const { return parent_ ? parent_->Form() : nullptr; }
 
-    // The platform's child order puts the children without a window of their own first.
-    virtual bool Windowed() const = 0;
+    // The form's child order: first every child for which this is false, in the order they
+    // joined, then every child for which it is true, in theirs (dials, progress bars, check
+    // boxes). No control has a window of its own either way.
+    virtual bool OrderedAfterWindowless() const = 0;
     // Takes the keyboard focus (Tab, a click) and shows it.
     virtual bool CanFocus() const { return false; }
     bool Focused() const;
@@ -140,6 +170,8 @@ public:
 
 protected:
     TControl(int width, int height);
+    // The form holding the control, as far as a control needs it; null outside a form.
+    TControlParent* Holder() const { return parent_; }
     // Called when the control joins a form (its font is then known) and when the form's font
     // changes with its pixels per inch.
     virtual void ParentChanged() {}
@@ -155,7 +187,7 @@ private:
     void ApplyBounds(int left, int top, int width, int height);
     // Sets the bounds to the design bounds at the form's pixels per inch (platform/dpi.cpp).
     void ApplyScaledDesign();
-    TForm* parent_ = nullptr;
+    TControlParent* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_, height_;
     RECT design_;
     TControl* accNameFrom_ = nullptr;
@@ -182,7 +214,7 @@ public:
     void SetColorOn(TColor v);
     TColor ColorOff() const { return colorOff_; }
     void SetColorOff(TColor v);
-    bool Windowed() const override { return false; }
+    bool OrderedAfterWindowless() const override { return false; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
 
@@ -217,7 +249,7 @@ public:
     // What a user's click does (also when the form routes a mouse click here).
     void Click();
 
-    bool Windowed() const override { return false; }
+    bool OrderedAfterWindowless() const override { return false; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
     bool DoAccessAction() override;
@@ -265,7 +297,7 @@ public:
     // A value given as a number by an accessibility client; returns whether it was taken.
     std::function<bool(TJvDialButton& dial, double value)> OnSetValue;
 
-    bool Windowed() const override { return true; }
+    bool OrderedAfterWindowless() const override { return true; }
     bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
@@ -336,7 +368,7 @@ public:
     int DigitWidth() const { return 20; }
     int DigitHeight() const { return 30; }
 
-    bool Windowed() const override { return false; }
+    bool OrderedAfterWindowless() const override { return false; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
 
@@ -373,7 +405,7 @@ public:
     TProgressBarState State() const { return state_; }
     void SetState(TProgressBarState v);
 
-    bool Windowed() const override { return true; }
+    bool OrderedAfterWindowless() const override { return true; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
 
@@ -397,7 +429,7 @@ public:
     void Toggle();
     TNotifyEvent OnClick;
 
-    bool Windowed() const override { return true; }
+    bool OrderedAfterWindowless() const override { return true; }
     bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
@@ -416,7 +448,7 @@ class TLabel : public TControl {
 public:
     TLabel();
     void SetCaption(const std::wstring& v) override;
-    bool Windowed() const override { return false; }
+    bool OrderedAfterWindowless() const override { return false; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
 

@@ -88,7 +88,7 @@ void TForm::RescaleControls(int oldDpi) {
     auto& sb = vertScrollBar_;
     sb.range_ = Scale(sb.designRange_);
     sb.position_ = MulDiv(sb.position_, dpi_, oldDpi);
-    indexDirty_ = true;
+    bands_.MarkDirty();
     ++layoutVersion_;
 }
 

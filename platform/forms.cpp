@@ -15,7 +15,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"VarnodeltPlatformForm";
 constexpr int kLineStep = 8;       // pixels per scroll line (arrow keys, scroll-bar arrows)
-constexpr int kTallBands = 16;     // children reaching over more bands are kept aside
 
 HINSTANCE ThisModule() {
     HMODULE module = nullptr;
@@ -186,8 +185,8 @@ TForm::~TForm() {
         DestroyWindow(h);
     }
     focused_ = captured_ = nullptr;
-    windowless_.clear();
-    windowed_.clear();
+    leading_.clear();
+    trailing_.clear();
     DropBuffer();
     if (measureDC_) DeleteDC(measureDC_);
     if (font_) DeleteObject(font_);
@@ -218,7 +217,7 @@ int TForm::ClientHeight() const {
     return r.bottom;
 }
 
-int TForm::ControlCount() const { return static_cast<int>(windowless_.size() + windowed_.size()); }
+int TForm::ControlCount() const { return static_cast<int>(leading_.size() + trailing_.size()); }
 
 TControl* TForm::Controls(int p) const {
     if (p < 0 || p >= ControlCount()) throw ERangeError();
@@ -226,15 +225,15 @@ TControl* TForm::Controls(int p) const {
 }
 
 TControl* TForm::At(uint32_t order) const {
-    return order < windowless_.size() ? windowless_[order].get() : windowed_[order - windowless_.size()].get();
+    return order < leading_.size() ? leading_[order].get() : trailing_[order - leading_.size()].get();
 }
 
 void TForm::Adopt(std::unique_ptr<TControl> control) {
     if (!control) return;
     TControl* c = control.get();
     c->parent_ = this;
-    (c->Windowed() ? windowed_ : windowless_).push_back(std::move(control));
-    indexDirty_ = true;
+    (c->OrderedAfterWindowless() ? trailing_ : leading_).push_back(std::move(control));
+    bands_.MarkDirty();
     ++layoutVersion_;
     // Its bounds so far were at 96 pixels per inch.
     if (dpi_ != 96) c->ApplyScaledDesign();
@@ -242,9 +241,22 @@ void TForm::Adopt(std::unique_ptr<TControl> control) {
     c->Invalidate();
 }
 
+void TForm::ChildBoundsChanged(bool moved, bool vertical) {
+    if (moved) ++layoutVersion_;
+    if (vertical) bands_.MarkDirty();
+}
+
+void TForm::ChildAccessChanged(TControl& child, TAccessChange what) {
+    if (!destroying_) Accessibility().Changed(child, what);
+}
+
+void TForm::ChildGone(TControl& child) {
+    if (!destroying_) Forget(&child);
+}
+
 void TForm::Forget(TControl* control) {
     // Runs from the control's destructor: no virtual call on it any more.
-    for (auto* list : {&windowless_, &windowed_}) {
+    for (auto* list : {&leading_, &trailing_}) {
         auto it = std::find_if(list->rbegin(), list->rend(), [&](const auto& p) { return p.get() == control; });
         if (it != list->rend()) {
             it->release();
@@ -255,71 +267,20 @@ void TForm::Forget(TControl* control) {
     if (focused_ == control) focused_ = nullptr;
     if (captured_ == control) captured_ = nullptr;
     if (hovered_ == control) hovered_ = nullptr;
-    indexDirty_ = true;
+    bands_.MarkDirty();
     ++layoutVersion_;
     if (access_) access_->Forget(*control);
     InvalidateContent(control->BoundsRect());
     control->parent_ = nullptr;
 }
 
-void TForm::BuildIndex() const {
-    if (!indexDirty_) return;
-    indexDirty_ = false;
-    bandStart_.clear();
-    bandItems_.clear();
-    tallItems_.clear();
-    const uint32_t n = static_cast<uint32_t>(ControlCount());
-    if (n == 0) return;
-    long long top = At(0)->top_, bottom = top + 1;
-    for (uint32_t i = 0; i < n; ++i) {
-        const TControl* c = At(i);
-        top = std::min<long long>(top, c->top_);
-        bottom = std::max<long long>(bottom, c->top_ + std::max(c->height_, 1));
-    }
-    bandBase_ = top;
-    bandShift_ = 6;
-    // Coarser bands when the children are spread thinly over a huge height.
-    while (((bottom - top) >> bandShift_) > 2LL * n + 64) ++bandShift_;
-    const size_t bands = static_cast<size_t>(((bottom - 1 - top) >> bandShift_) + 1);
-    bandStart_.assign(bands + 1, 0);
-    auto span = [&](const TControl* c, size_t& b0, size_t& b1) {
-        b0 = static_cast<size_t>((c->top_ - bandBase_) >> bandShift_);
-        b1 = static_cast<size_t>((c->top_ + std::max(c->height_, 1) - 1 - bandBase_) >> bandShift_);
-    };
-    for (uint32_t i = 0; i < n; ++i) {
-        size_t b0, b1;
-        span(At(i), b0, b1);
-        if (b1 - b0 >= kTallBands) continue;
-        for (size_t b = b0; b <= b1; ++b) ++bandStart_[b + 1];
-    }
-    for (size_t b = 0; b < bands; ++b) bandStart_[b + 1] += bandStart_[b];
-    bandItems_.resize(bandStart_[bands]);
-    std::vector<uint32_t> fill(bandStart_.begin(), bandStart_.end() - 1);
-    for (uint32_t i = 0; i < n; ++i) {
-        size_t b0, b1;
-        span(At(i), b0, b1);
-        if (b1 - b0 >= kTallBands) {
-            tallItems_.push_back(i);
-            continue;
-        }
-        for (size_t b = b0; b <= b1; ++b) bandItems_[fill[b]++] = i;
-    }
-}
-
 void TForm::Candidates(long long top, long long bottom, std::vector<uint32_t>& out) const {
-    BuildIndex();
-    out.clear();
-    if (bandStart_.empty() || bottom <= top) return;
-    const long long last = static_cast<long long>(bandStart_.size()) - 2;
-    long long b0 = (top - bandBase_) >> bandShift_, b1 = (bottom - 1 - bandBase_) >> bandShift_;
-    b0 = std::max(b0, 0LL);
-    b1 = std::min(b1, last);
-    for (long long b = b0; b <= b1; ++b)
-        out.insert(out.end(), bandItems_.begin() + bandStart_[b], bandItems_.begin() + bandStart_[b + 1]);
-    out.insert(out.end(), tallItems_.begin(), tallItems_.end());
-    // Child order is paint order (and, reversed, hit-test order).
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (bands_.Dirty())
+        bands_.Rebuild(static_cast<uint32_t>(ControlCount()), [this](uint32_t i) {
+            const TControl* c = At(i);
+            return TBandExtent{c->top_, c->height_};
+        });
+    bands_.Candidates(top, bottom, out);
 }
 
 TControl* TForm::ControlAt(int contentX, int contentY) const {
@@ -664,15 +625,7 @@ LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     const HWND hwnd = hwnd_;
-    if (msg == WM_NCDESTROY) {
-        // Destroyed from outside (DestroyWindow, an owner going away): the object stays, without
-        // a window, until its owner reacts to OnWindowGone.
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        hwnd_ = nullptr;
-        const LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
-        if (OnWindowGone) OnWindowGone(this);
-        return r;
-    }
+    if (msg == WM_NCDESTROY) return WmNcDestroy(wp, lp);
     if (msg == ReleaseMessage()) {
         deleteDue_ = true;
         return 0;
@@ -684,154 +637,202 @@ LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         handler(m);
         return m.Result;
     }
-
-    auto& sb = vertScrollBar_;
     switch (msg) {
         case WM_ERASEBKGND: return 1;
-        case WM_PAINT: {
-            // Before BeginPaint, so that what a stale control changes joins this paint.
-            RECT update;
-            if (GetUpdateRect(hwnd, &update, FALSE)) BringUpToDateIn(update);
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            PaintArea(dc, ps.rcPaint, ps.rcPaint.left, ps.rcPaint.top);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
+        case WM_PAINT: return WmPaint();
         case WM_PRINTCLIENT: PaintClient(reinterpret_cast<HDC>(wp), 0, 0); return 0;
-        case WM_WINDOWPOSCHANGED: {
-            const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
-            if (pos->flags & SWP_SHOWWINDOW) shown_ = true;
-            if (pos->flags & SWP_HIDEWINDOW) shown_ = false;
-            return DefWindowProcW(hwnd, msg, wp, lp);
-        }
-        case WM_SIZE:
-            if (LOWORD(lp) != clientW_ || HIWORD(lp) != clientH_) DropBuffer();
-            clientW_ = LOWORD(lp);
-            clientH_ = HIWORD(lp);
-            UpdateScrollBar();
-            return 0;
+        case WM_WINDOWPOSCHANGED: return WmWindowPosChanged(wp, lp);
+        case WM_SIZE: return WmSize(lp);
         case WM_CLOSE: Close(); return 0;
         case WM_GETOBJECT: return Accessibility().GetObject(wp, lp);
         case WM_DPICHANGED: return DpiChanged(wp, lp);
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
         case WM_HELP: Help(); return TRUE;
-        case WM_VSCROLL: {
-            int pos = sb.position_;
-            switch (LOWORD(wp)) {
-                case SB_LINEUP: pos -= kLineStep; break;
-                case SB_LINEDOWN: pos += kLineStep; break;
-                case SB_PAGEUP: pos -= clientH_; break;
-                case SB_PAGEDOWN: pos += clientH_; break;
-                case SB_TOP: pos = 0; break;
-                case SB_BOTTOM: pos = sb.range_; break;
-                case SB_THUMBTRACK:
-                case SB_THUMBPOSITION: {
-                    SCROLLINFO si{};
-                    si.cbSize = sizeof si;
-                    si.fMask = SIF_TRACKPOS;
-                    GetScrollInfo(hwnd, SB_VERT, &si);
-                    pos = si.nTrackPos;
-                    break;
-                }
-                default: break;
-            }
-            sb.SetPosition(pos);
-            return 0;
-        }
-        case WM_MOUSEWHEEL: {
-            int delta = GET_WHEEL_DELTA_WPARAM(wp);
-            POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            ScreenToClient(hwnd, &pt);
-            TControl* c = ControlAt(pt.x, pt.y + sb.position_);
-            if (c && c->Enabled() && c->MouseWheel(delta)) return 0;
-            UINT lines = 3;
-            SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-            if (lines == WHEEL_PAGESCROLL)
-                sb.SetPosition(sb.position_ - (delta > 0 ? clientH_ : -clientH_));
-            else
-                sb.SetPosition(sb.position_ - delta * static_cast<int>(lines) * kLineStep / WHEEL_DELTA);
-            return 0;
-        }
+        case WM_VSCROLL: return WmVScroll(wp);
+        case WM_MOUSEWHEEL: return WmMouseWheel(wp, lp);
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            TakeFocusFromChild();
-            int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp) + sb.position_;
-            TControl* c = ControlAt(x, y);
-            if (!c || !c->Enabled()) return 0;
-            if (c->CanFocus()) SetFocusedControl(c);
-            captured_ = c;
-            SetCapture(hwnd);
-            // The second press of a double click is a press as well, then a double click.
-            c->MouseDown(x - c->left_, y - c->top_);
-            if (OnControlPress) OnControlPress(*c, msg == WM_LBUTTONDBLCLK);
-            return 0;
-        }
-        case WM_NCLBUTTONDOWN:
-            TakeFocusFromChild();
-            return DefWindowProcW(hwnd, msg, wp, lp);
-        case WM_MOUSEMOVE: {
-            int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp) + sb.position_;
-            TControl* over = ControlAt(x, y);
-            if (TControl* c = captured_ ? captured_ : over)
-                c->MouseMove(x - c->left_, y - c->top_, captured_ && (wp & MK_LBUTTON));
-            const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            NoteHover(over, &at);
-            return 0;
-        }
-        case WM_MOUSELEAVE:
-            trackingLeave_ = false;
-            NoteHover(nullptr, nullptr);
-            return 0;
+        case WM_LBUTTONDBLCLK: return WmButtonDown(lp, msg == WM_LBUTTONDBLCLK);
+        case WM_NCLBUTTONDOWN: TakeFocusFromChild(); return DefWindowProcW(hwnd, msg, wp, lp);
+        case WM_MOUSEMOVE: return WmMouseMove(wp, lp);
+        case WM_MOUSELEAVE: return WmMouseLeave();
         case WM_CHAR:
             if (OnKeyPress) OnKeyPress(static_cast<wchar_t>(wp));
             return 0;
-        case WM_LBUTTONUP: {
-            TControl* c = captured_;
-            captured_ = nullptr;
-            if (GetCapture() == hwnd) ReleaseCapture();
-            if (c) {
-                int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp) + sb.position_;
-                c->MouseUp(x - c->left_, y - c->top_);
-            }
-            return 0;
-        }
+        case WM_LBUTTONUP: return WmButtonUp(lp);
         case WM_CANCELMODE:
-        case WM_CAPTURECHANGED:
-            if (captured_ && (msg == WM_CANCELMODE || reinterpret_cast<HWND>(lp) != hwnd)) {
-                // Capture taken away mid-press: end it outside, so that nothing is clicked.
-                TControl* c = captured_;
-                captured_ = nullptr;
-                c->MouseUp(-1, -1);
-                if (msg == WM_CANCELMODE && GetCapture() == hwnd) ReleaseCapture();
-            }
-            return DefWindowProcW(hwnd, msg, wp, lp);
-        case WM_KEYDOWN: {
-            const UINT vk = static_cast<UINT>(wp);
-            if (vk == VK_TAB) {
-                FocusNext(GetKeyState(VK_SHIFT) < 0);
-                return 0;
-            }
-            if (vk == VK_F1) {
-                Help();
-                return 0;
-            }
-            // A held Space repeats key-downs; a toggle happens once per press.
-            if (vk == VK_SPACE && (lp & (1 << 30))) return 0;
-            if (focused_ && focused_->Enabled() && focused_->KeyDown(vk)) return 0;
-            if (OnKeyDown && OnKeyDown(vk)) return 0;
-            switch (vk) {
-                case VK_UP: sb.SetPosition(sb.position_ - kLineStep); return 0;
-                case VK_DOWN: sb.SetPosition(sb.position_ + kLineStep); return 0;
-                case VK_PRIOR: sb.SetPosition(sb.position_ - clientH_); return 0;
-                case VK_NEXT: sb.SetPosition(sb.position_ + clientH_); return 0;
-                case VK_HOME: sb.SetPosition(0); return 0;
-                case VK_END: sb.SetPosition(sb.range_); return 0;
-                default: break;
-            }
-            return DefWindowProcW(hwnd, msg, wp, lp);
-        }
+        case WM_CAPTURECHANGED: return WmCaptureLost(msg, wp, lp);
+        case WM_KEYDOWN: return WmKeyDown(wp, lp);
         default: return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+// Destroyed from outside (DestroyWindow, an owner going away): the object stays, without a
+// window, until its owner reacts to OnWindowGone.
+LRESULT TForm::WmNcDestroy(WPARAM wp, LPARAM lp) {
+    const HWND hwnd = hwnd_;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    hwnd_ = nullptr;
+    const LRESULT r = DefWindowProcW(hwnd, WM_NCDESTROY, wp, lp);
+    if (OnWindowGone) OnWindowGone(this);
+    return r;
+}
+
+LRESULT TForm::WmPaint() {
+    const HWND hwnd = hwnd_;
+    // Before BeginPaint, so that what a stale control changes joins this paint.
+    RECT update;
+    if (GetUpdateRect(hwnd, &update, FALSE)) BringUpToDateIn(update);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    PaintArea(dc, ps.rcPaint, ps.rcPaint.left, ps.rcPaint.top);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+LRESULT TForm::WmWindowPosChanged(WPARAM wp, LPARAM lp) {
+    const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+    if (pos->flags & SWP_SHOWWINDOW) shown_ = true;
+    if (pos->flags & SWP_HIDEWINDOW) shown_ = false;
+    return DefWindowProcW(hwnd_, WM_WINDOWPOSCHANGED, wp, lp);
+}
+
+LRESULT TForm::WmSize(LPARAM lp) {
+    if (LOWORD(lp) != clientW_ || HIWORD(lp) != clientH_) DropBuffer();
+    clientW_ = LOWORD(lp);
+    clientH_ = HIWORD(lp);
+    UpdateScrollBar();
+    return 0;
+}
+
+LRESULT TForm::WmVScroll(WPARAM wp) {
+    auto& sb = vertScrollBar_;
+    int pos = sb.position_;
+    switch (LOWORD(wp)) {
+        case SB_LINEUP: pos -= kLineStep; break;
+        case SB_LINEDOWN: pos += kLineStep; break;
+        case SB_PAGEUP: pos -= clientH_; break;
+        case SB_PAGEDOWN: pos += clientH_; break;
+        case SB_TOP: pos = 0; break;
+        case SB_BOTTOM: pos = sb.range_; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO si{};
+            si.cbSize = sizeof si;
+            si.fMask = SIF_TRACKPOS;
+            GetScrollInfo(hwnd_, SB_VERT, &si);
+            pos = si.nTrackPos;
+            break;
+        }
+        default: break;
+    }
+    sb.SetPosition(pos);
+    return 0;
+}
+
+// The control under the pointer takes the wheel first; else the form scrolls by the system's
+// lines (or a page).
+LRESULT TForm::WmMouseWheel(WPARAM wp, LPARAM lp) {
+    auto& sb = vertScrollBar_;
+    const int delta = GET_WHEEL_DELTA_WPARAM(wp);
+    POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ScreenToClient(hwnd_, &pt);
+    TControl* c = ControlAt(pt.x, pt.y + sb.position_);
+    if (c && c->Enabled() && c->MouseWheel(delta)) return 0;
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    if (lines == WHEEL_PAGESCROLL)
+        sb.SetPosition(sb.position_ - (delta > 0 ? clientH_ : -clientH_));
+    else
+        sb.SetPosition(sb.position_ - delta * static_cast<int>(lines) * kLineStep / WHEEL_DELTA);
+    return 0;
+}
+
+LRESULT TForm::WmButtonDown(LPARAM lp, bool doubleClick) {
+    const HWND hwnd = hwnd_;
+    TakeFocusFromChild();
+    int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp) + vertScrollBar_.position_;
+    TControl* c = ControlAt(x, y);
+    if (!c || !c->Enabled()) return 0;
+    if (c->CanFocus()) SetFocusedControl(c);
+    captured_ = c;
+    SetCapture(hwnd);
+    // The second press of a double click is a press as well, then a double click.
+    c->MouseDown(x - c->left_, y - c->top_);
+    if (OnControlPress) OnControlPress(*c, doubleClick);
+    return 0;
+}
+
+LRESULT TForm::WmMouseMove(WPARAM wp, LPARAM lp) {
+    int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp) + vertScrollBar_.position_;
+    TControl* over = ControlAt(x, y);
+    if (TControl* c = captured_ ? captured_ : over)
+        c->MouseMove(x - c->left_, y - c->top_, captured_ && (wp & MK_LBUTTON));
+    const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    NoteHover(over, &at);
+    return 0;
+}
+
+LRESULT TForm::WmMouseLeave() {
+    trackingLeave_ = false;
+    NoteHover(nullptr, nullptr);
+    return 0;
+}
+
+LRESULT TForm::WmButtonUp(LPARAM lp) {
+    const HWND hwnd = hwnd_;
+    TControl* c = captured_;
+    captured_ = nullptr;
+    if (GetCapture() == hwnd) ReleaseCapture();
+    if (c) {
+        int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp) + vertScrollBar_.position_;
+        c->MouseUp(x - c->left_, y - c->top_);
+    }
+    return 0;
+}
+
+// Capture taken away mid-press: the press ends outside, so that nothing is clicked.
+LRESULT TForm::WmCaptureLost(UINT msg, WPARAM wp, LPARAM lp) {
+    const HWND hwnd = hwnd_;
+    if (captured_ && (msg == WM_CANCELMODE || reinterpret_cast<HWND>(lp) != hwnd)) {
+        TControl* c = captured_;
+        captured_ = nullptr;
+        c->MouseUp(-1, -1);
+        if (msg == WM_CANCELMODE && GetCapture() == hwnd) ReleaseCapture();
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// Tab and F1 are the form's; then the focused control, the owner, and the form's scroll keys
+// have a key in turn.
+LRESULT TForm::WmKeyDown(WPARAM wp, LPARAM lp) {
+    const HWND hwnd = hwnd_;
+    const UINT vk = static_cast<UINT>(wp);
+    if (vk == VK_TAB) {
+        FocusNext(GetKeyState(VK_SHIFT) < 0);
+        return 0;
+    }
+    if (vk == VK_F1) {
+        Help();
+        return 0;
+    }
+    // A held Space repeats key-downs; a toggle happens once per press.
+    if (vk == VK_SPACE && (lp & (1 << 30))) return 0;
+    if (focused_ && focused_->Enabled() && focused_->KeyDown(vk)) return 0;
+    if (OnKeyDown && OnKeyDown(vk)) return 0;
+    if (ScrollKey(vk)) return 0;
+    return DefWindowProcW(hwnd, WM_KEYDOWN, wp, lp);
+}
+
+bool TForm::ScrollKey(UINT vk) {
+    auto& sb = vertScrollBar_;
+    switch (vk) {
+        case VK_UP: sb.SetPosition(sb.position_ - kLineStep); return true;
+        case VK_DOWN: sb.SetPosition(sb.position_ + kLineStep); return true;
+        case VK_PRIOR: sb.SetPosition(sb.position_ - clientH_); return true;
+        case VK_NEXT: sb.SetPosition(sb.position_ + clientH_); return true;
+        case VK_HOME: sb.SetPosition(0); return true;
+        case VK_END: sb.SetPosition(sb.range_); return true;
+        default: return false;
     }
 }
 

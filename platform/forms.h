@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/band_index.h"
 #include "platform/controls.h"
 
 namespace platform {
@@ -67,7 +68,9 @@ private:
     int position_ = 0;
 };
 
-class TForm : public TObject {
+// Every method and every handler runs on the thread that made the form, its window's thread;
+// a control the form passes or returns is the form's child, the form's to delete.
+class TForm : public TObject, public TControlParent {
 public:
     explicit TForm(const TFormDesign& design);
     // Destroys the window and every child control.
@@ -79,22 +82,23 @@ public:
 
     // The window's pixels per inch, read when it is made and when the system says it changed;
     // the 96-per-inch design is scaled to it. Scale: a length at 96 in the form's pixels.
-    int PixelsPerInch() const { return dpi_; }
+    int PixelsPerInch() const final { return dpi_; }
     int Scale(int designPixels) const { return MulDiv(designPixels, dpi_, 96); }
 
     const std::wstring& Caption() const { return caption_; }
     void SetCaption(const std::wstring& v);
-    TColor Color() const { return color_; }
+    TColor Color() const final { return color_; }
     void SetColor(TColor v);
     int ClientWidth() const;
     int ClientHeight() const;
     int HelpContext() const { return helpContext_; }
     HFONT Font() const { return font_; }
 
-    // Children in the platform's order: the windowless ones in the order they became children,
-    // then the windowed ones in theirs. Controls(p) throws ERangeError outside 0..ControlCount-1.
-    int ControlCount() const;
-    TControl* Controls(int p) const;
+    // Children in the platform's order (TControl::OrderedAfterWindowless): the leading ones in
+    // the order they became children, then the trailing ones in theirs. Controls(p) throws
+    // ERangeError outside 0..ControlCount-1.
+    int ControlCount() const final;
+    TControl* Controls(int p) const final;
 
     // Makes `control` a child (the form owns it from now on) and returns it.
     template <class T>
@@ -108,7 +112,7 @@ public:
     // Scrolls so that the control is wholly visible.
     void ScrollInView(TControl* control);
 
-    TControl* FocusedControl() const { return focused_; }
+    TControl* FocusedControl() const final { return focused_; }
     void SetFocusedControl(TControl* control);
 
     // Shows the form without waiting (centred first when the design says poScreenCenter, on the
@@ -139,11 +143,12 @@ public:
     // (Application.HelpContext) run with the form's help context.
     std::function<bool(uint16_t Command, intptr_t Data, bool& CallHelp)> OnHelp;
 
-    // A handler for one message number sent or posted to the form's window.
+    // A handler for one message number sent or posted to the form's window, from any thread; it
+    // runs on the form's. Kept until replaced; an empty one removes it.
     void SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler);
 
     // Draws the whole client area as it is shown now (current scroll position) into `dc` at
-    // (x, y); used by the window's own paint and for pictures.
+    // (x, y); used by the window's own paint and for pictures. The caller keeps `dc`.
     void PaintClient(HDC dc, int x, int y);
     // Draws one control alone into `dc` at (x, y), on the form's colour.
     void PaintControl(TControl& control, HDC dc, int x, int y);
@@ -159,6 +164,7 @@ public:
 
     // The children whose rectangle meets the client area at the current scroll position, in child
     // order; none while the window is hidden or minimised. Costs what is in view, not the count.
+    // Each pointer stands until that child is deleted.
     void ControlsInView(std::vector<TControl*>& out) const;
     // Input for the form's owner beside its controls. OnControlPress: a press on a control, after
     // the control had it (doubleClick: the second press of a double click). OnMouseOver: the
@@ -170,16 +176,21 @@ public:
     std::function<void(wchar_t ch)> OnKeyPress;
 
     // Repaints the rectangle (content coordinates) at the next paint.
-    void InvalidateContent(const RECT& r);
+    void InvalidateContent(const RECT& r) final;
 
     // The size of a one-line text in the form's font (height: the font's line).
-    SIZE TextExtent(const std::wstring& text) const;
+    SIZE TextExtent(const std::wstring& text) const final;
 
-    // Accessibility clients' view of the form (platform/accessible.h); made on first use.
+    // Accessibility clients' view of the form (platform/accessible.h); made on first use, the
+    // form's (clients' references to it outlive the form, disconnected).
     TFormAccessibility& Accessibility();
 
 private:
-    friend class TControl;
+    // What its children ask of the form (TControlParent).
+    TForm* Form() final { return this; }
+    void ChildBoundsChanged(bool moved, bool vertical) final;
+    void ChildAccessChanged(TControl& child, TAccessChange what) final;
+    void ChildGone(TControl& child) final;
     friend class TControlScrollBar;
     friend class TFormAccessibility;
     // Platform/dpi.cpp: the window's pixels per inch, the design scaled to them.
@@ -190,6 +201,20 @@ private:
     LRESULT DpiChanged(WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
+    // One per message Dispatch does not answer in a line.
+    LRESULT WmNcDestroy(WPARAM wp, LPARAM lp);
+    LRESULT WmPaint();
+    LRESULT WmWindowPosChanged(WPARAM wp, LPARAM lp);
+    LRESULT WmSize(LPARAM lp);
+    LRESULT WmVScroll(WPARAM wp);
+    LRESULT WmMouseWheel(WPARAM wp, LPARAM lp);
+    LRESULT WmButtonDown(LPARAM lp, bool doubleClick);
+    LRESULT WmMouseMove(WPARAM wp, LPARAM lp);
+    LRESULT WmMouseLeave();
+    LRESULT WmButtonUp(LPARAM lp);
+    LRESULT WmCaptureLost(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT WmKeyDown(WPARAM wp, LPARAM lp);
+    bool ScrollKey(UINT vk);
     void Adopt(std::unique_ptr<TControl> control);
     void Forget(TControl* control);
     void UpdateScrollBar();
@@ -199,7 +224,6 @@ private:
     void BringUpToDateIn(const RECT& clientArea);
     HDC BufferFor(int w, int h);
     void DropBuffer();
-    void BuildIndex() const;
     void Candidates(long long top, long long bottom, std::vector<uint32_t>& out) const;
     TControl* At(uint32_t order) const;
     void Help();
@@ -217,8 +241,9 @@ private:
     TColor color_;
     int helpContext_;
     TPosition position_;
-    std::vector<std::unique_ptr<TControl>> windowless_;
-    std::vector<std::unique_ptr<TControl>> windowed_;
+    // The children by OrderedAfterWindowless: false leads, true trails.
+    std::vector<std::unique_ptr<TControl>> leading_;
+    std::vector<std::unique_ptr<TControl>> trailing_;
     TControlScrollBar vertScrollBar_{*this};
     TControl* focused_ = nullptr;
     TControl* captured_ = nullptr;
@@ -240,12 +265,9 @@ private:
     mutable HDC measureDC_ = nullptr;
     // Cleared by the destructor; lets the window procedure notice a form freed by its own handler.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    // Bands of content rows -> children (by child order) reaching into them, for painting and
-    // hit-testing without visiting every child. Rebuilt lazily after a vertical change.
-    mutable bool indexDirty_ = true;
-    mutable int bandShift_ = 6;
-    mutable long long bandBase_ = 0;
-    mutable std::vector<uint32_t> bandStart_, bandItems_, tallItems_;
+    // The children by child order, for painting and hit-testing without visiting every child.
+    // Rebuilt lazily after a vertical change.
+    mutable TBandIndex bands_;
     // Counts changes of the children or their places, for the accessible visual order.
     uint64_t layoutVersion_ = 0;
     std::unique_ptr<TFormAccessibility> access_;

@@ -162,7 +162,7 @@ TEST_F(Form, AChangeInvalidatesOnlyThatControlAfterScrolling) {
 class Counting : public TControl {
 public:
     Counting() : TControl(20, 17) {}
-    bool Windowed() const override { return false; }
+    bool OrderedAfterWindowless() const override { return false; }
     void Paint(HDC) override { ++paints; }
     int paints = 0;
 };
