@@ -245,7 +245,7 @@ TEST_F(Construction, StacksTheControlsAndPutsTheLabelsBesideThem) {
         EXPECT_EQ(labels[k].top, std::get<2>(expected[k])) << k;
         EXPECT_EQ(labels[k].tag, std::get<3>(expected[k])) << k;
     }
-    // The child order: the windowless children first, then the windowed ones.
+    // The child order: the children drawn by the form first, then those ordered after them.
     EXPECT_EQ(panel->Controls(2), led);
     EXPECT_EQ(panel->Controls(6), display);  // after the LED, its label and the dial's two
     EXPECT_EQ(panel->Controls(panel->ControlCount() - 3), box);
