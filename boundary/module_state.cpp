@@ -1,5 +1,7 @@
 #include "boundary/module_state.h"
 
+#include "platform/entry.h"
+
 namespace varnodelt {
 
 uint16_t NumLg = 0;
@@ -16,12 +18,7 @@ int32_t PanelControlCount = 0;
 HANDLE MathMutex = nullptr;
 OwnDynArray<TTypeCompoDonVisual> TabVisu;
 
-HMODULE ThisModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-    return module;
-}
+HMODULE ThisModule() { return platform::ThisModule(); }
 
 void ResetBoundaryState() {
     NumLg = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/entry.h"
 #include "platform/forms.h"
 
 namespace hostkit {
@@ -16,17 +17,8 @@ using namespace platform;
 TPicture RenderPicture(int width, int height, const std::function<void(HDC)>& draw) {
     TPicture pic;
     if (width <= 0 || height <= 0) return pic;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
+    HBITMAP dib = platform::CreateTopDownDib(nullptr, width, height, &bits);
     if (!dib) return pic;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, dib);

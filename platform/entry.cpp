@@ -21,12 +21,6 @@ struct Release {
     DWORD thread;
 };
 
-HMODULE ThisModule() {
-    HMODULE m = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ThisModule), &m);
-    return m;
-}
 
 struct ImageRange {
     uintptr_t begin = 0, end = 0;
@@ -67,6 +61,27 @@ DWORD WINAPI ReleaseWhenLeft(void* parameter) {
 }
 
 }  // namespace
+
+HMODULE ThisModule() {
+    HMODULE m = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&ThisModule), &m);
+    return m;
+}
+
+HBITMAP CreateTopDownDib(HDC dc, int w, int h, void** bits) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    HDC screen = dc ? nullptr : GetDC(nullptr);
+    HBITMAP dib = CreateDIBSection(dc ? dc : screen, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
+    if (screen) ReleaseDC(nullptr, screen);
+    return dib;
+}
 
 FloatingPointScope::FloatingPointScope() : mxcsr_(_mm_getcsr()) {
     _mm_setcsr(kLibraryMxcsr);

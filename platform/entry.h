@@ -41,6 +41,13 @@ struct EntryScope {
     FloatingPointScope fp;
 };
 
+// The module (the library, or the program it is linked into) that holds this code; no reference.
+HMODULE ThisModule();
+
+// A 32-bit top-down DIB section of w x h pixels for `dc` (nullptr: the screen's), its pixels at
+// *bits; nullptr if refused. The caller owns it.
+HBITMAP CreateTopDownDib(HDC dc, int w, int h, void** bits);
+
 // A counted reference to the library that holds this code (nullptr if refused, or when the code
 // is linked into the program itself).
 HMODULE AcquireModule();

@@ -16,13 +16,6 @@ namespace {
 constexpr wchar_t kClassName[] = L"VarnodeltPlatformForm";
 constexpr int kLineStep = 8;       // pixels per scroll line (arrow keys, scroll-bar arrows)
 
-HINSTANCE ThisModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-    return module;
-}
-
 // The class lives as long as the module: a plug-in unloaded and loaded again must not find a
 // class whose window procedure points into the unloaded image.
 struct FormClass {
@@ -79,15 +72,8 @@ struct TForm::PaintBuffer {
     HBITMAP bitmap;
     HGDIOBJ oldBitmap, oldFont;
     PaintBuffer(int width, int height, HFONT font) : w(width), h(height), dc(CreateCompatibleDC(nullptr)) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap = CreateTopDownDib(dc, w, h, &bits);
         oldBitmap = SelectObject(dc, bitmap);
         oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
     }
