@@ -12,6 +12,7 @@
 #include "tests/support/host.h"
 #include "tests/support/panel_host.h"
 #include "tests/support/plugin.h"
+#include "tests/support/plugin_fixture.h"
 #include "tests/support/siblings.h"
 
 using namespace testhost;
@@ -29,22 +30,13 @@ VARIANT Child(long id) {
 enum : long { kAM = 1, kRunLed, kSwitch, kLamp, kLampLabel, kKnob, kKnobName, kKnobValue, kDigit, kDigitLabel, kLevel,
               kLevelLabel, kChildren = kLevelLabel };
 
-class AccessibleHost : public ::testing::Test {
+class AccessibleHost : public HostedPlugin {
 protected:
-    Plugin plugin;
-    HostWindow host;
-    TestMath math;
-    TestCompo compo;
-    HostArray<TabLibDll> dll{4};
     HostArray<AComposant> comps{5};
-    HostArray<double> params{100};
-    void* object = nullptr;
     HWND panel = nullptr;
 
     void SetUp() override {
-        dll[0] = Row(L"trilvane.dll", reinterpret_cast<uint64_t>(math.Module));
-        dll[1] = Row(L"testcompo.dll", reinterpret_cast<uint64_t>(compo.Module), 100);
-        dll[2] = Row(L"varnodelt.dll", reinterpret_cast<uint64_t>(plugin.Module), 0, 8);
+        HostedPlugin::SetUp();
         const wchar_t* types[] = {L"Switch", L"Lamp", L"Knob", L"Digit", L"Level"};
         const TTypeCompoDonVisual visuals[] = {Visual(0, 1), Visual(0, 0, 0xFF), Visual(0, 10, 0xC0FFC0, 0, 0, false, L"V"),
                                                Visual(0, 0, 0xFF), Visual(0, 42, 0xA000)};
@@ -53,19 +45,9 @@ protected:
             comps[k] = Component(100, types[k], static_cast<uint16_t>(k + 1), k);
             compo.Set(k, kinds[k], &visuals[k]);
         }
-        plugin.ZOzavoza(reinterpret_cast<uint64_t>(host.Handle()), reinterpret_cast<uint64_t>(host.Handle()), 9,
-                        dll.Ref());
-        plugin.CreatePlugin(reinterpret_cast<IUtilLog**>(&object));
-        ASSERT_NE(object, nullptr);
-        V(object).DoClick(object, reinterpret_cast<uint64_t>(host.Handle()), 5, comps.Ref(), dll.Ref(), params.Ref(),
-                          nullptr);
+        DoClick(5, comps);
         panel = PanelWindow();
         ASSERT_NE(panel, nullptr);
-    }
-    void TearDown() override {
-        if (HWND p = PanelWindow()) SendMessageW(p, WM_CLOSE, 0, 0);
-        PumpFor(50);
-        if (object) V(object).Release(object);
     }
 
     static HRESULT Do(AccClient& client, long id) {

@@ -11,6 +11,7 @@
 #include "tests/support/host.h"
 #include "tests/support/panel_host.h"
 #include "tests/support/plugin.h"
+#include "tests/support/plugin_fixture.h"
 #include "tests/support/siblings.h"
 
 using namespace testhost;
@@ -27,34 +28,17 @@ int HeightOf(uint8_t kind) {
     }
 }
 
-class PanelOnHost : public ::testing::Test {
+class PanelOnHost : public HostedPlugin {
 protected:
-    Plugin plugin;
-    HostWindow host;
-    TestMath math;
-    TestCompo compo;
     RangeErrors rangeErrors;
-    HostArray<TabLibDll> dll{4};
     HostArray<AComposant> comps;
-    HostArray<double> params{100};
     std::vector<AComposant> pending;
     std::vector<int> tops, heights;
     int cursor = kFirstTop;
-    void* object = nullptr;
     HWND panel = nullptr;
 
-    void SetUp() override {
-        dll[0] = Row(L"trilvane.dll", reinterpret_cast<uint64_t>(math.Module));
-        dll[1] = Row(L"testcompo.dll", reinterpret_cast<uint64_t>(compo.Module), 100);
-        dll[2] = Row(L"Varnodelt.dll", reinterpret_cast<uint64_t>(plugin.Module), 0, 8);
-        plugin.ZOzavoza(reinterpret_cast<uint64_t>(host.Handle()), reinterpret_cast<uint64_t>(host.Handle()), 9,
-                        dll.Ref());
-        plugin.CreatePlugin(reinterpret_cast<IUtilLog**>(&object));
-    }
     void TearDown() override {
-        if (panel && IsWindow(panel)) SendMessageW(panel, WM_CLOSE, 0, 0);
-        PumpFor(50);
-        if (object) V(object).Release(object);
+        HostedPlugin::TearDown();
         EXPECT_EQ(rangeErrors.Count(), 0);
     }
 
@@ -70,8 +54,7 @@ protected:
     void Open() {
         comps.Replace(pending.size());
         for (size_t k = 0; k < pending.size(); ++k) comps[k] = pending[k];
-        V(object).DoClick(object, reinterpret_cast<uint64_t>(host.Handle()), static_cast<uint16_t>(pending.size()),
-                          comps.Ref(), dll.Ref(), params.Ref(), nullptr);
+        DoClick(static_cast<uint16_t>(pending.size()), comps);
         panel = FindPanel();
         ASSERT_NE(panel, nullptr);
     }

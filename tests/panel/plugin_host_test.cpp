@@ -9,47 +9,29 @@
 #include "tests/support/host.h"
 #include "tests/support/panel_host.h"
 #include "tests/support/plugin.h"
+#include "tests/support/plugin_fixture.h"
 #include "tests/support/siblings.h"
 
 using namespace testhost;
 
 namespace {
 
-class PluginHost : public ::testing::Test {
+class PluginHost : public HostedPlugin {
 protected:
-    Plugin plugin;
-    HostWindow host;
-    TestMath math;
-    TestCompo compo;
     RangeErrors rangeErrors;
-    HostArray<TabLibDll> dll{4};
     HostArray<AComposant> comps{2};
-    HostArray<double> params{100};
-    void* object = nullptr;
 
     void SetUp() override {
-        dll[0] = Row(L"trilvane.dll", reinterpret_cast<uint64_t>(math.Module));
-        dll[1] = Row(L"testcompo.dll", reinterpret_cast<uint64_t>(compo.Module), 100);
-        dll[2] = Row(L"Varnodelt.dll", reinterpret_cast<uint64_t>(plugin.Module), 0, 8);
+        HostedPlugin::SetUp();
         comps[0] = Component(100, L"Lamp", 1, 0);
         comps[1] = Component(100, L"Switch", 2, 1);
         const TTypeCompoDonVisual led = Visual(0, 0, 0xFF), box = Visual(0, 1);
         compo.Set(0, KindLed, &led);
         compo.Set(1, KindCheckBox, &box);
-        plugin.ZOzavoza(reinterpret_cast<uint64_t>(host.Handle()), reinterpret_cast<uint64_t>(host.Handle()), 9,
-                        dll.Ref());
-        plugin.CreatePlugin(reinterpret_cast<IUtilLog**>(&object));
-        ASSERT_NE(object, nullptr);
-    }
-    void TearDown() override {
-        if (HWND panel = PanelWindow()) SendMessageW(panel, WM_CLOSE, 0, 0);
-        PumpFor(50);
-        if (object) V(object).Release(object);
     }
     void Click(uint16_t i) {
         host.Messages.clear();
-        V(object).DoClick(object, reinterpret_cast<uint64_t>(host.Handle()), i, comps.Ref(), dll.Ref(), params.Ref(),
-                          nullptr);
+        DoClick(i, comps);
     }
 };
 
