@@ -49,6 +49,10 @@ struct TAccessInfo {
 enum TAccessChange : uint8_t { acValue = 1, acState = 2, acName = 4 };
 
 class TControl;
+class TJvDialButton;
+
+// A number given by an accessibility client to a dial; returns whether it was taken.
+using TDialValueHook = std::function<bool(TJvDialButton& dial, double value)>;
 
 // What a control asks of the form that holds it, so that controls need nothing declared above
 // them; TForm is its one implementation. Called on the form's thread; what it returns stays the
@@ -68,6 +72,9 @@ public:
     virtual void ChildBoundsChanged(bool moved, bool vertical) = 0;
     // What accessibility clients read of a child changed.
     virtual void ChildAccessChanged(TControl& child, TAccessChange what) = 0;
+    // One hook for every dial of the form (a panel sets it once, not per dial); empty: a number
+    // given to a dial is its position.
+    virtual const TDialValueHook& DialValueHook() const = 0;
     // From the child's destructor: it is the form's no more.
     virtual void ChildGone(TControl& child) = 0;
 
@@ -152,12 +159,12 @@ public:
     // A control without a text of its own is named by (or shows the value of) another control
     // of the same form, such as the label beside it; that control lives as long as this one.
     void SetAccessNameFrom(TControl* source) { accNameFrom_ = source; }
-    void SetAccessValueFrom(TControl* source) { accValueFrom_ = source; }
+    void SetAccessValueFrom(TControl* source);
     TControl* AccessNameFrom() const { return accNameFrom_; }
-    TControl* AccessValueFrom() const { return accValueFrom_; }
+    TControl* AccessValueFrom() const { return accRare_ ? accRare_->valueFrom : nullptr; }
     // A name given outright, for a control that has no caption and no label.
-    void SetAccessName(const std::wstring& v) { accName_ = v; }
-    const std::wstring& AccessName() const { return accName_; }
+    void SetAccessName(const std::wstring& v);
+    const std::wstring& AccessName() const;
 
     // Input routed by the form; coordinates are the control's own (0,0 = its top-left).
     virtual void MouseDown(int /*x*/, int /*y*/) {}
@@ -187,19 +194,26 @@ private:
     void ApplyBounds(int left, int top, int width, int height);
     // Sets the bounds to the design bounds at the form's pixels per inch (platform/dpi.cpp).
     void ApplyScaledDesign();
+    // What few controls have (a dial's value label, a name given outright): allocated when
+    // given, so that the many controls without it pay one pointer.
+    struct TAccessRare {
+        TControl* valueFrom = nullptr;
+        std::wstring name;
+    };
+    TAccessRare& AccessRare();
+    // Ordered for packing: a form may hold tens of thousands of controls.
     TControlParent* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_, height_;
     RECT design_;
     TControl* accNameFrom_ = nullptr;
-    TControl* accValueFrom_ = nullptr;
-    std::wstring accName_;
-    int accIndex_ = -1;         // position in the form's visual order, kept by its accessibility
-    uint8_t accPending_ = 0;    // TAccessChange bits not yet told
+    std::unique_ptr<TAccessRare> accRare_;
     intptr_t tag_ = 0;
-    TColor color_ = clBtnFace;
-    bool parentColor_ = true;
     std::wstring caption_;
+    int accIndex_ = -1;         // position in the form's visual order, kept by its accessibility
+    TColor color_ = clBtnFace;
     TColor fontColor_ = clWindowText;
+    uint8_t accPending_ = 0;    // TAccessChange bits not yet told
+    bool parentColor_ = true;
     bool enabled_ = true;
     bool stale_ = false;
 };
@@ -224,7 +238,7 @@ private:
     TColor colorOff_ = clGray;
 };
 
-enum TFrameStyle { fsRegular, fsNone };
+enum TFrameStyle : uint8_t { fsRegular, fsNone };
 
 // A push button that latches when GroupIndex is not 0 and AllowAllUp is set: a click flips Down,
 // then calls OnClick. Setting Down in code calls nothing. Disabled: greyed and deaf to clicks.
@@ -266,8 +280,8 @@ private:
     bool transparent_ = true;
 };
 
-enum TDialPointerShape { psLine, psTriangle, psDot };
-enum TDialTickStyle { tsNone, tsAuto };
+enum TDialPointerShape : uint8_t { psLine, psTriangle, psDot };
+enum TDialTickStyle : uint8_t { tsNone, tsAuto };
 
 // A rotary knob, 51 x 51, range Min to Max (0 to 100 by default). Turned by mouse drag around the
 // knob, the wheel, and the keys once focused (arrows by 1, Page Up/Down by a tenth of the range,
@@ -294,14 +308,12 @@ public:
     TColor PointerColorOff() const { return pointerColorOff_; }
     void SetPointerColorOff(TColor v);
     TNotifyEvent OnChange;
-    // A value given as a number by an accessibility client; returns whether it was taken.
-    std::function<bool(TJvDialButton& dial, double value)> OnSetValue;
 
     bool OrderedAfterWindowless() const override { return true; }
     bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
-    // A number; what it means is OnSetValue's, else it is a position.
+    // A number; what it means is the form's dial value hook's, else it is a position.
     bool SetAccessValue(const std::wstring& text) override;
     void MouseDown(int x, int y) override;
     void MouseMove(int x, int y, bool buttonDown) override;
@@ -381,8 +393,8 @@ private:
     TColor unlitColor_ = clGray;
 };
 
-enum TProgressBarOrientation { pbHorizontal, pbVertical };
-enum TProgressBarState { pbsNormal, pbsError, pbsPaused };
+enum TProgressBarOrientation : uint8_t { pbHorizontal, pbVertical };
+enum TProgressBarState : uint8_t { pbsNormal, pbsError, pbsPaused };
 
 // A bar graph, range Min to Max (0 to 100); 150 wide and as high as the system's vertical
 // scroll-bar arrow. The error state draws the bar in the usual error red.
@@ -412,9 +424,9 @@ public:
 private:
     int position_ = 0;
     int min_ = 0, max_ = 100;
-    TProgressBarOrientation orientation_ = pbHorizontal;
     TColor barColor_ = 0xD77800;
     TColor backgroundColor_ = clBtnFace;
+    TProgressBarOrientation orientation_ = pbHorizontal;
     TProgressBarState state_ = pbsNormal;
 };
 

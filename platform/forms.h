@@ -161,6 +161,8 @@ public:
         if (OnBringUpToDate) OnBringUpToDate(control);
     }
     std::function<void(TControl& control)> OnBringUpToDate;
+    // A number an accessibility client gives any dial of the form (empty: it is the position).
+    TDialValueHook OnDialValue;
 
     // The children whose rectangle meets the client area at the current scroll position, in child
     // order; none while the window is hidden or minimised. Costs what is in view, not the count.
@@ -191,6 +193,7 @@ private:
     void ChildBoundsChanged(bool moved, bool vertical) final;
     void ChildAccessChanged(TControl& child, TAccessChange what) final;
     void ChildGone(TControl& child) final;
+    const TDialValueHook& DialValueHook() const final { return OnDialValue; }
     friend class TControlScrollBar;
     friend class TFormAccessibility;
     // Platform/dpi.cpp: the window's pixels per inch, the design scaled to them.
