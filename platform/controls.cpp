@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
 
 #include "platform/dpi.h"
 #include "platform/sysutils.h"
@@ -73,7 +75,7 @@ void Frame3D(HDC dc, RECT r, int width, bool raised) {
     }
 }
 
-void DrawCaption(HDC dc, const std::wstring& text, RECT r, UINT format, COLORREF color, bool enabled) {
+void DrawCaption(HDC dc, std::wstring_view text, RECT r, UINT format, COLORREF color, bool enabled) {
     SetBkMode(dc, TRANSPARENT);
     format |= DT_SINGLELINE | DT_NOPREFIX;
     if (!enabled) {
@@ -81,11 +83,11 @@ void DrawCaption(HDC dc, const std::wstring& text, RECT r, UINT format, COLORREF
         RECT shadow = r;
         OffsetRect(&shadow, 1, 1);
         SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &shadow, format);
+        DrawTextW(dc, text.data(), static_cast<int>(text.size()), &shadow, format);
         color = GetSysColor(COLOR_GRAYTEXT);
     }
     SetTextColor(dc, color);
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, format);
 }
 
 bool Inside(const TControl& c, int x, int y) { return x >= 0 && y >= 0 && x < c.Width() && y < c.Height(); }
@@ -141,9 +143,29 @@ void TControl::SetParentColor(bool v) {
     Invalidate();
 }
 
+std::wstring_view TShortText::View() const {
+    if (!units_) return {};
+    const size_t size = units_[0] | size_t{units_[1]} << 16;
+    return {units_.get() + 2, size};
+}
+
+void TShortText::Assign(std::wstring_view v) {
+    if (v.empty()) {
+        units_.reset();
+        return;
+    }
+    if (v.size() > UINT32_MAX) throw std::length_error("text too long");
+    auto units = std::make_unique_for_overwrite<wchar_t[]>(v.size() + 3);
+    units[0] = static_cast<wchar_t>(v.size() & 0xFFFF);
+    units[1] = static_cast<wchar_t>(v.size() >> 16);
+    v.copy(units.get() + 2, v.size());
+    units[v.size() + 2] = 0;
+    units_ = std::move(units);
+}
+
 void TControl::SetCaption(const std::wstring& v) {
-    if (v == caption_) return;
-    caption_ = v;
+    if (caption_.View() == v) return;
+    caption_.Assign(v);
     Invalidate();
     AccessChanged(acName);
 }
@@ -292,7 +314,7 @@ void TJvTransparentButton::Paint(HDC dc) {
     }
     RECT text = r;
     if (sunk) OffsetRect(&text, 1, 1);
-    DrawCaption(dc, Caption(), text, DT_CENTER | DT_VCENTER, ColorToRGB(FontColor()), Enabled());
+    DrawCaption(dc, CaptionView(), text, DT_CENTER | DT_VCENTER, ColorToRGB(FontColor()), Enabled());
 }
 
 // ---- TJvDialButton ----
@@ -753,10 +775,10 @@ void TCheckBox::Paint(HDC dc) {
         }
     }
     RECT text{size + ScaleValue(4), 0, Width(), Height()};
-    DrawCaption(dc, Caption(), text, DT_LEFT | DT_VCENTER, ColorToRGB(FontColor()), Enabled());
-    if (Focused() && !Caption().empty()) {
+    DrawCaption(dc, CaptionView(), text, DT_LEFT | DT_VCENTER, ColorToRGB(FontColor()), Enabled());
+    if (const std::wstring_view caption = CaptionView(); Focused() && !caption.empty()) {
         RECT calc = text;
-        DrawTextW(dc, Caption().c_str(), static_cast<int>(Caption().size()), &calc,
+        DrawTextW(dc, caption.data(), static_cast<int>(caption.size()), &calc,
                   DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
         int h = calc.bottom - calc.top;
         RECT focus{text.left - 1, (Height() - h) / 2 - 1, std::min<LONG>(calc.right + 1, Width()),
@@ -779,8 +801,8 @@ void TLabel::SetCaption(const std::wstring& v) {
 void TLabel::ParentChanged() { AutoSize(); }
 
 void TLabel::AutoSize() {
-    if (!Holder() || Caption().empty()) return;
-    SIZE s = Holder()->TextExtent(Caption());
+    if (!Holder() || CaptionView().empty()) return;
+    SIZE s = Holder()->TextExtent(CaptionView());
     SetBounds(Left(), Top(), s.cx, s.cy);
 }
 
@@ -790,7 +812,8 @@ void TLabel::Paint(HDC dc) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorToRGB(FontColor()));
     if (!Enabled()) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    TextOutW(dc, 0, 0, Caption().c_str(), static_cast<int>(Caption().size()));
+    const std::wstring_view caption = CaptionView();
+    TextOutW(dc, 0, 0, caption.data(), static_cast<int>(caption.size()));
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -35,6 +36,22 @@ public:
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A text in one pointer, for a form of tens of thousands of controls with short captions, where a
+// std::wstring would hold four. Its length is kept, so that any character may be in it.
+class TShortText {
+public:
+    TShortText() = default;
+    TShortText(const TShortText&) = delete;
+    TShortText& operator=(const TShortText&) = delete;
+    std::wstring_view View() const;
+    void Assign(std::wstring_view v);
+
+private:
+    // Null when empty; else the length in the first two units (low, high), then the text and a
+    // terminating zero.
+    std::unique_ptr<wchar_t[]> units_;
+};
 
 // What an accessibility client is told of a control; each kind fills it in one place
 // (platform/control_access.cpp). The form adds the focus, availability and visibility states.
@@ -65,7 +82,7 @@ public:
     virtual TControl* FocusedControl() const = 0;
     virtual int ControlCount() const = 0;
     virtual TControl* Controls(int p) const = 0;
-    virtual SIZE TextExtent(const std::wstring& text) const = 0;
+    virtual SIZE TextExtent(std::wstring_view text) const = 0;
     // Content coordinates.
     virtual void InvalidateContent(const RECT& r) = 0;
     // A child's bounds changed: it moved (left or top), its vertical extent changed, or both.
@@ -117,7 +134,9 @@ public:
     bool ParentColor() const { return parentColor_; }
     void SetParentColor(bool v);
 
-    const std::wstring& Caption() const { return caption_; }
+    std::wstring Caption() const { return std::wstring(caption_.View()); }
+    // The caption without a copy; valid until the caption is next set.
+    std::wstring_view CaptionView() const { return caption_.View(); }
     virtual void SetCaption(const std::wstring& v);
 
     // Font.Color; the font itself is the form's.
@@ -208,7 +227,7 @@ private:
     TControl* accNameFrom_ = nullptr;
     std::unique_ptr<TAccessRare> accRare_;
     intptr_t tag_ = 0;
-    std::wstring caption_;
+    TShortText caption_;
     int accIndex_ = -1;         // position in the form's visual order, kept by its accessibility
     TColor color_ = clBtnFace;
     TColor fontColor_ = clWindowText;

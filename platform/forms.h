@@ -181,7 +181,7 @@ public:
     void InvalidateContent(const RECT& r) final;
 
     // The size of a one-line text in the form's font (height: the font's line).
-    SIZE TextExtent(const std::wstring& text) const final;
+    SIZE TextExtent(std::wstring_view text) const final;
 
     // Accessibility clients' view of the form (platform/accessible.h); made on first use, the
     // form's (clients' references to it outlive the form, disconnected).

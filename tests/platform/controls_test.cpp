@@ -94,6 +94,21 @@ TEST_F(Controls, CommonPropertiesKeepTheirValues) {
     EXPECT_FALSE(c->Enabled());
 }
 
+TEST_F(Controls, CaptionsKeepEveryCharacterAndAnyLength) {
+    auto* c = Add<TCheckBox>(0, 0);
+    std::wstring withZero = L"a";
+    withZero += L'\0';
+    withZero += L"b";
+    // Lengths on both sides of 65,536 units, a zero inside, empty again.
+    for (const std::wstring& text : {withZero, std::wstring(70001, L'x'), std::wstring(65535, L'y'), std::wstring(L"1"),
+                                     std::wstring()}) {
+        SCOPED_TRACE(text.size());
+        c->SetCaption(text);
+        EXPECT_EQ(c->Caption(), text);
+        EXPECT_EQ(c->CaptionView().size(), text.size());
+    }
+}
+
 TEST_F(Controls, LabelSizesToItsTextInTheFormsFont) {
     HDC dc = CreateCompatibleDC(nullptr);
     SelectObject(dc, form->Font());
