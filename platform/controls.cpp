@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/dpi.h"
@@ -143,24 +144,41 @@ void TControl::SetParentColor(bool v) {
     Invalidate();
 }
 
+TShortText::~TShortText() { delete[] Heap(); }
+
+wchar_t* TShortText::Heap() const {
+    if (units_[kInline] != kOnHeap) return nullptr;
+    wchar_t* heap;
+    std::memcpy(&heap, units_, sizeof heap);
+    return heap;
+}
+
 std::wstring_view TShortText::View() const {
-    if (!units_) return {};
-    const size_t size = units_[0] | size_t{units_[1]} << 16;
-    return {units_.get() + 2, size};
+    if (wchar_t* heap = Heap()) {
+        uint32_t size;
+        std::memcpy(&size, units_ + 4, sizeof size);
+        return {heap, size};
+    }
+    return {units_, units_[kInline]};
 }
 
 void TShortText::Assign(std::wstring_view v) {
-    if (v.empty()) {
-        units_.reset();
-        return;
-    }
     if (v.size() > UINT32_MAX) throw std::length_error("text too long");
-    auto units = std::make_unique_for_overwrite<wchar_t[]>(v.size() + 3);
-    units[0] = static_cast<wchar_t>(v.size() & 0xFFFF);
-    units[1] = static_cast<wchar_t>(v.size() >> 16);
-    v.copy(units.get() + 2, v.size());
-    units[v.size() + 2] = 0;
-    units_ = std::move(units);
+    wchar_t* heap = nullptr;
+    if (v.size() > kInline) {
+        heap = new wchar_t[v.size()];
+        v.copy(heap, v.size());
+    }
+    delete[] Heap();
+    if (heap) {
+        const uint32_t size = static_cast<uint32_t>(v.size());
+        std::memcpy(units_, &heap, sizeof heap);
+        std::memcpy(units_ + 4, &size, sizeof size);
+        units_[kInline] = kOnHeap;
+    } else {
+        v.copy(units_, v.size());
+        units_[kInline] = static_cast<wchar_t>(v.size());
+    }
 }
 
 void TControl::SetCaption(const std::wstring& v) {

@@ -99,8 +99,10 @@ TEST_F(Controls, CaptionsKeepEveryCharacterAndAnyLength) {
     std::wstring withZero = L"a";
     withZero += L'\0';
     withZero += L"b";
-    // Lengths on both sides of 65,536 units, a zero inside, empty again.
+    // Short and long, each way from the other, lengths on both sides of 65,536 units, a zero
+    // inside, empty again.
     for (const std::wstring& text : {withZero, std::wstring(70001, L'x'), std::wstring(65535, L'y'), std::wstring(L"1"),
+                                     std::wstring(L"1234567"), std::wstring(L"12345678"), std::wstring(L"abcdefg"),
                                      std::wstring()}) {
         SCOPED_TRACE(text.size());
         c->SetCaption(text);
