@@ -587,8 +587,8 @@ void PaintDigit(HDC dc, int ox, int segments, bool point, COLORREF lit, COLORREF
 }  // namespace
 
 void TJv7SegmentedLEDDigit::SetText(const std::wstring& v) {
-    if (v == text_) return;
-    text_ = v;
+    if (text_.View() == v) return;
+    text_.Assign(v);
     display_.DigitsChanged();
     display_.AccessChanged(acValue);
 }
@@ -600,9 +600,20 @@ void TJv7SegmentedLEDDigit::SetUseDP(bool v) {
 }
 
 TJv7SegmentedLEDDigit* TJvSegmentedLEDDigits::Add() {
-    items_.push_back(std::make_unique<TJv7SegmentedLEDDigit>(display_));
+    auto digit = std::make_unique<TJv7SegmentedLEDDigit>(display_);
+    TJv7SegmentedLEDDigit* added = digit.get();
+    if (first_)
+        rest_.push_back(std::move(digit));
+    else
+        first_ = std::move(digit);
     display_.DigitsChanged();
-    return items_.back().get();
+    return added;
+}
+
+TJv7SegmentedLEDDigit* TJvSegmentedLEDDigits::operator[](int i) const {
+    if (i == 0 && first_) return first_.get();
+    if (i < 1) throw std::out_of_range("no such digit");
+    return rest_.at(static_cast<size_t>(i) - 1).get();
 }
 
 TJvSegmentedLEDDisplay::TJvSegmentedLEDDisplay() : TControl(0, 30) {}
@@ -652,7 +663,7 @@ void TJvSegmentedLEDDisplay::Paint(HDC dc) {
     COLORREF lit = ColorToRGB(litColor_), unlit = ColorToRGB(unlitColor_);
     for (int i = 0; i < digits_.Count(); ++i) {
         const auto* d = digits_[i];
-        const std::wstring& t = d->Text();
+        const std::wstring t = d->Text();
         int segments = 0;
         bool point = false;
         if (!t.empty()) {

@@ -366,14 +366,14 @@ class TJvSegmentedLEDDisplay;
 class TJv7SegmentedLEDDigit {
 public:
     explicit TJv7SegmentedLEDDigit(TJvSegmentedLEDDisplay& display) : display_(display) {}
-    const std::wstring& Text() const { return text_; }
+    std::wstring Text() const { return std::wstring(text_.View()); }
     void SetText(const std::wstring& v);
     bool UseDP() const { return useDP_; }
     void SetUseDP(bool v);
 
 private:
     TJvSegmentedLEDDisplay& display_;
-    std::wstring text_;
+    TShortText text_;
     bool useDP_ = false;
 };
 
@@ -381,12 +381,15 @@ class TJvSegmentedLEDDigits {
 public:
     explicit TJvSegmentedLEDDigits(TJvSegmentedLEDDisplay& display) : display_(display) {}
     TJv7SegmentedLEDDigit* Add();
-    int Count() const { return static_cast<int>(items_.size()); }
-    TJv7SegmentedLEDDigit* operator[](int i) const { return items_.at(i).get(); }
+    int Count() const { return first_ ? 1 + static_cast<int>(rest_.size()) : 0; }
+    // Throws std::out_of_range outside 0..Count-1.
+    TJv7SegmentedLEDDigit* operator[](int i) const;
 
 private:
     TJvSegmentedLEDDisplay& display_;
-    std::vector<std::unique_ptr<TJv7SegmentedLEDDigit>> items_;
+    // Most displays have one digit: it needs no array.
+    std::unique_ptr<TJv7SegmentedLEDDigit> first_;
+    std::vector<std::unique_ptr<TJv7SegmentedLEDDigit>> rest_;
 };
 
 // A row of seven-segment digits; the display sizes itself to its digits (each 20 x 30).

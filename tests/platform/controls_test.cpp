@@ -2,6 +2,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/sysutils.h"
@@ -191,12 +192,18 @@ TEST_F(Controls, ButtonDownSetInCodeCallsNothing) {
 
 TEST_F(Controls, SegmentedDisplaySizesToItsDigitsAndSplitsItsText) {
     auto* d = Add<TJvSegmentedLEDDisplay>(0, 0);
-    d->Digits().Add();
+    EXPECT_EQ(d->Digits().Count(), 0);
+    EXPECT_THROW(d->Digits()[0], std::out_of_range);
+    TJv7SegmentedLEDDigit* first = d->Digits().Add();
     EXPECT_EQ(d->Width(), 20);
     EXPECT_EQ(d->Height(), 30);
     d->Digits().Add();
     d->Digits().Add();
     EXPECT_EQ(d->Width(), 60);
+    EXPECT_EQ(d->Digits().Count(), 3);
+    EXPECT_EQ(d->Digits()[0], first);
+    EXPECT_THROW(d->Digits()[3], std::out_of_range);
+    EXPECT_THROW(d->Digits()[-1], std::out_of_range);
     std::wstring sep(1, DecimalSeparator());
     d->SetText(L"12" + sep + L"3");
     EXPECT_EQ(d->Digits()[0]->Text(), L"1");
