@@ -237,9 +237,10 @@ private:
     TColor color_ = clBtnFace;
     TColor fontColor_ = clWindowText;
     uint8_t accPending_ = 0;    // TAccessChange bits not yet told
-    bool parentColor_ = true;
-    bool enabled_ = true;
-    bool stale_ = false;
+    // One byte for the three, so that a kind's own small fields fit in what is left.
+    bool parentColor_ : 1 = true;
+    bool enabled_ : 1 = true;
+    bool stale_ : 1 = false;
 };
 
 // A round LED; lit shows ColorOn, unlit ColorOff. 17 x 17.
@@ -460,6 +461,10 @@ private:
 // A check box with its caption at its right; 97 x 17. Setting Checked to a new state calls
 // OnClick, as a user's toggle (mouse, Space) does.
 class TCheckBox : public TControl {
+    // First, in the room the control's own fields leave.
+    bool checked_ = false;
+    bool pressed_ = false;
+
 public:
     TCheckBox();
     bool Checked() const { return checked_; }
@@ -476,10 +481,6 @@ public:
     void MouseDown(int x, int y) override;
     void MouseUp(int x, int y) override;
     bool KeyDown(UINT vk) override;
-
-private:
-    bool checked_ = false;
-    bool pressed_ = false;
 };
 
 // A text in the form's font, sized to its text (65 x 17 before it has one).
