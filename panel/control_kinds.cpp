@@ -112,7 +112,6 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
     }
     dial->SetTag(i);
     dial->OnChange = [&panel](TObject* s) { panel.OnChangeRota(s); };
-    dial->OnSetValue = [&panel](TJvDialButton& turned, double value) { return panel.SetDialValue(turned, value); };
     Visu()[i] = d;
     const int32_t next = CursorBelow(*dial, cursor);
     TJvDialButton* added = panel.InsertControl(std::move(dial));

@@ -67,6 +67,7 @@ TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
     OnClose = [this](TObject* s, TCloseAction& action) { FormClose(s, action); };
     OnHelp = [this](uint16_t command, intptr_t data, bool& callHelp) { return FormHelp(command, data, callHelp); };
     OnBringUpToDate = [this](TControl& c) { BroughtUpToDate(c); };
+    OnDialValue = [this](TJvDialButton& dial, double value) { return SetDialValue(dial, value); };
     SetMessageHandler(WM_AFF_MES, [this](TMessage& m) { WMAffMesTd(m); });
     SetMessageHandler(WM_AFF_LED, [this](TMessage& m) { WMAffMesTdLed(m); });
     SetMessageHandler(WmEndOfRun(), [this](TMessage& m) { EndOfRun(static_cast<int>(m.WParam)); });

@@ -392,7 +392,7 @@ TAccessInfo TFormAccessibility::InfoOf(TControl& control) {
     // What a stale control shows is brought up to date, also out of sight.
     form_.BringUpToDate(control);
     if (control.accNameFrom_) form_.BringUpToDate(*control.accNameFrom_);
-    if (control.accValueFrom_) form_.BringUpToDate(*control.accValueFrom_);
+    if (TControl* value = control.AccessValueFrom()) form_.BringUpToDate(*value);
     TAccessInfo info = control.AccessInfo();
     if (!control.Enabled()) info.State |= STATE_SYSTEM_UNAVAILABLE;
     if (control.CanFocus() && control.Enabled()) info.State |= STATE_SYSTEM_FOCUSABLE;

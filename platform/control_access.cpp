@@ -30,8 +30,26 @@ bool ParseNumber(const std::wstring& text, double& out) {
 
 }  // namespace
 
+TControl::TAccessRare& TControl::AccessRare() {
+    if (!accRare_) accRare_ = std::make_unique<TAccessRare>();
+    return *accRare_;
+}
+
+void TControl::SetAccessValueFrom(TControl* source) {
+    if (source || accRare_) AccessRare().valueFrom = source;
+}
+
+void TControl::SetAccessName(const std::wstring& v) {
+    if (!v.empty() || accRare_) AccessRare().name = v;
+}
+
+const std::wstring& TControl::AccessName() const {
+    static const std::wstring none;
+    return accRare_ ? accRare_->name : none;
+}
+
 std::wstring TControl::AccessibleName() const {
-    if (!accName_.empty()) return accName_;
+    if (!AccessName().empty()) return AccessName();
     return accNameFrom_ ? accNameFrom_->Caption() : Caption();
 }
 
@@ -61,7 +79,7 @@ TAccessInfo TJvDialButton::AccessInfo() const {
 bool TJvDialButton::SetAccessValue(const std::wstring& text) {
     double v;
     if (!Enabled() || !ParseNumber(text, v)) return false;
-    if (OnSetValue) return OnSetValue(*this, v);
+    if (Holder() && Holder()->DialValueHook()) return Holder()->DialValueHook()(*this, v);
     if (!std::isfinite(v)) return false;
     SetPosition(static_cast<int>(std::fmax(std::fmin(std::nearbyint(v), max_), min_)));
     return true;

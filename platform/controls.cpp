@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
 
 #include "platform/dpi.h"
 #include "platform/sysutils.h"
@@ -73,7 +76,7 @@ void Frame3D(HDC dc, RECT r, int width, bool raised) {
     }
 }
 
-void DrawCaption(HDC dc, const std::wstring& text, RECT r, UINT format, COLORREF color, bool enabled) {
+void DrawCaption(HDC dc, std::wstring_view text, RECT r, UINT format, COLORREF color, bool enabled) {
     SetBkMode(dc, TRANSPARENT);
     format |= DT_SINGLELINE | DT_NOPREFIX;
     if (!enabled) {
@@ -81,11 +84,11 @@ void DrawCaption(HDC dc, const std::wstring& text, RECT r, UINT format, COLORREF
         RECT shadow = r;
         OffsetRect(&shadow, 1, 1);
         SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &shadow, format);
+        DrawTextW(dc, text.data(), static_cast<int>(text.size()), &shadow, format);
         color = GetSysColor(COLOR_GRAYTEXT);
     }
     SetTextColor(dc, color);
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, format);
 }
 
 bool Inside(const TControl& c, int x, int y) { return x >= 0 && y >= 0 && x < c.Width() && y < c.Height(); }
@@ -141,9 +144,46 @@ void TControl::SetParentColor(bool v) {
     Invalidate();
 }
 
+TShortText::~TShortText() { delete[] Heap(); }
+
+wchar_t* TShortText::Heap() const {
+    if (units_[kInline] != kOnHeap) return nullptr;
+    wchar_t* heap;
+    std::memcpy(&heap, units_, sizeof heap);
+    return heap;
+}
+
+std::wstring_view TShortText::View() const {
+    if (wchar_t* heap = Heap()) {
+        uint32_t size;
+        std::memcpy(&size, units_ + 4, sizeof size);
+        return {heap, size};
+    }
+    return {units_, units_[kInline]};
+}
+
+void TShortText::Assign(std::wstring_view v) {
+    if (v.size() > UINT32_MAX) throw std::length_error("text too long");
+    wchar_t* heap = nullptr;
+    if (v.size() > kInline) {
+        heap = new wchar_t[v.size()];
+        v.copy(heap, v.size());
+    }
+    delete[] Heap();
+    if (heap) {
+        const uint32_t size = static_cast<uint32_t>(v.size());
+        std::memcpy(units_, &heap, sizeof heap);
+        std::memcpy(units_ + 4, &size, sizeof size);
+        units_[kInline] = kOnHeap;
+    } else {
+        v.copy(units_, v.size());
+        units_[kInline] = static_cast<wchar_t>(v.size());
+    }
+}
+
 void TControl::SetCaption(const std::wstring& v) {
-    if (v == caption_) return;
-    caption_ = v;
+    if (caption_.View() == v) return;
+    caption_.Assign(v);
     Invalidate();
     AccessChanged(acName);
 }
@@ -292,7 +332,7 @@ void TJvTransparentButton::Paint(HDC dc) {
     }
     RECT text = r;
     if (sunk) OffsetRect(&text, 1, 1);
-    DrawCaption(dc, Caption(), text, DT_CENTER | DT_VCENTER, ColorToRGB(FontColor()), Enabled());
+    DrawCaption(dc, CaptionView(), text, DT_CENTER | DT_VCENTER, ColorToRGB(FontColor()), Enabled());
 }
 
 // ---- TJvDialButton ----
@@ -547,8 +587,8 @@ void PaintDigit(HDC dc, int ox, int segments, bool point, COLORREF lit, COLORREF
 }  // namespace
 
 void TJv7SegmentedLEDDigit::SetText(const std::wstring& v) {
-    if (v == text_) return;
-    text_ = v;
+    if (text_.View() == v) return;
+    text_.Assign(v);
     display_.DigitsChanged();
     display_.AccessChanged(acValue);
 }
@@ -560,9 +600,20 @@ void TJv7SegmentedLEDDigit::SetUseDP(bool v) {
 }
 
 TJv7SegmentedLEDDigit* TJvSegmentedLEDDigits::Add() {
-    items_.push_back(std::make_unique<TJv7SegmentedLEDDigit>(display_));
+    auto digit = std::make_unique<TJv7SegmentedLEDDigit>(display_);
+    TJv7SegmentedLEDDigit* added = digit.get();
+    if (first_)
+        rest_.push_back(std::move(digit));
+    else
+        first_ = std::move(digit);
     display_.DigitsChanged();
-    return items_.back().get();
+    return added;
+}
+
+TJv7SegmentedLEDDigit* TJvSegmentedLEDDigits::operator[](int i) const {
+    if (i == 0 && first_) return first_.get();
+    if (i < 1) throw std::out_of_range("no such digit");
+    return rest_.at(static_cast<size_t>(i) - 1).get();
 }
 
 TJvSegmentedLEDDisplay::TJvSegmentedLEDDisplay() : TControl(0, 30) {}
@@ -612,7 +663,7 @@ void TJvSegmentedLEDDisplay::Paint(HDC dc) {
     COLORREF lit = ColorToRGB(litColor_), unlit = ColorToRGB(unlitColor_);
     for (int i = 0; i < digits_.Count(); ++i) {
         const auto* d = digits_[i];
-        const std::wstring& t = d->Text();
+        const std::wstring t = d->Text();
         int segments = 0;
         bool point = false;
         if (!t.empty()) {
@@ -753,10 +804,10 @@ void TCheckBox::Paint(HDC dc) {
         }
     }
     RECT text{size + ScaleValue(4), 0, Width(), Height()};
-    DrawCaption(dc, Caption(), text, DT_LEFT | DT_VCENTER, ColorToRGB(FontColor()), Enabled());
-    if (Focused() && !Caption().empty()) {
+    DrawCaption(dc, CaptionView(), text, DT_LEFT | DT_VCENTER, ColorToRGB(FontColor()), Enabled());
+    if (const std::wstring_view caption = CaptionView(); Focused() && !caption.empty()) {
         RECT calc = text;
-        DrawTextW(dc, Caption().c_str(), static_cast<int>(Caption().size()), &calc,
+        DrawTextW(dc, caption.data(), static_cast<int>(caption.size()), &calc,
                   DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
         int h = calc.bottom - calc.top;
         RECT focus{text.left - 1, (Height() - h) / 2 - 1, std::min<LONG>(calc.right + 1, Width()),
@@ -779,8 +830,8 @@ void TLabel::SetCaption(const std::wstring& v) {
 void TLabel::ParentChanged() { AutoSize(); }
 
 void TLabel::AutoSize() {
-    if (!Holder() || Caption().empty()) return;
-    SIZE s = Holder()->TextExtent(Caption());
+    if (!Holder() || CaptionView().empty()) return;
+    SIZE s = Holder()->TextExtent(CaptionView());
     SetBounds(Left(), Top(), s.cx, s.cy);
 }
 
@@ -790,7 +841,8 @@ void TLabel::Paint(HDC dc) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorToRGB(FontColor()));
     if (!Enabled()) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    TextOutW(dc, 0, 0, Caption().c_str(), static_cast<int>(Caption().size()));
+    const std::wstring_view caption = CaptionView();
+    TextOutW(dc, 0, 0, caption.data(), static_cast<int>(caption.size()));
 }
 
 }  // namespace platform

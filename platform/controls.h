@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -36,6 +37,27 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// A text in 16 bytes, for a form of tens of thousands of controls with short captions, where a
+// std::wstring takes 32: up to 7 units inline, a longer one on the heap. Its length is kept, so
+// that any character may be in it.
+class TShortText {
+public:
+    TShortText() = default;
+    ~TShortText();
+    TShortText(const TShortText&) = delete;
+    TShortText& operator=(const TShortText&) = delete;
+    std::wstring_view View() const;
+    void Assign(std::wstring_view v);
+
+private:
+    static constexpr size_t kInline = 7;
+    static constexpr wchar_t kOnHeap = 0xFFFF;
+    // The last unit: the inline length, or kOnHeap with the text's address in the first four
+    // units and its length in the next two.
+    wchar_t* Heap() const;
+    alignas(8) wchar_t units_[8] = {};
+};
+
 // What an accessibility client is told of a control; each kind fills it in one place
 // (platform/control_access.cpp). The form adds the focus, availability and visibility states.
 struct TAccessInfo {
@@ -49,6 +71,10 @@ struct TAccessInfo {
 enum TAccessChange : uint8_t { acValue = 1, acState = 2, acName = 4 };
 
 class TControl;
+class TJvDialButton;
+
+// A number given by an accessibility client to a dial; returns whether it was taken.
+using TDialValueHook = std::function<bool(TJvDialButton& dial, double value)>;
 
 // What a control asks of the form that holds it, so that controls need nothing declared above
 // them; TForm is its one implementation. Called on the form's thread; what it returns stays the
@@ -61,13 +87,16 @@ public:
     virtual TControl* FocusedControl() const = 0;
     virtual int ControlCount() const = 0;
     virtual TControl* Controls(int p) const = 0;
-    virtual SIZE TextExtent(const std::wstring& text) const = 0;
+    virtual SIZE TextExtent(std::wstring_view text) const = 0;
     // Content coordinates.
     virtual void InvalidateContent(const RECT& r) = 0;
     // A child's bounds changed: it moved (left or top), its vertical extent changed, or both.
     virtual void ChildBoundsChanged(bool moved, bool vertical) = 0;
     // What accessibility clients read of a child changed.
     virtual void ChildAccessChanged(TControl& child, TAccessChange what) = 0;
+    // One hook for every dial of the form (a panel sets it once, not per dial); empty: a number
+    // given to a dial is its position.
+    virtual const TDialValueHook& DialValueHook() const = 0;
     // From the child's destructor: it is the form's no more.
     virtual void ChildGone(TControl& child) = 0;
 
@@ -110,7 +139,9 @@ public:
     bool ParentColor() const { return parentColor_; }
     void SetParentColor(bool v);
 
-    const std::wstring& Caption() const { return caption_; }
+    std::wstring Caption() const { return std::wstring(caption_.View()); }
+    // The caption without a copy; valid until the caption is next set.
+    std::wstring_view CaptionView() const { return caption_.View(); }
     virtual void SetCaption(const std::wstring& v);
 
     // Font.Color; the font itself is the form's.
@@ -152,12 +183,12 @@ public:
     // A control without a text of its own is named by (or shows the value of) another control
     // of the same form, such as the label beside it; that control lives as long as this one.
     void SetAccessNameFrom(TControl* source) { accNameFrom_ = source; }
-    void SetAccessValueFrom(TControl* source) { accValueFrom_ = source; }
+    void SetAccessValueFrom(TControl* source);
     TControl* AccessNameFrom() const { return accNameFrom_; }
-    TControl* AccessValueFrom() const { return accValueFrom_; }
+    TControl* AccessValueFrom() const { return accRare_ ? accRare_->valueFrom : nullptr; }
     // A name given outright, for a control that has no caption and no label.
-    void SetAccessName(const std::wstring& v) { accName_ = v; }
-    const std::wstring& AccessName() const { return accName_; }
+    void SetAccessName(const std::wstring& v);
+    const std::wstring& AccessName() const;
 
     // Input routed by the form; coordinates are the control's own (0,0 = its top-left).
     virtual void MouseDown(int /*x*/, int /*y*/) {}
@@ -187,21 +218,29 @@ private:
     void ApplyBounds(int left, int top, int width, int height);
     // Sets the bounds to the design bounds at the form's pixels per inch (platform/dpi.cpp).
     void ApplyScaledDesign();
+    // What few controls have (a dial's value label, a name given outright): allocated when
+    // given, so that the many controls without it pay one pointer.
+    struct TAccessRare {
+        TControl* valueFrom = nullptr;
+        std::wstring name;
+    };
+    TAccessRare& AccessRare();
+    // Ordered for packing: a form may hold tens of thousands of controls.
     TControlParent* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_, height_;
     RECT design_;
     TControl* accNameFrom_ = nullptr;
-    TControl* accValueFrom_ = nullptr;
-    std::wstring accName_;
-    int accIndex_ = -1;         // position in the form's visual order, kept by its accessibility
-    uint8_t accPending_ = 0;    // TAccessChange bits not yet told
+    std::unique_ptr<TAccessRare> accRare_;
     intptr_t tag_ = 0;
+    TShortText caption_;
+    int accIndex_ = -1;         // position in the form's visual order, kept by its accessibility
     TColor color_ = clBtnFace;
-    bool parentColor_ = true;
-    std::wstring caption_;
     TColor fontColor_ = clWindowText;
-    bool enabled_ = true;
-    bool stale_ = false;
+    uint8_t accPending_ = 0;    // TAccessChange bits not yet told
+    // One byte for the three, so that a kind's own small fields fit in what is left.
+    bool parentColor_ : 1 = true;
+    bool enabled_ : 1 = true;
+    bool stale_ : 1 = false;
 };
 
 // A round LED; lit shows ColorOn, unlit ColorOff. 17 x 17.
@@ -224,7 +263,7 @@ private:
     TColor colorOff_ = clGray;
 };
 
-enum TFrameStyle { fsRegular, fsNone };
+enum TFrameStyle : uint8_t { fsRegular, fsNone };
 
 // A push button that latches when GroupIndex is not 0 and AllowAllUp is set: a click flips Down,
 // then calls OnClick. Setting Down in code calls nothing. Disabled: greyed and deaf to clicks.
@@ -266,8 +305,8 @@ private:
     bool transparent_ = true;
 };
 
-enum TDialPointerShape { psLine, psTriangle, psDot };
-enum TDialTickStyle { tsNone, tsAuto };
+enum TDialPointerShape : uint8_t { psLine, psTriangle, psDot };
+enum TDialTickStyle : uint8_t { tsNone, tsAuto };
 
 // A rotary knob, 51 x 51, range Min to Max (0 to 100 by default). Turned by mouse drag around the
 // knob, the wheel, and the keys once focused (arrows by 1, Page Up/Down by a tenth of the range,
@@ -294,14 +333,12 @@ public:
     TColor PointerColorOff() const { return pointerColorOff_; }
     void SetPointerColorOff(TColor v);
     TNotifyEvent OnChange;
-    // A value given as a number by an accessibility client; returns whether it was taken.
-    std::function<bool(TJvDialButton& dial, double value)> OnSetValue;
 
     bool OrderedAfterWindowless() const override { return true; }
     bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
-    // A number; what it means is OnSetValue's, else it is a position.
+    // A number; what it means is the form's dial value hook's, else it is a position.
     bool SetAccessValue(const std::wstring& text) override;
     void MouseDown(int x, int y) override;
     void MouseMove(int x, int y, bool buttonDown) override;
@@ -330,14 +367,14 @@ class TJvSegmentedLEDDisplay;
 class TJv7SegmentedLEDDigit {
 public:
     explicit TJv7SegmentedLEDDigit(TJvSegmentedLEDDisplay& display) : display_(display) {}
-    const std::wstring& Text() const { return text_; }
+    std::wstring Text() const { return std::wstring(text_.View()); }
     void SetText(const std::wstring& v);
     bool UseDP() const { return useDP_; }
     void SetUseDP(bool v);
 
 private:
     TJvSegmentedLEDDisplay& display_;
-    std::wstring text_;
+    TShortText text_;
     bool useDP_ = false;
 };
 
@@ -345,12 +382,15 @@ class TJvSegmentedLEDDigits {
 public:
     explicit TJvSegmentedLEDDigits(TJvSegmentedLEDDisplay& display) : display_(display) {}
     TJv7SegmentedLEDDigit* Add();
-    int Count() const { return static_cast<int>(items_.size()); }
-    TJv7SegmentedLEDDigit* operator[](int i) const { return items_.at(i).get(); }
+    int Count() const { return first_ ? 1 + static_cast<int>(rest_.size()) : 0; }
+    // Throws std::out_of_range outside 0..Count-1.
+    TJv7SegmentedLEDDigit* operator[](int i) const;
 
 private:
     TJvSegmentedLEDDisplay& display_;
-    std::vector<std::unique_ptr<TJv7SegmentedLEDDigit>> items_;
+    // Most displays have one digit: it needs no array.
+    std::unique_ptr<TJv7SegmentedLEDDigit> first_;
+    std::vector<std::unique_ptr<TJv7SegmentedLEDDigit>> rest_;
 };
 
 // A row of seven-segment digits; the display sizes itself to its digits (each 20 x 30).
@@ -381,8 +421,8 @@ private:
     TColor unlitColor_ = clGray;
 };
 
-enum TProgressBarOrientation { pbHorizontal, pbVertical };
-enum TProgressBarState { pbsNormal, pbsError, pbsPaused };
+enum TProgressBarOrientation : uint8_t { pbHorizontal, pbVertical };
+enum TProgressBarState : uint8_t { pbsNormal, pbsError, pbsPaused };
 
 // A bar graph, range Min to Max (0 to 100); 150 wide and as high as the system's vertical
 // scroll-bar arrow. The error state draws the bar in the usual error red.
@@ -412,15 +452,19 @@ public:
 private:
     int position_ = 0;
     int min_ = 0, max_ = 100;
-    TProgressBarOrientation orientation_ = pbHorizontal;
     TColor barColor_ = 0xD77800;
     TColor backgroundColor_ = clBtnFace;
+    TProgressBarOrientation orientation_ = pbHorizontal;
     TProgressBarState state_ = pbsNormal;
 };
 
 // A check box with its caption at its right; 97 x 17. Setting Checked to a new state calls
 // OnClick, as a user's toggle (mouse, Space) does.
 class TCheckBox : public TControl {
+    // First, in the room the control's own fields leave.
+    bool checked_ = false;
+    bool pressed_ = false;
+
 public:
     TCheckBox();
     bool Checked() const { return checked_; }
@@ -437,10 +481,6 @@ public:
     void MouseDown(int x, int y) override;
     void MouseUp(int x, int y) override;
     bool KeyDown(UINT vk) override;
-
-private:
-    bool checked_ = false;
-    bool pressed_ = false;
 };
 
 // A text in the form's font, sized to its text (65 x 17 before it has one).

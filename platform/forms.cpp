@@ -449,13 +449,13 @@ void TForm::InvalidateContent(const RECT& r) {
     if (IntersectRect(&hit, &onScreen, &client)) InvalidateRect(hwnd_, &hit, FALSE);
 }
 
-SIZE TForm::TextExtent(const std::wstring& text) const {
+SIZE TForm::TextExtent(std::wstring_view text) const {
     if (!measureDC_) {
         measureDC_ = CreateCompatibleDC(nullptr);
         SelectObject(measureDC_, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
     }
     SIZE s{0, 0};
-    GetTextExtentPoint32W(measureDC_, text.c_str(), static_cast<int>(text.size()), &s);
+    GetTextExtentPoint32W(measureDC_, text.data(), static_cast<int>(text.size()), &s);
     if (text.empty()) {
         TEXTMETRICW tm{};
         GetTextMetricsW(measureDC_, &tm);

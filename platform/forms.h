@@ -161,6 +161,8 @@ public:
         if (OnBringUpToDate) OnBringUpToDate(control);
     }
     std::function<void(TControl& control)> OnBringUpToDate;
+    // A number an accessibility client gives any dial of the form (empty: it is the position).
+    TDialValueHook OnDialValue;
 
     // The children whose rectangle meets the client area at the current scroll position, in child
     // order; none while the window is hidden or minimised. Costs what is in view, not the count.
@@ -179,7 +181,7 @@ public:
     void InvalidateContent(const RECT& r) final;
 
     // The size of a one-line text in the form's font (height: the font's line).
-    SIZE TextExtent(const std::wstring& text) const final;
+    SIZE TextExtent(std::wstring_view text) const final;
 
     // Accessibility clients' view of the form (platform/accessible.h); made on first use, the
     // form's (clients' references to it outlive the form, disconnected).
@@ -191,6 +193,7 @@ private:
     void ChildBoundsChanged(bool moved, bool vertical) final;
     void ChildAccessChanged(TControl& child, TAccessChange what) final;
     void ChildGone(TControl& child) final;
+    const TDialValueHook& DialValueHook() const final { return OnDialValue; }
     friend class TControlScrollBar;
     friend class TFormAccessibility;
     // Platform/dpi.cpp: the window's pixels per inch, the design scaled to them.

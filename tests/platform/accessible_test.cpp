@@ -138,7 +138,9 @@ TEST_F(Accessible, ADialTakesANumberThroughItsHookOrAsAPosition) {
     auto* hooked = Add<TJvDialButton>(5, 55);
     auto* plain = Add<TJvDialButton>(5, 110);
     double given = -1;
-    hooked->OnSetValue = [&](TJvDialButton& d, double v) {
+    TJvDialButton* turned = nullptr;
+    form->OnDialValue = [&](TJvDialButton& d, double v) {
+        turned = &d;
         given = v;
         d.SetPosition(7);
         return true;
@@ -158,6 +160,13 @@ TEST_F(Accessible, ADialTakesANumberThroughItsHookOrAsAPosition) {
     EXPECT_EQ(put(1, decimal.c_str()), S_OK);
     EXPECT_EQ(given, 2.5);
     EXPECT_EQ(hooked->Position(), 7);
+    EXPECT_EQ(turned, hooked);
+    // The form's hook answers for every dial; without it a number is a position.
+    EXPECT_EQ(put(2, L"40"), S_OK);
+    EXPECT_EQ(turned, plain);
+    EXPECT_EQ(plain->Position(), 7);
+    form->OnDialValue = nullptr;
+    plain->SetPosition(0);
 
     struct Case {
         const wchar_t* text;

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/sysutils.h"
@@ -94,6 +95,23 @@ TEST_F(Controls, CommonPropertiesKeepTheirValues) {
     EXPECT_FALSE(c->Enabled());
 }
 
+TEST_F(Controls, CaptionsKeepEveryCharacterAndAnyLength) {
+    auto* c = Add<TCheckBox>(0, 0);
+    std::wstring withZero = L"a";
+    withZero += L'\0';
+    withZero += L"b";
+    // Short and long, each way from the other, lengths on both sides of 65,536 units, a zero
+    // inside, empty again.
+    for (const std::wstring& text : {withZero, std::wstring(70001, L'x'), std::wstring(65535, L'y'), std::wstring(L"1"),
+                                     std::wstring(L"1234567"), std::wstring(L"12345678"), std::wstring(L"abcdefg"),
+                                     std::wstring()}) {
+        SCOPED_TRACE(text.size());
+        c->SetCaption(text);
+        EXPECT_EQ(c->Caption(), text);
+        EXPECT_EQ(c->CaptionView().size(), text.size());
+    }
+}
+
 TEST_F(Controls, LabelSizesToItsTextInTheFormsFont) {
     HDC dc = CreateCompatibleDC(nullptr);
     SelectObject(dc, form->Font());
@@ -174,12 +192,18 @@ TEST_F(Controls, ButtonDownSetInCodeCallsNothing) {
 
 TEST_F(Controls, SegmentedDisplaySizesToItsDigitsAndSplitsItsText) {
     auto* d = Add<TJvSegmentedLEDDisplay>(0, 0);
-    d->Digits().Add();
+    EXPECT_EQ(d->Digits().Count(), 0);
+    EXPECT_THROW(d->Digits()[0], std::out_of_range);
+    TJv7SegmentedLEDDigit* first = d->Digits().Add();
     EXPECT_EQ(d->Width(), 20);
     EXPECT_EQ(d->Height(), 30);
     d->Digits().Add();
     d->Digits().Add();
     EXPECT_EQ(d->Width(), 60);
+    EXPECT_EQ(d->Digits().Count(), 3);
+    EXPECT_EQ(d->Digits()[0], first);
+    EXPECT_THROW(d->Digits()[3], std::out_of_range);
+    EXPECT_THROW(d->Digits()[-1], std::out_of_range);
     std::wstring sep(1, DecimalSeparator());
     d->SetText(L"12" + sep + L"3");
     EXPECT_EQ(d->Digits()[0]->Text(), L"1");
