@@ -15,6 +15,20 @@ bool WaitForLines(Host& host, size_t lines) {
 }
 
 // One run from the button: started, some passes of the refresh, stopped, its end line seen.
+// What a failed step leaves to look at: this thread's top-level windows and the host's lines.
+void DescribeThreadWindows(Host& host) {
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
+        wchar_t cls[64] = {}, text[64] = {};
+        GetClassNameW(w, cls, 64);
+        GetWindowTextW(w, text, 64);
+        std::printf("  window %p class %ls text \"%ls\" %s\n", static_cast<void*>(w), cls, text,
+                    IsWindowVisible(w) ? "visible" : "hidden");
+        return TRUE;
+    }, 0);
+    for (const auto& line : host.window.Lines()) std::printf("  line %ls\n", line.c_str());
+    std::printf("  messages %zu\n", host.window.Messages.size());
+}
+
 bool OneRun(Host& host, DWORD ms) {
     const size_t before = host.window.Lines().size();
     host.ClickOnOff();
@@ -38,7 +52,10 @@ void MemoryStaysFlat(Checks& c) {
         host.Describe(3, KindSegments, Visual(0, 0, 0xFF, 0, 0, true));
         host.Describe(4, KindCheckBox, Visual(0, 1));
         host.Click();
-        if (!c.Expect(host.Panel() != nullptr, "panel " + std::to_string(k) + " opened")) return false;
+        if (!c.Expect(host.Panel() != nullptr, "panel " + std::to_string(k) + " opened")) {
+            DescribeThreadWindows(host);
+            return false;
+        }
         if (k % 5 == 0) {
             host.ClickAt(30, 98);  // the dial, turned to its middle
             if (!c.Expect(OneRun(host, 30), "run " + std::to_string(k) + " ended")) return false;
