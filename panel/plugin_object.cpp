@@ -96,6 +96,16 @@ void DoClick(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm) {
 
     // One panel at most: a running or stopping one is brought forward and kept; a stopped one
     // is closed, so that the new panel is built from the tables handed over now.
+    // A panel whose window went without its knowing (before it was whole) is no open panel: it
+    // must not keep the host from opening a new one.
+    if (FenVarnodelt != nullptr && FenVarnodelt->Handle() == nullptr) {
+        TFenVarnodelt* gone = FenVarnodelt;
+        gone->WindowGone();  // the panel at work stops its run as the button would, and goes
+        if (FenVarnodelt == gone) {
+            delete gone;
+            FenVarnodelt = nullptr;
+        }
+    }
     if (FenVarnodelt != nullptr) {
         if (FenVarnodelt->Busy()) {
             FenVarnodelt->BringToFront();
@@ -144,6 +154,8 @@ void OpenPanel(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm) {
         RefPa = TableRef<double>(Parm);
         if (panelMaker == nullptr) throw platform::Exception(L"No panel maker");
         FenVarnodelt = panelMaker();
+        // Its window destroyed while it was being made: a failure, not a panel.
+        if (FenVarnodelt->Handle() == nullptr) throw platform::Exception(L"The panel's window is gone");
         FenVarnodelt->Show();
     } catch (...) {
         // A panel made but not shown is closed with it.

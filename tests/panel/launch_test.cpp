@@ -46,6 +46,30 @@ TEST_F(Launch, AStoppedPanelIsClosedAndRebuiltFromTheTablesHandedOverNow) {
     EXPECT_NE(ControlOf<TJvProgressBar>(*second, 1), nullptr);
 }
 
+TEST_F(Launch, APanelWhoseWindowWentUnnoticedKeepsNoNewOneOut) {
+    Add(KindLed, Visual(0, 0));
+    TFenVarnodelt* gone = Open();
+    ASSERT_NE(gone, nullptr);
+    gone->AM->Click();  // a run on: a panel that would be brought forward and kept
+    ASSERT_EQ(RunState, 1);
+    // As while it is being made: nothing of it hears its window go.
+    gone->OnWindowGone = nullptr;
+    DestroyWindow(gone->Handle());
+    ASSERT_EQ(gone->Handle(), nullptr);
+    host.Messages.clear();
+    TFenVarnodelt* next = Open();
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next->Handle(), nullptr);
+    EXPECT_TRUE(next->Visible());
+    // The old run was stopped as the button stops it, its end line sent.
+    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(params[ParamIndex], 0.0);
+    const auto lines = host.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], L"0101;Varnodelt.dll;Off");
+    EXPECT_TRUE(PumpUntil([] { return LiveRefreshThreads.load() == 0; }));
+}
+
 TEST_F(Launch, ARunningOrStoppingPanelIsBroughtForwardAndKept) {
     Add(KindLed, Visual(0, 0));
     TFenVarnodelt* panel = Open();
