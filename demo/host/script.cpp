@@ -191,17 +191,19 @@ private:
 
 TPicture Session::Snap(const wchar_t* name) {
     Pump();
-    // As the user sees it, frame and caption included; the panel stays on top of everything.
-    TPicture picture = hostkit::CaptureScreenArea(panel_);
-    if (picture.Empty()) picture = hostkit::CaptureClientArea(panel_);
+    // Saved as the user sees it, frame and caption included; checked on what the panel itself
+    // draws: the screen shows it only once the system has copied the window's drawing there.
+    TPicture screen = hostkit::CaptureScreenArea(panel_);
+    const TPicture drawn = hostkit::CaptureClientArea(panel_);
+    if (screen.Empty()) screen = drawn;
     const std::wstring path = outDir_ + L"\\" + name;
     std::wstring error;
     ++pictures_;
-    const bool saved = SavePng(picture, path, error);
-    Check(L"picture " + std::wstring(name) + L" written", saved, saved ? std::to_wstring(picture.Width) + L"x" +
-                                                                          std::to_wstring(picture.Height)
+    const bool saved = SavePng(screen, path, error);
+    Check(L"picture " + std::wstring(name) + L" written", saved, saved ? std::to_wstring(screen.Width) + L"x" +
+                                                                          std::to_wstring(screen.Height)
                                                                     : error);
-    return picture;
+    return drawn.Empty() ? screen : drawn;
 }
 
 void Session::CheckLeds(const TPicture& p, const wchar_t* when) {
