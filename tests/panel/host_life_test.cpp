@@ -14,6 +14,7 @@
 
 #include "tests/support/host.h"
 #include "tests/support/plugin.h"
+#include "tests/support/plugin_fixture.h"
 #include "tests/support/siblings.h"
 
 using namespace testhost;
@@ -102,12 +103,7 @@ protected:
 
     void Load() {
         plugin.emplace();
-        dll[0] = Row(L"trilvane.dll", reinterpret_cast<uint64_t>(math.Module));
-        dll[1] = Row(L"testcompo.dll", reinterpret_cast<uint64_t>(compo.Module), 100);
-        dll[2] = Row(L"Varnodelt.dll", reinterpret_cast<uint64_t>(plugin->Module), 0, 8);
-        plugin->ZOzavoza(reinterpret_cast<uint64_t>(host.Handle()), reinterpret_cast<uint64_t>(host.Handle()), 9,
-                         dll.Ref());
-        plugin->CreatePlugin(reinterpret_cast<IUtilLog**>(&object));
+        ConnectPlugin(*plugin, host, math, compo, dll, object);
     }
     // As a host does at exit: the object released, the library freed at once.
     void Unload() {

@@ -105,17 +105,7 @@ TEST_F(Picture, APanelToldOfANewDpiTakesTheLayoutOfOneMadeThere) {
 }
 
 TEST_F(Picture, AConstructedPanelShowsEachKindInItsColours) {
-    Add(KindCheckBox, Visual(0, 1, clSilver), L"Switch", kCompoLib);
-    Add(KindLed, Visual(0, 0, 0x0000FF), L"Lamp");
-    Add(KindDial, Visual(0, 12, 0x00C0FF, 25, 0, false, L"V"), L"Supply");
-    Add(KindDial, Visual(1, 6, 0xFFC080, 0, 10, true, L"Ohm", true), L"Trim");
-    Add(KindSegments, Visual(0, 0, 0x0000FF, 0, 0, true), L"Digit");
-    Add(KindBar, Visual(0, 60, 0x00A000), L"Level");
-    Add(KindBar, Visual(20, 70, 0xC00000, 60, 0, true), L"Tank");
-    math.SetText(L"10", 0);
-    TFenVarnodelt* panel = Open();
-    comps[1].TypeRecCtrl = 1.0;
-    comps[4].TypeRecCtrl = std::bit_cast<double>(uint64_t{0xF7 | 8});
+    TFenVarnodelt* panel = OpenEveryKind();
     // One pass: the LED and the digit from their received values, the bars at their first positions.
     comps[5].TypeRecCtrl = 60;
     comps[6].TypeRecCtrl = 70;

@@ -15,6 +15,18 @@ namespace testhost {
 
 constexpr uint32_t kHostedCompoLib = 100;
 
+// The host's plug-in table filled (the maths library, component library 100, the library's own
+// row with the parameter bit), ZOzavoza told the host's window, and the plug-in object made.
+inline void ConnectPlugin(Plugin& plugin, const HostWindow& host, const TestMath& math, const TestCompo& compo,
+                          HostArray<TabLibDll>& dll, void*& object) {
+    dll[0] = Row(L"trilvane.dll", reinterpret_cast<uint64_t>(math.Module));
+    dll[1] = Row(L"testcompo.dll", reinterpret_cast<uint64_t>(compo.Module), kHostedCompoLib);
+    dll[2] = Row(L"Varnodelt.dll", reinterpret_cast<uint64_t>(plugin.Module), 0, 8);
+    plugin.ZOzavoza(reinterpret_cast<uint64_t>(host.Handle()), reinterpret_cast<uint64_t>(host.Handle()), 9,
+                    dll.Ref());
+    plugin.CreatePlugin(reinterpret_cast<IUtilLog**>(&object));
+}
+
 class HostedPlugin : public ::testing::Test {
 protected:
     Plugin plugin;
@@ -26,12 +38,7 @@ protected:
     void* object = nullptr;
 
     void SetUp() override {
-        dll[0] = Row(L"trilvane.dll", reinterpret_cast<uint64_t>(math.Module));
-        dll[1] = Row(L"testcompo.dll", reinterpret_cast<uint64_t>(compo.Module), kHostedCompoLib);
-        dll[2] = Row(L"Varnodelt.dll", reinterpret_cast<uint64_t>(plugin.Module), 0, 8);
-        plugin.ZOzavoza(reinterpret_cast<uint64_t>(host.Handle()), reinterpret_cast<uint64_t>(host.Handle()), 9,
-                        dll.Ref());
-        plugin.CreatePlugin(reinterpret_cast<IUtilLog**>(&object));
+        ConnectPlugin(plugin, host, math, compo, dll, object);
         ASSERT_NE(object, nullptr);
     }
     void TearDown() override {
