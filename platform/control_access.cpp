@@ -7,6 +7,7 @@
 
 #include "platform/controls.h"
 #include "platform/sysutils.h"
+#include "platform/ui_texts.h"
 
 namespace platform {
 
@@ -56,12 +57,12 @@ std::wstring TControl::AccessibleName() const {
 TAccessInfo TControl::AccessInfo() const { return {ROLE_SYSTEM_CLIENT, 0, AccessibleName(), {}, {}, {}}; }
 
 TAccessInfo TJvLED::AccessInfo() const {
-    return {ROLE_SYSTEM_INDICATOR, STATE_SYSTEM_READONLY, AccessibleName(), status_ ? L"lit" : L"dark", {}, {}};
+    return {ROLE_SYSTEM_INDICATOR, STATE_SYSTEM_READONLY, AccessibleName(), status_ ? UiTexts().Lit : UiTexts().Dark, {}, {}};
 }
 
 TAccessInfo TJvTransparentButton::AccessInfo() const {
     const long state = down_ || pressed_ ? STATE_SYSTEM_PRESSED : 0;
-    return {ROLE_SYSTEM_PUSHBUTTON, state, AccessibleName(), {}, {}, L"Press"};
+    return {ROLE_SYSTEM_PUSHBUTTON, state, AccessibleName(), {}, {}, UiTexts().Press};
 }
 
 bool TJvTransparentButton::DoAccessAction() {
@@ -94,17 +95,17 @@ TAccessInfo TJvProgressBar::AccessInfo() const {
     std::wstring description;
     if (state_ == pbsError) {
         state |= STATE_SYSTEM_ALERT_HIGH;
-        description = L"error";
+        description = UiTexts().Error;
     } else if (state_ == pbsPaused) {
         state |= STATE_SYSTEM_ALERT_MEDIUM;
-        description = L"paused";
+        description = UiTexts().Paused;
     }
     return {ROLE_SYSTEM_PROGRESSBAR, state, AccessibleName(), Number(position_), description, {}};
 }
 
 TAccessInfo TCheckBox::AccessInfo() const {
     return {ROLE_SYSTEM_CHECKBUTTON, checked_ ? STATE_SYSTEM_CHECKED : 0, AccessibleName(), {}, {},
-            checked_ ? L"Uncheck" : L"Check"};
+            checked_ ? UiTexts().Uncheck : UiTexts().Check};
 }
 
 bool TCheckBox::DoAccessAction() {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "boundary/module_state.h"
+#include "boundary/texts.h"
 #include "panel/control_kinds.h"
 #include "panel/fen_varnodelt.h"
 #include "panel/siblings.h"
@@ -61,7 +62,7 @@ std::wstring TExactValues::TipText(TControl& control) {
         value = dynamic_cast<TJvSegmentedLEDDisplay*>(&shown) ? SegmentText(std::bit_cast<uint64_t>(received))
                                                               : NumberText(d, received);
     }
-    return ComponentName(RefAc[t]) + L": " + value;
+    return FillIn(LangStr(kTextTip), {ComponentName(RefAc[t]), value});
 }
 
 }  // namespace varnodelt

@@ -4,6 +4,7 @@
 
 #include "boundary/host_tables.h"
 #include "boundary/module_state.h"
+#include "boundary/texts.h"
 #include "panel/fen_varnodelt.h"
 #include "run/exact_values.h"
 #include "run/math_lock.h"
@@ -22,12 +23,12 @@ bool StartsWith(const std::wstring& name, const std::wstring& prefix) {
                                 static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
 }
 
-const wchar_t* KindName(const TControl* c) {
-    if (dynamic_cast<const TCheckBox*>(c)) return L"switch";
-    if (dynamic_cast<const TJvLED*>(c)) return L"LED";
-    if (dynamic_cast<const TJvDialButton*>(c)) return L"dial";
-    if (dynamic_cast<const TJvSegmentedLEDDisplay*>(c)) return L"digit";
-    return L"bar";
+uint16_t KindTextNumber(const TControl* c) {
+    if (dynamic_cast<const TCheckBox*>(c)) return kTextKindSwitch;
+    if (dynamic_cast<const TJvLED*>(c)) return kTextKindLed;
+    if (dynamic_cast<const TJvDialButton*>(c)) return kTextKindDial;
+    if (dynamic_cast<const TJvSegmentedLEDDisplay*>(c)) return kTextKindDigit;
+    return kTextKindBar;
 }
 
 }  // namespace
@@ -90,12 +91,16 @@ std::wstring TExactValues::TableText() {
         for (size_t t = 0; t < slots.size(); ++t)
             if (slots[t].Control) rows.push_back({t, RefAc[t].TypeEnvCtrl, RefAc[t].TypeRecCtrl});
     }
-    std::wstring text = L"Name\tKind\tSent\tReceived\tUnit\r\n";
+    std::wstring text = LangStr(kTextColumnName) + L"\t" + LangStr(kTextColumnKind) + L"\t" + LangStr(kTextColumnSent) +
+                        L"\t" + LangStr(kTextColumnReceived) + L"\t" + LangStr(kTextColumnUnit) + L"\r\n";
+    // Looked up once, not once a line.
+    std::wstring kinds[kTextKindBar - kTextKindSwitch + 1];
+    for (uint16_t n = kTextKindSwitch; n <= kTextKindBar; ++n) kinds[n - kTextKindSwitch] = LangStr(n);
     for (const Row& r : rows) {
         const TControl* c = slots[r.t].Control;
         const bool digit = dynamic_cast<const TJvSegmentedLEDDisplay*>(c) != nullptr;
         const bool dial = dynamic_cast<const TJvDialButton*>(c) != nullptr;
-        text += ComponentName(RefAc[r.t]) + L"\t" + KindName(c) + L"\t" + FloatToStr(r.sent) + L"\t" +
+        text += ComponentName(RefAc[r.t]) + L"\t" + kinds[KindTextNumber(c) - kTextKindSwitch] + L"\t" + FloatToStr(r.sent) + L"\t" +
                 (digit ? SegmentText(std::bit_cast<uint64_t>(r.received)) : FloatToStr(r.received)) + L"\t" +
                 (dial ? FieldText(Visu()[r.t].TypeOpC) : L"") + L"\r\n";
     }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "boundary/module_state.h"
+#include "boundary/texts.h"
 #include "panel/fen_varnodelt.h"
 #include "run/exact_values.h"
 #include "run/value_text.h"
@@ -15,6 +16,20 @@ namespace {
 constexpr int kMinFieldWidth = 80;
 
 std::wstring UnitOf(intptr_t t) { return FieldText(Visu()[t].TypeOpC); }
+
+// The refusal in the host's language: what was wrong, then, where it helps, what to type.
+std::wstring Worded(const TypedValue& typed, const std::wstring& unit, wchar_t separator) {
+    const std::wstring hint = unit.empty() ? LangStr(kTextTypeHint) : FillIn(LangStr(kTextTypeHintUnit), {unit});
+    switch (typed.Refusal) {
+        case TRefusal::None: return L"";
+        case TRefusal::Empty: return hint;
+        case TRefusal::NotANumber: return FillIn(LangStr(kTextNotANumber), {typed.Subject}) + L" " + hint;
+        case TRefusal::OtherSeparator: return FillIn(LangStr(kTextSeparatorIs), {std::wstring(1, separator)});
+        case TRefusal::NotPrefixOrUnit: return FillIn(LangStr(kTextNotPrefixOrUnit), {typed.Subject}) + L" " + hint;
+        case TRefusal::TooLarge: return FillIn(LangStr(kTextTooLarge), {typed.Subject});
+    }
+    return L"";
+}
 
 }  // namespace
 
@@ -48,13 +63,15 @@ void TExactValues::AcceptEntry(const std::wstring& text) {
         entry_.Close();
         return;
     }
-    const TypedValue typed = ReadTypedValue(text, UnitOf(t), DecimalSeparator());
+    const std::wstring unit = UnitOf(t);
+    const wchar_t separator = DecimalSeparator();
+    const TypedValue typed = ReadTypedValue(text, unit, separator);
     if (!typed.Value) {
-        entry_.SetError(typed.Reason);
+        entry_.SetError(Worded(typed, unit, separator));
         return;
     }
     if (!panel_.SetDialValue(*dial, *typed.Value)) {
-        entry_.SetError(L"This dial takes no typed value.");
+        entry_.SetError(LangStr(kTextNoTypedValue));
         return;
     }
     entryDial_ = -1;
@@ -63,7 +80,9 @@ void TExactValues::AcceptEntry(const std::wstring& text) {
 
 void TExactValues::RecheckEntry(const std::wstring& text) {
     if (entryDial_ < 0) return;
-    entry_.SetError(ReadTypedValue(text, UnitOf(entryDial_), DecimalSeparator()).Reason);
+    const std::wstring unit = UnitOf(entryDial_);
+    const wchar_t separator = DecimalSeparator();
+    entry_.SetError(Worded(ReadTypedValue(text, unit, separator), unit, separator));
 }
 
 }  // namespace varnodelt

@@ -70,32 +70,25 @@ std::optional<Number> LeadingNumber(std::wstring_view s, wchar_t separator) {
     return n;
 }
 
-std::wstring Quoted(std::wstring_view s) { return L"\u201C" + std::wstring(s) + L"\u201D"; }
-
-std::wstring WhatFits(std::wstring_view unit) {
-    return L"a number, then a prefix p n \u00B5 m k M G" +
-           (unit.empty() ? std::wstring(L" if needed") : L" and the unit " + std::wstring(unit) + L" if needed");
-}
-
 }  // namespace
 
 TypedValue ReadTypedValue(std::wstring_view text, std::wstring_view unit, wchar_t separator) {
     text = Trim(text);
     unit = Trim(unit);
-    if (text.empty()) return {std::nullopt, L"Type " + WhatFits(unit) + L"."};
+    if (text.empty()) return {std::nullopt, TRefusal::Empty, L""};
     const std::optional<Number> number = LeadingNumber(text, separator);
     const wchar_t other = separator == L'.' ? L',' : L'.';
-    if (!number) return {std::nullopt, Quoted(text) + L" is not a number: type " + WhatFits(unit) + L"."};
+    if (!number) return {std::nullopt, TRefusal::NotANumber, std::wstring(text)};
     std::wstring_view rest = Trim(text.substr(number->Length));
     if (!rest.empty() && rest.front() == other && number->Length < text.size() && text[number->Length] == other)
-        return {std::nullopt, L"The decimal separator is " + Quoted(std::wstring(1, separator)) + L"."};
+        return {std::nullopt, TRefusal::OtherSeparator, L""};
 
     long long power = number->Exponent;
     if (!rest.empty() && rest != unit) {
         const int p = PrefixPower(rest.front());
         const std::wstring_view after = Trim(rest.substr(1));
         if (p == 0 || (!after.empty() && after != unit))
-            return {std::nullopt, Quoted(rest) + L" is neither a prefix nor the dial's unit: type " + WhatFits(unit) + L"."};
+            return {std::nullopt, TRefusal::NotPrefixOrUnit, std::wstring(rest)};
         power += p;
     }
     // The prefix goes into the decimal exponent: "4.7k" is read as 4.7e3, exactly.
@@ -104,12 +97,12 @@ TypedValue ReadTypedValue(std::wstring_view text, std::wstring_view unit, wchar_
     const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     if (error == std::errc::result_out_of_range) {
         // Beyond the Double range upward there is no value; downward it is zero.
-        if (power < 0) return {0.0, L""};
-        return {std::nullopt, Quoted(text) + L" is too large a number."};
+        if (power < 0) return {0.0, TRefusal::None, L""};
+        return {std::nullopt, TRefusal::TooLarge, std::wstring(text)};
     }
     if (error != std::errc() || end != ascii.data() + ascii.size())
-        return {std::nullopt, Quoted(text) + L" is not a number."};
-    return {value, L""};
+        return {std::nullopt, TRefusal::NotANumber, std::wstring(text)};
+    return {value, TRefusal::None, L""};
 }
 
 }  // namespace varnodelt

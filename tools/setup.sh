@@ -14,6 +14,15 @@ command -v ninja >/dev/null || need+=(ninja-build)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v llvm-windres >/dev/null || command -v llvm-windres-14 >/dev/null \
   || ls /usr/lib/llvm-*/bin/llvm-windres >/dev/null 2>&1 || need+=(llvm)
+# Fonts for every script of the panel's languages, and Wine's own (Tahoma, Marlett, ...), which
+# tools/with-wine.sh shows to Wine through fontconfig: Latin, Cyrillic, Greek, Arabic and Hebrew
+# (DejaVu Sans), Japanese and traditional Chinese with Latin in the same face (WenQuanYi Micro
+# Hei), Devanagari (Lohit Devanagari).
+command -v fc-match >/dev/null || need+=(fontconfig)
+[ -f /usr/share/wine/fonts/tahoma.ttf ] || need+=(fonts-wine)
+[ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || need+=(fonts-dejavu-core)
+[ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || need+=(fonts-wqy-microhei)
+[ -f /usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf ] || need+=(fonts-lohit-deva)
 
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then

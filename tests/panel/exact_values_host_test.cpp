@@ -36,6 +36,7 @@ protected:
     std::vector<int> tops, heights;
     int cursor = kFirstTop;
     HWND panel = nullptr;
+    LRESULT language = 9;  // the host's, asked at DoClick
 
     void TearDown() override {
         HostedPlugin::TearDown();
@@ -54,6 +55,7 @@ protected:
     void Open() {
         comps.Replace(pending.size());
         for (size_t k = 0; k < pending.size(); ++k) comps[k] = pending[k];
+        host.Language = language;
         DoClick(static_cast<uint16_t>(pending.size()), comps);
         panel = FindPanel();
         ASSERT_NE(panel, nullptr);
@@ -91,6 +93,14 @@ protected:
 // ---- Typed values ----
 
 enum Locale { Both, Point, Comma };
+
+// A host language whose own locale writes numbers with the other separator than the user's:
+// English under a comma, French under a point. Numbers must follow the user's.
+LRESULT ForeignLanguage() {
+    wchar_t sep[8] = {};
+    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, sep, 8);
+    return sep[0] == L',' ? 9 : 12;
+}
 enum Dial { Linear, Stepped, LogHz, LogAmp };
 
 struct TypedCase {
@@ -149,6 +159,7 @@ protected:
     int dials[4];
     void SetUp() override {
         PanelOnHost::SetUp();
+        language = ForeignLanguage();
         dials[Linear] = Add(KindDial, Visual(0, 10, 0xC0C0FF, 0, 0, false, L"V"), L"U");
         dials[Stepped] = Add(KindDial, Visual(0, 10000, 0xC0FFC0, 0, 500, false, L"\u03A9"), L"R");
         dials[LogHz] = Add(KindDial, Visual(0, 6, 0xFFC0C0, 0, 1, true, L"Hz"), L"F");
@@ -398,6 +409,50 @@ TEST_F(SampleCircuit, CtrlCCopiesOneTabSeparatedLinePerComponent) {
                               L"D4\tdigit\t0\t8.\t\r\n"
                               L"D5\tdigit\t0\t0x73\t\r\n"
                               L"BAR6\tbar\t0\t42.5\t\r\n"));
+}
+
+// The sample circuit in a host language whose own locale differs from the user's: the words are
+// the language's, the numbers the user's.
+class ForeignLanguageCircuit : public SampleCircuit {
+protected:
+    void SetUp() override {
+        language = ForeignLanguage();
+        SampleCircuit::SetUp();
+    }
+    std::wstring Text(uint16_t n) {
+        const wchar_t* p = nullptr;
+        const int length = LoadStringW(plugin.Module, static_cast<UINT>(language * 1000 + n), reinterpret_cast<LPWSTR>(&p), 0);
+        return length > 0 ? std::wstring(p, static_cast<size_t>(length)) : L"(none)";
+    }
+    std::wstring Tip(const std::wstring& name, const std::wstring& value) {
+        std::wstring t = Text(421);
+        t.replace(t.find(L"%1"), 2, name);
+        t.replace(t.find(L"%2"), 2, value);
+        return t;
+    }
+};
+
+TEST_F(ForeignLanguageCircuit, TipsAndTheCopiedTableWriteNumbersInTheUsersLocale) {
+    EXPECT_EQ(TipOver(level), Tip(L"BAR6", Localised(L"42.5")));
+    EXPECT_EQ(TipOver(digit), Tip(L"D4", Localised(L"8.")));
+
+    SetFocus(panel);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    Key(panel, 'C');
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    ASSERT_TRUE(OpenClipboard(host.Handle()));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
+    if (data) GlobalUnlock(data);
+    CloseClipboard();
+    const std::wstring header = Text(441) + L"\t" + Text(442) + L"\t" + Text(443) + L"\t" + Text(444) + L"\t" + Text(445);
+    EXPECT_EQ(text.substr(0, text.find(L"\r\n")), header);
+    EXPECT_NE(text.find(L"LED1\t" + Text(447) + L"\t0\t" + Localised(L"0.25") + L"\t\r\n"), std::wstring::npos) << text.size();
+    EXPECT_NE(text.find(L"BAR6\t" + Text(450) + L"\t0\t" + Localised(L"42.5") + L"\t\r\n"), std::wstring::npos);
 }
 
 // ---- Finding by name ----
