@@ -8,12 +8,12 @@
 namespace platform {
 
 struct TUiTexts {
-    std::wstring Lit = L"lit";    // an LED's value while on
-    std::wstring Dark = L"dark";  // and while off
-    std::wstring Press = L"Press";  // a button's default action
-    std::wstring Check = L"Check";  // a check box's default action while clear
+    std::wstring Lit = L"lit";          // an LED's value while on
+    std::wstring Dark = L"dark";        // and while off
+    std::wstring Press = L"Press";      // a button's default action
+    std::wstring Check = L"Check";      // a check box's default action while clear
     std::wstring Uncheck = L"Uncheck";  // and while checked
-    std::wstring Error = L"error";  // a bar graph's state
+    std::wstring Error = L"error";      // a bar graph's states
     std::wstring Paused = L"paused";
 };
 
