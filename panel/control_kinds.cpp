@@ -8,6 +8,13 @@
 #include "panel/fen_varnodelt.h"
 #include "panel/siblings.h"
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/seven_segment.h"
+
 namespace varnodelt {
 
 using namespace platform;

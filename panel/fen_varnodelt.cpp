@@ -5,7 +5,10 @@
 #include "boundary/module_state.h"
 #include "boundary/host_messages.h"
 #include "boundary/texts.h"
-#include "panel/plugin_object.h"
+
+#include "platform/controls/dial.h"
+#include "platform/controls/led.h"
+#include "platform/controls/push_button.h"
 
 namespace varnodelt {
 

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
-#include "platform/controls.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/led.h"
+#include "platform/controls/push_button.h"
 #include "platform/forms.h"
 
 namespace varnodelt {
@@ -59,5 +61,8 @@ public:
     // Brings a control that is stale (out of view during a run) up to date with its component.
     virtual void BroughtUpToDate(platform::TControl& /*c*/) {}
 };
+
+// The open panel, or none (panel/plugin_object.cpp keeps it). Host's thread only.
+extern TFenVarnodelt* FenVarnodelt;
 
 }  // namespace varnodelt

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/controls.h"
+#include "platform/controls/control.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/band_index.h"
-#include "platform/controls.h"
+#include "platform/controls/control.h"
 
 namespace platform {
 

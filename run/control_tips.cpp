@@ -10,6 +10,10 @@
 #include "run/live_update.h"
 #include "run/math_lock.h"
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/seven_segment.h"
+
 namespace varnodelt {
 
 using namespace platform;

@@ -5,6 +5,9 @@
 #include "boundary/module_state.h"
 #include "panel/fen_varnodelt.h"
 
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+
 namespace varnodelt {
 
 using namespace platform;

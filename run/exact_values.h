@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
 #include "platform/edit.h"
 #include "platform/tooltip.h"
 

@@ -8,6 +8,11 @@
 #include "run/exact_values.h"
 #include "run/math_lock.h"
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/led.h"
+#include "platform/controls/seven_segment.h"
+
 namespace varnodelt {
 
 using namespace platform;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "panel/fen_varnodelt.h"
+#include "platform/controls/dial.h"
 #include "platform/entry.h"
 
 namespace varnodelt {

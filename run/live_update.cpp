@@ -6,6 +6,9 @@
 
 #include "boundary/module_state.h"
 #include "run/live_panel.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/seven_segment.h"
 #include "platform/application.h"
 #include "run/math_lock.h"
 

@@ -9,6 +9,10 @@
 #include "run/dial_value.h"
 #include "run/math_lock.h"
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+
 namespace varnodelt {
 
 using namespace platform;

@@ -4,6 +4,8 @@
 #include "boundary/texts.h"
 #include "panel/plugin_object.h"
 #include "run/live_panel.h"
+#include "platform/controls/led.h"
+#include "platform/controls/seven_segment.h"
 #include "platform/application.h"
 #include "platform/entry.h"
 #include "run/visual_rec.h"

@@ -6,6 +6,9 @@
 #include "run/exact_values.h"
 #include "run/value_text.h"
 
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+
 namespace varnodelt {
 
 using namespace platform;

@@ -17,7 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/controls.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/seven_segment.h"
 #include "platform/forms.h"
 #include "hostkit/picture.h"
 #include "tests/support/host.h"
