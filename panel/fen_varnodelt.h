@@ -7,7 +7,7 @@
 #include "platform/controls/dial.h"
 #include "platform/controls/led.h"
 #include "platform/controls/push_button.h"
-#include "platform/forms.h"
+#include "platform/form/form.h"
 
 namespace varnodelt {
 

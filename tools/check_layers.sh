@@ -2,7 +2,7 @@
 # Each folder of the library may include only itself and the folders below it:
 # platform <- boundary <- panel <- run <- library, every file of a folder's subfolders included.
 # Inside platform/, the controls sit below the form: platform/controls/ includes nothing of
-# platform/form/.
+# platform/form/. And no two units (a header and its source) include each other.
 # Prints every include that breaks a rule.
 # Usage: tools/check_layers.sh [SOURCE_DIR]
 set -uo pipefail
@@ -25,5 +25,20 @@ if [ -d platform/controls ] && sources platform/controls | xargs grep -n '#inclu
   bad=1
 fi
 
-[ $bad -eq 0 ] && echo "layers one way: ${layers[*]}; controls below the form"
+# A unit is a path without its extension; unit A depends on B when a file of A includes B.h.
+deps=$(for f in $(sources "${layers[@]}"); do
+  sed -n 's/^#include "\(.*\)\.h".*/\1/p' "$f" | while read -r to; do
+    from=${f%.*}
+    [ "$from" != "$to" ] && echo "$from $to"
+  done
+done | sort -u)
+while read -r a b; do
+  [ -z "$a" ] && continue
+  if grep -qx "$b $a" <<<"$deps" && [[ "$a" < "$b" ]]; then
+    echo "$a and $b include each other"
+    bad=1
+  fi
+done <<<"$deps"
+
+[ $bad -eq 0 ] && echo "layers one way: ${layers[*]}; controls below the form; no two units include each other"
 exit $bad

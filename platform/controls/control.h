@@ -157,6 +157,13 @@ public:
     void SetAccessName(const std::wstring& v);
     const std::wstring& AccessName() const;
 
+    // Kept by the form's accessibility: the place in its visual order, and the TAccessChange bits
+    // not yet told. Here so that a form of many controls pays no map for them.
+    int AccessIndex() const { return accIndex_; }
+    void SetAccessIndex(int v) { accIndex_ = v; }
+    uint8_t AccessPending() const { return accPending_; }
+    void SetAccessPending(uint8_t v) { accPending_ = v; }
+
     // Input routed by the form; coordinates are the control's own (0,0 = its top-left).
     virtual void MouseDown(int /*x*/, int /*y*/) {}
     virtual void MouseMove(int /*x*/, int /*y*/, bool /*buttonDown*/) {}
@@ -180,7 +187,6 @@ protected:
 
 private:
     friend class TForm;
-    friend class TFormAccessibility;
     // Sets the bounds in the form's pixels, leaving the design bounds as they are.
     void ApplyBounds(int left, int top, int width, int height);
     // Sets the bounds to the design bounds at the form's pixels per inch.

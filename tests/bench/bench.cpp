@@ -23,7 +23,7 @@
 #include "platform/controls/led.h"
 #include "platform/controls/progress_bar.h"
 #include "platform/controls/seven_segment.h"
-#include "platform/forms.h"
+#include "platform/form/form.h"
 #include "hostkit/picture.h"
 #include "tests/support/host.h"
 #include "tests/support/plugin.h"

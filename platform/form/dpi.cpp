@@ -1,13 +1,10 @@
-// The form's pixels per inch: read from its window, its design scaled to them, and scaled again
-// when the system moves the window to another.
+// The form's pixels per inch: its design scaled to them when the window is made, and scaled
+// again when the system moves the window to another.
+#include "platform/form/form.h"
+
 #include "platform/system_dpi.h"
 
-#include "platform/accessible.h"
-#include "platform/forms.h"
-
 namespace platform {
-
-int TForm::WindowDpi(HWND hwnd) { return platform::WindowDpi(hwnd); }
 
 void TForm::CreateFontForDpi() {
     HFONT font = CreateFontW(Scale(designFontHeight_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -40,9 +37,7 @@ void TForm::RescaleControls(int oldDpi) {
         c->ApplyScaledDesign();
         c->ParentChanged();  // labels fit their texts in the new font
     }
-    auto& sb = vertScrollBar_;
-    sb.range_ = Scale(sb.designRange_);
-    sb.position_ = MulDiv(sb.position_, dpi_, oldDpi);
+    vertScrollBar_.Rescale(dpi_, oldDpi);
     bands_.MarkDirty();
     ++layoutVersion_;
 }
