@@ -1,17 +1,12 @@
 // Finding a component by the first letters of its name, and the panel copied as a table.
-#include <bit>
 #include <cstring>
 
 #include "boundary/host_tables.h"
 #include "boundary/module_state.h"
 #include "panel/fen_varnodelt.h"
+#include "run/component_controls.h"
 #include "run/exact_values.h"
 #include "run/math_lock.h"
-
-#include "platform/controls/check_box.h"
-#include "platform/controls/dial.h"
-#include "platform/controls/led.h"
-#include "platform/controls/seven_segment.h"
 
 namespace varnodelt {
 
@@ -25,14 +20,6 @@ bool StartsWith(const std::wstring& name, const std::wstring& prefix) {
     return name.size() >= prefix.size() &&
            CompareStringOrdinal(name.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
                                 static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
-}
-
-const wchar_t* KindName(const TControl* c) {
-    if (dynamic_cast<const TCheckBox*>(c)) return L"switch";
-    if (dynamic_cast<const TJvLED*>(c)) return L"LED";
-    if (dynamic_cast<const TJvDialButton*>(c)) return L"dial";
-    if (dynamic_cast<const TJvSegmentedLEDDisplay*>(c)) return L"digit";
-    return L"bar";
 }
 
 }  // namespace
@@ -69,7 +56,7 @@ void TExactValues::FindNext() {
 }
 
 bool TExactValues::FindFrom(size_t first, const std::wstring& prefix) {
-    const std::vector<Slot>& slots = Slots();
+    const std::vector<TComponentControls::Slot>& slots = Slots();
     const size_t n = slots.size();
     for (size_t k = 0; k < n; ++k) {
         const size_t t = (first + k) % n;
@@ -87,7 +74,7 @@ std::wstring TExactValues::TableText() {
         double sent, received;
     };
     std::vector<Row> rows;
-    const std::vector<Slot>& slots = Slots();
+    const std::vector<TComponentControls::Slot>& slots = Slots();
     {
         // One moment for every value of the table.
         MathLockGuard lock;
@@ -97,12 +84,11 @@ std::wstring TExactValues::TableText() {
     }
     std::wstring text = L"Name\tKind\tSent\tReceived\tUnit\r\n";
     for (const Row& r : rows) {
-        const TControl* c = slots[r.t].Control;
-        const bool digit = dynamic_cast<const TJvSegmentedLEDDisplay*>(c) != nullptr;
-        const bool dial = dynamic_cast<const TJvDialButton*>(c) != nullptr;
-        text += ComponentName(RefAc[r.t]) + L"\t" + KindName(c) + L"\t" + FloatToStr(r.sent) + L"\t" +
-                (digit ? SegmentText(std::bit_cast<uint64_t>(r.received)) : FloatToStr(r.received)) + L"\t" +
-                (dial ? FieldText(Visu()[r.t].TypeOpC) : L"") + L"\r\n";
+        const TControlKind* kind = components_.KindOf(*slots[r.t].Control);
+        if (kind == nullptr) continue;
+        text += ComponentName(RefAc[r.t]) + L"\t" + kind->Name + L"\t" + FloatToStr(r.sent) + L"\t" +
+                (kind->ReceivedCell ? kind->ReceivedCell(r.received) : FloatToStr(r.received)) + L"\t" +
+                (kind->UnitCell ? FieldText(Visu()[r.t].TypeOpC) : L"") + L"\r\n";
     }
     return text;
 }

@@ -6,9 +6,6 @@
 #include "run/exact_values.h"
 #include "run/value_text.h"
 
-#include "platform/controls/dial.h"
-#include "platform/controls/label.h"
-
 namespace varnodelt {
 
 using namespace platform;
@@ -21,10 +18,10 @@ std::wstring UnitOf(intptr_t t) { return FieldText(Visu()[t].TypeOpC); }
 
 }  // namespace
 
-void TExactValues::BeginEntry(TJvDialButton& dial) {
+void TExactValues::BeginEntry(TControl& dial) {
     const intptr_t t = ComponentOf(dial);
     if (t < 0 || Slots()[t].ValueLabel == nullptr) return;
-    TLabel& label = *Slots()[t].ValueLabel;
+    TControl& label = *Slots()[t].ValueLabel;
     hint_.Cancel();
     panel_.SetFocusedControl(&dial);
     panel_.ScrollInView(&label);
@@ -46,8 +43,9 @@ void TExactValues::BeginEntry(TJvDialButton& dial) {
 
 void TExactValues::AcceptEntry(const std::wstring& text) {
     const intptr_t t = entryDial_;
-    auto* dial = t >= 0 ? dynamic_cast<TJvDialButton*>(Slots()[t].Control) : nullptr;
-    if (dial == nullptr) {
+    TControl* dial = t >= 0 ? Slots()[t].Control : nullptr;
+    const TControlKind* kind = dial != nullptr ? TypedKind(*dial) : nullptr;
+    if (kind == nullptr) {
         entry_.Close();
         return;
     }
@@ -56,7 +54,7 @@ void TExactValues::AcceptEntry(const std::wstring& text) {
         entry_.SetError(typed.Reason);
         return;
     }
-    if (!panel_.SetDialValue(*dial, *typed.Value)) {
+    if (!kind->TakeNumber(panel_, *dial, *typed.Value)) {
         entry_.SetError(L"This dial takes no typed value.");
         return;
     }

@@ -13,7 +13,7 @@
 #include "platform/controls/progress_bar.h"
 #include "platform/controls/seven_segment.h"
 #include "platform/sysutils.h"
-#include "run/live_update.h"
+#include "panel/segment_codes.h"
 #include "tests/panel/panel_fixture.h"
 
 using namespace testhost;
