@@ -1,12 +1,22 @@
 #include "panel/control_kinds.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 #include "boundary/module_state.h"
+#include "boundary/text_numbers.h"
 #include "panel/fen_varnodelt.h"
+#include "panel/segment_codes.h"
 #include "panel/siblings.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/seven_segment.h"
 
 namespace varnodelt {
 
@@ -49,7 +59,7 @@ void AddNameLabel(TFenVarnodelt& panel, TControl& control, int i, int32_t top) {
     control.SetAccessNameFrom(AddLabel(panel, control, top, ComponentName(Compo(i)), -1));
 }
 
-void BuildCheckBox(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
+void BuildCheckBox(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
     auto box = std::make_unique<TCheckBox>();
     box->SetTop(cursor);
     box->SetLeft(kLeft);
@@ -69,7 +79,7 @@ void BuildCheckBox(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, in
     cursor = next;
 }
 
-void BuildLed(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
+void BuildLed(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
     auto led = std::make_unique<TJvLED>();
     led->SetTop(cursor);
     led->SetLeft(kLeft);
@@ -127,7 +137,7 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
     cursor = next;
 }
 
-void BuildSegments(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
+void BuildSegments(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
     auto display = std::make_unique<TJvSegmentedLEDDisplay>();
     display->SetTop(cursor);
     display->SetLeft(kLeft);
@@ -144,7 +154,7 @@ void BuildSegments(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, in
     Compo(i).TypeEnvCtrl = 0.0;
 }
 
-void BuildBar(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
+void BuildBar(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
     auto bar = std::make_unique<TJvProgressBar>();
     bar->SetTop(cursor);
     bar->SetLeft(kLeft);
@@ -170,7 +180,73 @@ void BuildBar(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t
     Compo(i).TypeEnvCtrl = 0.0;
 }
 
+// ---- What the panel at work needs of each kind ----
+
+// A number the way the component's dial would write it.
+std::wstring NumberText(const TTypeCompoDonVisual& d, double value) {
+    const FloatToStrElcFn elc = d.OutValL ? FindFloatToStrElc() : nullptr;
+    if (d.OutValL && elc == nullptr) return FloatToStr(value);
+    return DialNumberText(d, elc, value);
+}
+
+double Sent(intptr_t t) { return RefAc[t].TypeEnvCtrl; }
+double Received(intptr_t t) { return RefAc[t].TypeRecCtrl; }
+
+void ShowLed(TControl& c, intptr_t t) { static_cast<TJvLED&>(c).SetStatus(RefAc[t].TypeRecCtrl != 0.0); }
+
+void ShowDigit(TControl& c, intptr_t t) {
+    bool dp = false;
+    std::wstring s = SegToDigit(std::bit_cast<uint64_t>(RefAc[t].TypeRecCtrl), dp);
+    if (dp) s += DecimalSeparator();
+    static_cast<TJvSegmentedLEDDisplay&>(c).Digits()[0]->SetText(s);
+}
+
+void ShowBar(TControl& c, intptr_t t) {
+    auto& bar = static_cast<TJvProgressBar&>(c);
+    const double m = Visu()[t].Min;
+    const double r = RefAc[t].TypeRecCtrl;
+    if (RoundHalfEven(m) < 1)
+        bar.SetState(pbsNormal);
+    else
+        bar.SetState(m >= r ? pbsError : pbsNormal);  // also normal when r is not a number
+    bar.SetPosition(RoundToInt32(r));
+}
+
+void SwitchOffLed(TControl& c) { static_cast<TJvLED&>(c).SetStatus(false); }
+void SwitchOffDigit(TControl& c) { static_cast<TJvSegmentedLEDDisplay&>(c).SetText(L""); }
+
+std::wstring DialTip(const TTypeCompoDonVisual& d, double sent) {
+    std::wstring value = NumberText(d, sent);
+    if (const std::wstring unit = FieldText(d.TypeOpC); !unit.empty()) value += L" " + unit;
+    return value;
+}
+std::wstring SwitchTip(const TTypeCompoDonVisual&, double sent) { return FloatToStr(sent); }
+std::wstring DigitText(double received) { return SegmentText(std::bit_cast<uint64_t>(received)); }
+std::wstring DigitTip(const TTypeCompoDonVisual&, double received) { return DigitText(received); }
+
+bool TakeDialNumber(TFenVarnodelt& panel, TControl& c, double value) {
+    return panel.SetDialValue(static_cast<TJvDialButton&>(c), value);
+}
+
+// The table: a row per kind.
+const TControlKind kSwitch = {.NameText = kTextKindSwitch, .Build = BuildCheckBox, .TipShowsSent = true,
+                              .TipValue = SwitchTip, .HistorySample = Sent};
+const TControlKind kLed = {.NameText = kTextKindLed, .Build = BuildLed, .ShowReceived = ShowLed, .SwitchOff = SwitchOffLed,
+                           .TipValue = NumberText, .HistorySample = Received};
+const TControlKind kDial = {.NameText = kTextKindDial, .Build = BuildDial, .TipShowsSent = true, .TipValue = DialTip,
+                            .UnitCell = true, .TakeNumber = TakeDialNumber, .HistorySample = Sent};
+const TControlKind kDigit = {.NameText = kTextKindDigit, .Build = BuildSegments, .ShowReceived = ShowDigit,
+                             .SwitchOff = SwitchOffDigit, .TipValue = DigitTip, .ReceivedCell = DigitText,
+                             .HistorySample = Received};
+const TControlKind kBar = {.NameText = kTextKindBar, .Build = BuildBar, .ShowReceived = ShowBar, .TipValue = NumberText,
+                           .HistorySample = Received};
+
+static_assert(KindCheckBox == 1 && KindLed == 2 && KindDial == 3 && KindSegments == 4 && KindBar == 5);
+const TControlKind* const kByKind[] = {nullptr, &kSwitch, &kLed, &kDial, &kDigit, &kBar};
+
 }  // namespace
+
+const TControlKind* ControlKind(uint8_t kind) { return kind < std::size(kByKind) ? kByKind[kind] : nullptr; }
 
 std::wstring DialNumberText(const TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc, double value) {
     if (d.OutValL) return ElcText(floatToStrElc, value);
@@ -179,14 +255,7 @@ std::wstring DialNumberText(const TTypeCompoDonVisual& d, FloatToStrElcFn floatT
 
 void BuildControl(TFenVarnodelt& panel, int i, uint8_t kind, TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc,
                   int32_t& cursor) {
-    switch (kind) {
-        case KindCheckBox: BuildCheckBox(panel, i, d, cursor); break;
-        case KindLed: BuildLed(panel, i, d, cursor); break;
-        case KindDial: BuildDial(panel, i, d, floatToStrElc, cursor); break;
-        case KindSegments: BuildSegments(panel, i, d, cursor); break;
-        case KindBar: BuildBar(panel, i, d, cursor); break;
-        default: break;
-    }
+    if (const TControlKind* row = ControlKind(kind)) row->Build(panel, i, d, floatToStrElc, cursor);
 }
 
 }  // namespace varnodelt

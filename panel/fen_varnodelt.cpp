@@ -6,7 +6,10 @@
 #include "boundary/host_messages.h"
 #include "boundary/texts.h"
 #include "panel/panel_texts.h"
-#include "panel/plugin_object.h"
+
+#include "platform/controls/dial.h"
+#include "platform/controls/led.h"
+#include "platform/controls/push_button.h"
 
 namespace varnodelt {
 

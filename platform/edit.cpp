@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "platform/forms.h"
+#include "platform/form/form.h"
 
 namespace platform {
 

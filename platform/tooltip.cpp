@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/forms.h"
+#include "platform/form/form.h"
 
 namespace platform {
 

@@ -4,12 +4,14 @@
 
 #include "boundary/module_state.h"
 #include "panel/fen_varnodelt.h"
+#include "run/component_controls.h"
 
 namespace varnodelt {
 
 using namespace platform;
 
-TExactValues::TExactValues(TFenVarnodelt& panel) : panel_(panel), entry_(panel), hint_(panel) {
+TExactValues::TExactValues(TFenVarnodelt& panel, TComponentControls& components)
+    : panel_(panel), components_(components), entry_(panel), hint_(panel) {
     panel.OnControlPress = [this](TControl& c, bool doubleClick) { Pressed(c, doubleClick); };
     panel.OnMouseOver = [this](TControl* c) {
         hint_.PointerOver(c != nullptr && !entry_.IsOpen() && ComponentOf(*c) >= 0 ? c : nullptr);
@@ -29,38 +31,21 @@ TExactValues::~TExactValues() {
     panel_.OnKeyPress = nullptr;
 }
 
-const std::vector<TExactValues::Slot>& TExactValues::Slots() {
-    // Construction adds every control before any input arrives; a later count is a rebuild.
-    const int n = panel_.ControlCount();
-    if (n == slotsFor_) return slots_;
-    slotsFor_ = n;
-    slots_.assign(static_cast<size_t>(Visu().Count()), Slot{});
-    for (int p = 0; p < n; ++p) {
-        TControl* c = panel_.Controls(p);
-        const intptr_t t = c->Tag();
-        if (c == panel_.LedFoncTrl || c == panel_.AM || t < 0 || t >= static_cast<intptr_t>(slots_.size())) continue;
-        if (auto* label = dynamic_cast<TLabel*>(c))
-            slots_[t].ValueLabel = label;
-        else
-            slots_[t].Control = c;
-    }
-    return slots_;
-}
+const std::vector<TComponentControls::Slot>& TExactValues::Slots() { return components_.Slots(); }
 
-intptr_t TExactValues::ComponentOf(TControl& control) {
-    const std::vector<Slot>& slots = Slots();
-    const intptr_t t = control.Tag();
-    if (t < 0 || t >= static_cast<intptr_t>(slots.size())) return -1;
-    const Slot& s = slots[t];
-    return s.Control == &control || (s.ValueLabel == &control && s.Control != nullptr) ? t : -1;
+intptr_t TExactValues::ComponentOf(TControl& control) { return components_.ComponentOf(control); }
+
+const TControlKind* TExactValues::TypedKind(TControl& control) {
+    const TControlKind* kind = components_.KindOf(control);
+    return kind != nullptr && kind->TakeNumber != nullptr ? kind : nullptr;
 }
 
 void TExactValues::Pressed(TControl& control, bool doubleClick) {
     hint_.Cancel();
     const intptr_t t = ComponentOf(control);
     if (t < 0) return;
-    auto* dial = dynamic_cast<TJvDialButton*>(Slots()[t].Control);
-    if (dial == nullptr || !dial->Enabled()) return;
+    TControl* dial = Slots()[t].Control;
+    if (TypedKind(*dial) == nullptr || !dial->Enabled()) return;
     if (&control == Slots()[t].ValueLabel || doubleClick) BeginEntry(*dial);
 }
 
@@ -68,8 +53,7 @@ bool TExactValues::KeyDown(UINT vk) {
     hint_.Cancel();
     switch (vk) {
         case VK_RETURN:
-            if (auto* dial = dynamic_cast<TJvDialButton*>(panel_.FocusedControl());
-                dial != nullptr && ComponentOf(*dial) >= 0) {
+            if (TControl* dial = panel_.FocusedControl(); dial != nullptr && TypedKind(*dial) != nullptr) {
                 BeginEntry(*dial);
                 return true;
             }

@@ -9,29 +9,27 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
+#include "run/component_controls.h"
 #include "platform/edit.h"
 #include "platform/tooltip.h"
 
 namespace varnodelt {
 
 class TFenVarnodelt;
-
-// The digit that a segment code shows (with the decimal separator for its point), or the code in
-// hexadecimal where it shows none.
-std::wstring SegmentText(uint64_t code);
+class TComponentControls;
 
 class TExactValues {
 public:
     // Attaches itself to the panel's input (press, pointer, keys); lives as long as the panel.
-    explicit TExactValues(TFenVarnodelt& panel);
+    TExactValues(TFenVarnodelt& panel, TComponentControls& components);
     // Detaches from the panel's input.
     ~TExactValues();
     TExactValues(const TExactValues&) = delete;
     TExactValues& operator=(const TExactValues&) = delete;
 
-    // Opens the field over the value label of dial `dial`, holding its sent value.
-    void BeginEntry(platform::TJvDialButton& dial);
+    // Opens the field over the value label of `dial`, a control of a kind that takes a number,
+    // holding its sent value.
+    void BeginEntry(platform::TControl& dial);
     // Enter in the field: the typed value goes to the dial, or the field shows why it cannot.
     void AcceptEntry(const std::wstring& text);
     // A refused text edited: the reason goes once the text reads.
@@ -53,13 +51,10 @@ public:
     bool CopyTable();
 
 private:
-    struct Slot {
-        platform::TControl* Control = nullptr;   // the component's control, or none
-        platform::TLabel* ValueLabel = nullptr;  // a dial's value label
-    };
-    // The component whose control (or value label) this is; -1 for none.
     intptr_t ComponentOf(platform::TControl& control);
-    const std::vector<Slot>& Slots();
+    const std::vector<TComponentControls::Slot>& Slots();
+    // The component's kind when it takes a typed number, else null.
+    const TControlKind* TypedKind(platform::TControl& control);
     void Pressed(platform::TControl& control, bool doubleClick);
     bool KeyDown(UINT vk);
     bool FindFrom(size_t firstComponent, const std::wstring& prefix);
@@ -67,11 +62,10 @@ private:
     size_t FocusedComponent();
 
     TFenVarnodelt& panel_;
+    TComponentControls& components_;
     platform::TInPlaceEdit entry_;
     platform::TControlHint hint_;
     intptr_t entryDial_ = -1;
-    std::vector<Slot> slots_;
-    int slotsFor_ = -1;  // the control count the slots were made for
     std::wstring search_;
     ULONGLONG lastKey_ = 0;
 };

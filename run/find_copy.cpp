@@ -1,11 +1,11 @@
 // Finding a component by the first letters of its name, and the panel copied as a table.
-#include <bit>
 #include <cstring>
 
 #include "boundary/host_tables.h"
 #include "boundary/module_state.h"
 #include "boundary/texts.h"
 #include "panel/fen_varnodelt.h"
+#include "run/component_controls.h"
 #include "run/exact_values.h"
 #include "run/math_lock.h"
 
@@ -21,14 +21,6 @@ bool StartsWith(const std::wstring& name, const std::wstring& prefix) {
     return name.size() >= prefix.size() &&
            CompareStringOrdinal(name.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
                                 static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
-}
-
-uint16_t KindTextNumber(const TControl* c) {
-    if (dynamic_cast<const TCheckBox*>(c)) return kTextKindSwitch;
-    if (dynamic_cast<const TJvLED*>(c)) return kTextKindLed;
-    if (dynamic_cast<const TJvDialButton*>(c)) return kTextKindDial;
-    if (dynamic_cast<const TJvSegmentedLEDDisplay*>(c)) return kTextKindDigit;
-    return kTextKindBar;
 }
 
 }  // namespace
@@ -65,7 +57,7 @@ void TExactValues::FindNext() {
 }
 
 bool TExactValues::FindFrom(size_t first, const std::wstring& prefix) {
-    const std::vector<Slot>& slots = Slots();
+    const std::vector<TComponentControls::Slot>& slots = Slots();
     const size_t n = slots.size();
     for (size_t k = 0; k < n; ++k) {
         const size_t t = (first + k) % n;
@@ -83,7 +75,7 @@ std::wstring TExactValues::TableText() {
         double sent, received;
     };
     std::vector<Row> rows;
-    const std::vector<Slot>& slots = Slots();
+    const std::vector<TComponentControls::Slot>& slots = Slots();
     {
         // One moment for every value of the table.
         MathLockGuard lock;
@@ -97,12 +89,11 @@ std::wstring TExactValues::TableText() {
     std::wstring kinds[kTextKindBar - kTextKindSwitch + 1];
     for (uint16_t n = kTextKindSwitch; n <= kTextKindBar; ++n) kinds[n - kTextKindSwitch] = LangStr(n);
     for (const Row& r : rows) {
-        const TControl* c = slots[r.t].Control;
-        const bool digit = dynamic_cast<const TJvSegmentedLEDDisplay*>(c) != nullptr;
-        const bool dial = dynamic_cast<const TJvDialButton*>(c) != nullptr;
-        text += ComponentName(RefAc[r.t]) + L"\t" + kinds[KindTextNumber(c) - kTextKindSwitch] + L"\t" + FloatToStr(r.sent) + L"\t" +
-                (digit ? SegmentText(std::bit_cast<uint64_t>(r.received)) : FloatToStr(r.received)) + L"\t" +
-                (dial ? FieldText(Visu()[r.t].TypeOpC) : L"") + L"\r\n";
+        const TControlKind* kind = components_.KindOf(*slots[r.t].Control);
+        if (kind == nullptr) continue;
+        text += ComponentName(RefAc[r.t]) + L"\t" + kinds[kind->NameText - kTextKindSwitch] + L"\t" + FloatToStr(r.sent) + L"\t" +
+                (kind->ReceivedCell ? kind->ReceivedCell(r.received) : FloatToStr(r.received)) + L"\t" +
+                (kind->UnitCell ? FieldText(Visu()[r.t].TypeOpC) : L"") + L"\r\n";
     }
     return text;
 }

@@ -6,7 +6,7 @@
 
 namespace varnodelt {
 
-TLivePanel::TLivePanel() { exactValues_ = std::make_unique<TExactValues>(*this); }
+TLivePanel::TLivePanel() { exactValues_ = std::make_unique<TExactValues>(*this, components_); }
 
 TLivePanel::~TLivePanel() {
     // No message reaches this object from here on, its window's last ones included.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "panel/fen_varnodelt.h"
+#include "run/component_controls.h"
+#include "platform/controls/dial.h"
 #include "platform/entry.h"
 
 namespace varnodelt {
@@ -33,6 +35,8 @@ public:
     void WindowGone() override;
     void BroughtUpToDate(platform::TControl& c) override;
 
+    // Which control shows which component, and its kind.
+    TComponentControls& Components() { return components_; }
     // Typed dial values, value tips, finding by name, copying (run/exact_values.h).
     TExactValues& ExactValues() { return *exactValues_; }
 
@@ -42,7 +46,7 @@ private:
     void Start();
     void Stop();
     // A control that shows its component's received value (not the run LED).
-    bool Refreshed(const platform::TControl& c) const;
+    bool Refreshed(platform::TControl& c);
     // The lock taken around one control's read of its received value.
     void RefreshControl(platform::TControl& c);
     void MarkAllStale();
@@ -58,6 +62,7 @@ private:
     bool inTransition_ = false;  // a start or stop is under way on the stack
     bool gone_ = false;
     platform::UniqueHandle stopping_;  // the previous run's thread, until it has ended
+    TComponentControls components_{*this};
     std::unique_ptr<TExactValues> exactValues_;
 };
 

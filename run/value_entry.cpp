@@ -33,10 +33,10 @@ std::wstring Worded(const TypedValue& typed, const std::wstring& unit, wchar_t s
 
 }  // namespace
 
-void TExactValues::BeginEntry(TJvDialButton& dial) {
+void TExactValues::BeginEntry(TControl& dial) {
     const intptr_t t = ComponentOf(dial);
     if (t < 0 || Slots()[t].ValueLabel == nullptr) return;
-    TLabel& label = *Slots()[t].ValueLabel;
+    TControl& label = *Slots()[t].ValueLabel;
     hint_.Cancel();
     panel_.SetFocusedControl(&dial);
     panel_.ScrollInView(&label);
@@ -58,8 +58,9 @@ void TExactValues::BeginEntry(TJvDialButton& dial) {
 
 void TExactValues::AcceptEntry(const std::wstring& text) {
     const intptr_t t = entryDial_;
-    auto* dial = t >= 0 ? dynamic_cast<TJvDialButton*>(Slots()[t].Control) : nullptr;
-    if (dial == nullptr) {
+    TControl* dial = t >= 0 ? Slots()[t].Control : nullptr;
+    const TControlKind* kind = dial != nullptr ? TypedKind(*dial) : nullptr;
+    if (kind == nullptr) {
         entry_.Close();
         return;
     }
@@ -70,7 +71,7 @@ void TExactValues::AcceptEntry(const std::wstring& text) {
         entry_.SetError(Worded(typed, unit, separator));
         return;
     }
-    if (!panel_.SetDialValue(*dial, *typed.Value)) {
+    if (!kind->TakeNumber(panel_, *dial, *typed.Value)) {
         entry_.SetError(LangStr(kTextNoTypedValue));
         return;
     }

@@ -1,6 +1,8 @@
 // A top-level form that draws its windowless controls itself: double-buffered, only the
 // rectangles of changed controls repainted, a vertical scroll bar whenever the content is taller
-// than the client area. Knows nothing of hosts or components.
+// than the client area. Knows nothing of hosts or components. Its methods live by concern beside
+// this header: the window and its messages (window.cpp, input.cpp), the children and focus
+// (form.cpp), paint (paint.cpp), scrolling (scrolling.cpp), pixels per inch (dpi.cpp).
 #pragma once
 
 #include <windows.h>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "platform/band_index.h"
-#include "platform/controls.h"
+#include "platform/controls/control.h"
+#include "platform/form/access_host.h"
+#include "platform/form/scroll_bar.h"
 
 namespace platform {
 
@@ -48,29 +52,12 @@ struct TFormDesign {
     int PixelsPerInch = 0;
 };
 
+class TBackBuffer;
 class TFormAccessibility;
-
-// VertScrollBar: Range is the height of the scrollable content.
-class TControlScrollBar {
-public:
-    int Range() const { return range_; }
-    void SetRange(int v);
-    int Position() const { return position_; }
-    void SetPosition(int v);
-    bool Visible() const;  // shown while Range exceeds the client height
-
-private:
-    friend class TForm;
-    explicit TControlScrollBar(TForm& form) : form_(form) {}
-    TForm& form_;
-    int range_ = 0;
-    int designRange_ = 0;  // the range at 96 pixels per inch
-    int position_ = 0;
-};
 
 // Every method and every handler runs on the thread that made the form, its window's thread;
 // a control the form passes or returns is the form's child, the form's to delete.
-class TForm : public TObject, public TControlParent {
+class TForm : public TObject, public TControlParent, private TScrollTarget, private TAccessibleHost {
 public:
     explicit TForm(const TFormDesign& design);
     // Destroys the window and every child control.
@@ -183,8 +170,8 @@ public:
     // The size of a one-line text in the form's font (height: the font's line).
     SIZE TextExtent(std::wstring_view text) const final;
 
-    // Accessibility clients' view of the form (platform/accessible.h); made on first use, the
-    // form's (clients' references to it outlive the form, disconnected).
+    // Accessibility clients' view of the form (platform/form/accessibility.h); made on first use,
+    // the form's (clients' references to it outlive the form, disconnected).
     TFormAccessibility& Accessibility();
 
 private:
@@ -194,10 +181,27 @@ private:
     void ChildAccessChanged(TControl& child, TAccessChange what) final;
     void ChildGone(TControl& child) final;
     const TDialValueHook& DialValueHook() const final { return OnDialValue; }
-    friend class TControlScrollBar;
-    friend class TFormAccessibility;
-    // Platform/dpi.cpp: the window's pixels per inch, the design scaled to them.
-    static int WindowDpi(HWND hwnd);
+    // What its scroll bar asks of the form (TScrollTarget).
+    int ScrollPage() const final { return clientH_; }
+    int ScrollPixelsPerInch() const final { return dpi_; }
+    void ScrollChanged(bool moved) final;
+    // What its accessibility asks of the form (TAccessibleHost).
+    HWND AccessWindow() const final { return hwnd_; }
+    std::wstring AccessCaption() const final { return caption_; }
+    bool AccessVisible() const final { return Visible(); }
+    uint64_t LayoutVersion() const final { return layoutVersion_; }
+    uint32_t ChildCount() const final { return static_cast<uint32_t>(ControlCount()); }
+    TControl* ChildAt(uint32_t order) const final { return At(order); }
+    TControl* ChildAtPoint(int contentX, int contentY) const final { return ControlAt(contentX, contentY); }
+    RECT ContentInView() const final {
+        const int top = vertScrollBar_.Position();
+        return {0, top, clientW_, top + clientH_};
+    }
+    TControl* FocusedChild() const final { return focused_; }
+    void FocusChild(TControl& child) final { SetFocusedControl(&child); }
+    void BringChildUpToDate(TControl& child) final { BringUpToDate(child); }
+    void SetAccessHandler(UINT msg, std::function<void()> handler) final;
+    // Platform/form/dpi.cpp: the design scaled to the window's pixels per inch.
     void CreateFontForDpi();
     void ResizeClientForDpi(int designWidth, int designHeight);
     void RescaleControls(int oldDpi);
@@ -263,8 +267,7 @@ private:
     // WS_VISIBLE as last shown or hidden, so that a setter asks no system call.
     bool shown_ = false;
     // The back buffer of every paint: one per size of the client area.
-    struct PaintBuffer;
-    std::unique_ptr<PaintBuffer> buffer_;
+    std::unique_ptr<TBackBuffer> buffer_;
     mutable HDC measureDC_ = nullptr;
     // Cleared by the destructor; lets the window procedure notice a form freed by its own handler.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

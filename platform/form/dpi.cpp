@@ -1,58 +1,10 @@
-// The form's pixels per inch: read from its window, its design scaled to them, and scaled again
-// when the system moves the window to another.
-#include "platform/dpi.h"
+// The form's pixels per inch: its design scaled to them when the window is made, and scaled
+// again when the system moves the window to another.
+#include "platform/form/form.h"
 
-#include "platform/accessible.h"
-#include "platform/forms.h"
+#include "platform/system_dpi.h"
 
 namespace platform {
-
-namespace {
-
-template <class F>
-F User32(const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
-}
-
-int ScreenDpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen) ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
-}
-
-}  // namespace
-
-int SystemMetricAt96(int index) {
-    using Fn = int(WINAPI*)(int, UINT);
-    static const Fn forDpi = User32<Fn>("GetSystemMetricsForDpi");
-    if (forDpi) return forDpi(index, 96);
-    return MulDiv(GetSystemMetrics(index), 96, ScreenDpi());
-}
-
-void AdjustWindowRectForDpi(RECT& r, DWORD style, DWORD exStyle, int dpi) {
-    using Fn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-    static const Fn forDpi = User32<Fn>("AdjustWindowRectExForDpi");
-    if (forDpi && forDpi(&r, style, FALSE, exStyle, static_cast<UINT>(dpi))) return;
-    AdjustWindowRectEx(&r, style, FALSE, exStyle);
-}
-
-void TControl::ApplyScaledDesign() {
-    // Edges are scaled, not sizes: controls that touch at 96 per inch touch at every DPI.
-    const RECT d = design_;
-    const int l = ScaleValue(d.left), t = ScaleValue(d.top);
-    ApplyBounds(l, t, ScaleValue(d.right) - l, ScaleValue(d.bottom) - t);
-}
-
-int TForm::WindowDpi(HWND hwnd) {
-    using Fn = UINT(WINAPI*)(HWND);
-    static const Fn forWindow = User32<Fn>("GetDpiForWindow");
-    if (forWindow) {
-        const UINT dpi = forWindow(hwnd);
-        if (dpi > 0) return static_cast<int>(dpi);
-    }
-    return ScreenDpi();
-}
 
 void TForm::CreateFontForDpi() {
     HFONT font = CreateFontW(Scale(designFontHeight_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -85,9 +37,7 @@ void TForm::RescaleControls(int oldDpi) {
         c->ApplyScaledDesign();
         c->ParentChanged();  // labels fit their texts in the new font
     }
-    auto& sb = vertScrollBar_;
-    sb.range_ = Scale(sb.designRange_);
-    sb.position_ = MulDiv(sb.position_, dpi_, oldDpi);
+    vertScrollBar_.Rescale(dpi_, oldDpi);
     bands_.MarkDirty();
     ++layoutVersion_;
 }

@@ -1,4 +1,4 @@
-// The live display: segment codes of a seven-segment component turned into the digit shown.
+// The segment codes a seven-segment component writes, and the digit each shows.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,9 @@ extern const SegDigit SegDigits[10];
 
 // The digit of code x (empty when no row matches) and whether its point bit is set.
 std::wstring SegToDigit(uint64_t x, bool& dp);
+
+// The digit that a segment code shows (with the decimal separator for its point), or the code in
+// hexadecimal where it shows none.
+std::wstring SegmentText(uint64_t code);
 
 }  // namespace varnodelt

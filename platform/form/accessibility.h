@@ -1,7 +1,8 @@
 // A form's controls as Active Accessibility sees them: the form's client object, whose children
-// are its controls in visual order (top to bottom, then left to right), child ids from 1. Runs on
-// the form's thread only; clients on other threads and in other processes are reached through
-// COM, which calls back on this thread.
+// are its controls in visual order (top to bottom, then left to right), and the events told of
+// their changes. Knows the form only through TAccessibleHost. Runs on the form's thread only;
+// clients on other threads and in other processes are reached through COM, which calls back on
+// this thread.
 #pragma once
 
 #include <windows.h>
@@ -9,16 +10,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/controls.h"
+#include "platform/controls/control.h"
+#include "platform/form/accessible_object.h"
 
 namespace platform {
 
-class TForm;
-class TAccessibleForm;
+class TAccessibleHost;
 
-class TFormAccessibility {
+class TFormAccessibility final : public TAccessTree {
 public:
-    explicit TFormAccessibility(TForm& form);
+    explicit TFormAccessibility(TAccessibleHost& form);
     // Disconnects the clients still holding the form's object.
     ~TFormAccessibility();
     TFormAccessibility(const TFormAccessibility&) = delete;
@@ -36,21 +37,17 @@ public:
     // Tells the changes noted so far.
     void Flush();
 
-    TForm& Form() const { return form_; }
-    int ChildCount();
-    // Child id 1..ChildCount, else nullptr.
-    TControl* Child(long id);
-    long ChildId(TControl& control);
-    // Brought up to date first, with the states the form adds.
-    TAccessInfo InfoOf(TControl& control);
-    // The control's rectangle on the screen.
-    RECT ScreenRect(const TControl& control) const;
-    // The control at a point of the client area, or nullptr.
-    TControl* ControlAt(POINT client) const;
+    TAccessibleHost& Host() const override { return form_; }
+    int ChildCount() override;
+    TControl* Child(long id) override;
+    long ChildId(TControl& control) override;
+    TAccessInfo InfoOf(TControl& control) override;
+    RECT ScreenRect(const TControl& control) const override;
+    TControl* ControlAt(POINT client) const override;
 
 private:
     void Order();
-    TForm& form_;
+    TAccessibleHost& form_;
     std::vector<TControl*> order_;
     uint64_t orderVersion_ = ~uint64_t{0};
     std::vector<TControl*> pending_;
