@@ -14,6 +14,12 @@ command -v ninja >/dev/null || need+=(ninja-build)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v llvm-windres >/dev/null || command -v llvm-windres-14 >/dev/null \
   || ls /usr/lib/llvm-*/bin/llvm-windres >/dev/null 2>&1 || need+=(llvm)
+# The native tests: clang, and its run times of the sanitizers and of libFuzzer.
+command -v clang++ >/dev/null || need+=(clang)
+rt=$(clang++ -print-runtime-dir 2>/dev/null || true)
+for lib in asan ubsan_standalone fuzzer; do
+  if [ ! -f "$rt/libclang_rt.$lib-x86_64.a" ]; then need+=(libclang-rt-dev); break; fi
+done
 
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then
