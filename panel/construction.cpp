@@ -6,6 +6,7 @@
 #include "boundary/texts.h"
 #include "panel/control_kinds.h"
 #include "panel/fen_varnodelt.h"
+#include "panel/layout.h"
 #include "panel/siblings.h"
 
 namespace varnodelt {
@@ -59,7 +60,7 @@ void TFenVarnodelt::FormCreate(TObject*) {
         SendLine(L" FloatToStrElc=nil, error = 3");
         return;
     }
-    int32_t cursor = 55;
+    int32_t cursor = kFirstTop;
     SetCaption(LangStr(kTextCaption));
     TabVisu.SetLength(CompoCount);
     kinds_.assign(static_cast<size_t>(CompoCount), 0);

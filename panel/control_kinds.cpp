@@ -9,6 +9,7 @@
 #include "boundary/module_state.h"
 #include "boundary/text_numbers.h"
 #include "panel/fen_varnodelt.h"
+#include "panel/layout.h"
 #include "panel/segment_codes.h"
 #include "panel/siblings.h"
 #include "platform/controls/check_box.h"
@@ -24,21 +25,11 @@ using namespace platform;
 
 namespace {
 
-constexpr int kLeft = 5;
-
 AComposant& Compo(int i) { return RefAc[i]; }
 
-// Positions and sizes are 32-bit: a sum that leaves that range is the range error, found before
-// the control or label it belongs to is added.
-int32_t Checked32(int64_t v) {
-    if (v < INT32_MIN || v > INT32_MAX) throw ERangeError();
-    return static_cast<int32_t>(v);
-}
-
-// The layout cursor below `control`; its right edge and the Left of its labels are checked too.
-int32_t CursorBelow(const TControl& control, int32_t cursor) {
-    Checked32(int64_t{kLeft} + control.DesignWidth() + 1);
-    return Checked32(int64_t{cursor} + control.DesignHeight() + 1);
+// The layout cursor below `control` (panel/layout.h).
+int32_t Below(const TControl& control, int32_t cursor) {
+    return CursorBelow(cursor, control.DesignWidth(), control.DesignHeight());
 }
 
 // A label one pixel right of `control`. The layout is at 96 pixels per inch; the panel scales
@@ -47,10 +38,10 @@ TLabel* AddLabel(TFenVarnodelt& panel, const TControl& control, int32_t top, con
                  intptr_t tag) {
     auto label = std::make_unique<TLabel>();
     label->SetTop(top);
-    label->SetLeft(kLeft + control.DesignWidth() + 1);
+    label->SetLeft(LabelLeft(control.DesignWidth()));
     label->SetCaption(caption);
     label->SetTag(tag);
-    Checked32(int64_t{top} + label->Height());
+    CheckLabelBottom(top, label->Height());
     return panel.InsertControl(std::move(label));
 }
 
@@ -62,7 +53,7 @@ void AddNameLabel(TFenVarnodelt& panel, TControl& control, int i, int32_t top) {
 void BuildCheckBox(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
     auto box = std::make_unique<TCheckBox>();
     box->SetTop(cursor);
-    box->SetLeft(kLeft);
+    box->SetLeft(kControlLeft);
     box->SetCaption(ComponentName(Compo(i)));
     box->SetColor(static_cast<TColor>(d.Couleur));
     if (d.Max == 0.0) {
@@ -74,7 +65,7 @@ void BuildCheckBox(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToS
     }
     box->SetTag(i);
     box->OnClick = [&panel](TObject* s) { panel.OnClickInt(s); };
-    const int32_t next = CursorBelow(*box, cursor);
+    const int32_t next = Below(*box, cursor);
     panel.InsertControl(std::move(box));
     cursor = next;
 }
@@ -82,12 +73,12 @@ void BuildCheckBox(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToS
 void BuildLed(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
     auto led = std::make_unique<TJvLED>();
     led->SetTop(cursor);
-    led->SetLeft(kLeft);
+    led->SetLeft(kControlLeft);
     led->SetStatus(false);
     led->SetColorOff(panel.Color());
     led->SetColorOn(static_cast<TColor>(d.Couleur));
     led->SetTag(i);
-    const int32_t next = CursorBelow(*led, cursor);
+    const int32_t next = Below(*led, cursor);
     TJvLED* added = panel.InsertControl(std::move(led));
     AddNameLabel(panel, *added, i, cursor);
     cursor = next;
@@ -100,7 +91,7 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
 
     auto dial = std::make_unique<TJvDialButton>();
     dial->SetTop(cursor);
-    dial->SetLeft(kLeft);
+    dial->SetLeft(kControlLeft);
     dial->SetPointerShape(psTriangle);
     dial->SetTickStyle(tsNone);
     dial->SetParentColor(false);
@@ -123,15 +114,15 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
     dial->SetTag(i);
     dial->OnChange = [&panel](TObject* s) { panel.OnChangeRota(s); };
     Visu()[i] = d;
-    const int32_t next = CursorBelow(*dial, cursor);
+    const int32_t next = Below(*dial, cursor);
     TJvDialButton* added = panel.InsertControl(std::move(dial));
 
-    AddNameLabel(panel, *added, i, cursor + 10);
+    AddNameLabel(panel, *added, i, LabelTop(cursor, kDialNameDrop));
     // The first value text shows the value written, also where the position was cut to the
     // dial's range.
     const double value = Compo(i).TypeEnvCtrl;
     const std::wstring text = DialNumberText(d, floatToStrElc, value) + L" " + FieldText(d.TypeOpC);
-    TLabel* valueLabel = AddLabel(panel, *added, cursor + 25, text, i);
+    TLabel* valueLabel = AddLabel(panel, *added, LabelTop(cursor, kDialValueDrop), text, i);
     valueLabel->SetFontColor(clBlue);
     added->SetAccessValueFrom(valueLabel);
     cursor = next;
@@ -140,14 +131,14 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
 void BuildSegments(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
     auto display = std::make_unique<TJvSegmentedLEDDisplay>();
     display->SetTop(cursor);
-    display->SetLeft(kLeft);
+    display->SetLeft(kControlLeft);
     display->SetColor(panel.Color());
     display->SetParentColor(false);
     display->SetSegmentUnlitColor(panel.Color());
     display->SetSegmentLitColor(static_cast<TColor>(d.Couleur));
     display->SetTag(i);
     display->Digits().Add()->SetUseDP(d.LogOnOff != 0);
-    const int32_t next = CursorBelow(*display, cursor);
+    const int32_t next = Below(*display, cursor);
     TJvSegmentedLEDDisplay* added = panel.InsertControl(std::move(display));
     AddNameLabel(panel, *added, i, cursor);
     cursor = next;
@@ -157,7 +148,7 @@ void BuildSegments(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToS
 void BuildBar(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
     auto bar = std::make_unique<TJvProgressBar>();
     bar->SetTop(cursor);
-    bar->SetLeft(kLeft);
+    bar->SetLeft(kControlLeft);
     bar->SetBackgroundColor(panel.Color());
     bar->SetBarColor(static_cast<TColor>(d.Couleur));
     bar->SetPosition(RoundToInt32(d.Max));
@@ -173,7 +164,7 @@ void BuildBar(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElc
         bar->SetHeight(17);
     }
     bar->SetTag(i);
-    const int32_t next = CursorBelow(*bar, cursor);
+    const int32_t next = Below(*bar, cursor);
     TJvProgressBar* added = panel.InsertControl(std::move(bar));
     AddNameLabel(panel, *added, i, cursor);
     cursor = next;

@@ -1,5 +1,7 @@
 #include "run/value_text.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 
@@ -70,6 +72,45 @@ std::optional<Number> LeadingNumber(std::wstring_view s, wchar_t separator) {
     return n;
 }
 
+// A number n x 10^power as d.ddd x 10^Exponent: its significant digits without leading or
+// trailing zeros (none for zero).
+struct Magnitude {
+    std::string Digits;
+    long long Exponent = 0;
+};
+
+Magnitude MagnitudeOf(const Number& n, long long power) {
+    Magnitude m;
+    long long before = 0, zeros = 0;  // digits before the point; zeros before the first other
+    bool point = false;
+    for (char c : n.Ascii) {
+        if (c == '-') continue;
+        if (c == '.') {
+            point = true;
+            continue;
+        }
+        if (!point) ++before;
+        if (m.Digits.empty() && c == '0')
+            ++zeros;
+        else
+            m.Digits += c;
+    }
+    while (!m.Digits.empty() && m.Digits.back() == '0') m.Digits.pop_back();
+    m.Exponent = power + before - zeros - 1;
+    return m;
+}
+
+// Beyond the largest Double (1.7976931348623157E308) but below 1.797693134862325E308, a number
+// shows in the general text of 15 digits as the largest Double does, 1.79769313486232E308: it is
+// that Double, so that every value's text reads back.
+bool ShownAsLargest(const Magnitude& m) {
+    constexpr std::string_view kBound = "1797693134862325";  // x 10^308, not included
+    if (m.Exponent != 308) return false;
+    std::string digits = m.Digits;
+    digits.resize(std::max(digits.size(), kBound.size()), '0');
+    return std::string_view(digits).substr(0, kBound.size()) < kBound;
+}
+
 }  // namespace
 
 TypedValue ReadTypedValue(std::wstring_view text, std::wstring_view unit, wchar_t separator) {
@@ -96,8 +137,11 @@ TypedValue ReadTypedValue(std::wstring_view text, std::wstring_view unit, wchar_
     double value = 0;
     const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     if (error == std::errc::result_out_of_range) {
-        // Beyond the Double range upward there is no value; downward it is zero.
-        if (power < 0) return {0.0, TRefusal::None, L""};
+        // Below the smallest Double the value is zero; above the largest there is none, but for
+        // the largest Double's own text.
+        const Magnitude m = MagnitudeOf(*number, power);
+        if (m.Digits.empty() || m.Exponent < 0) return {0.0, TRefusal::None, L""};
+        if (ShownAsLargest(m)) return {number->Ascii[0] == '-' ? -DBL_MAX : DBL_MAX, TRefusal::None, L""};
         return {std::nullopt, TRefusal::TooLarge, std::wstring(text)};
     }
     if (error != std::errc() || end != ascii.data() + ascii.size())

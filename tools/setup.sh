@@ -23,6 +23,12 @@ command -v fc-match >/dev/null || need+=(fontconfig)
 [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || need+=(fonts-dejavu-core)
 [ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || need+=(fonts-wqy-microhei)
 [ -f /usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf ] || need+=(fonts-lohit-deva)
+# The native tests: clang, and its run times of the sanitizers and of libFuzzer.
+command -v clang++ >/dev/null || need+=(clang)
+rt=$(clang++ -print-runtime-dir 2>/dev/null || true)
+for lib in asan ubsan_standalone fuzzer; do
+  if [ ! -f "$rt/libclang_rt.$lib-x86_64.a" ]; then need+=(libclang-rt-dev); break; fi
+done
 
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then

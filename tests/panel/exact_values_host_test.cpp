@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <thread>
 
 #include "tests/support/host.h"
 #include "tests/support/panel_host.h"
@@ -344,6 +345,27 @@ protected:
         Received(blank, std::bit_cast<double>(uint64_t{0x73}));
         Received(level, 42.5);
     }
+    // Ctrl+C on the focused panel; what the clipboard then holds as text.
+    std::wstring CopyWithCtrlC() {
+        if (!OpenClipboard(host.Handle())) return L"(no clipboard)";
+        EmptyClipboard();
+        CloseClipboard();
+        SetFocus(panel);
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        Key(panel, 'C');
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+
+        if (!OpenClipboard(host.Handle())) return L"(no clipboard)";
+        HANDLE data = GetClipboardData(CF_UNICODETEXT);
+        std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
+        if (data) GlobalUnlock(data);
+        CloseClipboard();
+        return text;
+    }
     // Rests the pointer on component k's control until its tip shows; the tip's text.
     std::wstring TipOver(int k) {
         SendMessageW(panel, WM_MOUSEMOVE, 0, Centre(k));
@@ -384,23 +406,7 @@ TEST_F(SampleCircuit, AShownTipFollowsTheValueDuringARun) {
 }
 
 TEST_F(SampleCircuit, CtrlCCopiesOneTabSeparatedLinePerComponent) {
-    ASSERT_TRUE(OpenClipboard(host.Handle()));
-    EmptyClipboard();
-    CloseClipboard();
-    SetFocus(panel);
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    Key(panel, 'C');
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
-
-    ASSERT_TRUE(OpenClipboard(host.Handle()));
-    HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
-    if (data) GlobalUnlock(data);
-    CloseClipboard();
+    const std::wstring text = CopyWithCtrlC();
     EXPECT_EQ(text, Localised(L"Name\tKind\tSent\tReceived\tUnit\r\n"
                               L"SW0\tswitch\t1\t0\t\r\n"
                               L"LED1\tLED\t0\t0.25\t\r\n"
@@ -453,6 +459,33 @@ TEST_F(ForeignLanguageCircuit, TipsAndTheCopiedTableWriteNumbersInTheUsersLocale
     EXPECT_EQ(text.substr(0, text.find(L"\r\n")), header);
     EXPECT_NE(text.find(L"LED1\t" + Text(447) + L"\t0\t" + Localised(L"0.25") + L"\t\r\n"), std::wstring::npos) << text.size();
     EXPECT_NE(text.find(L"BAR6\t" + Text(450) + L"\t0\t" + Localised(L"42.5") + L"\t\r\n"), std::wstring::npos);
+}
+
+// The simulation holds the maths lock over an update of two values while Ctrl+C is pressed: the
+// copy waits for the lock and shows the update whole. The holder records whether the table was
+// copied while it held the lock; it lets go after half a second if nothing came.
+TEST_F(SampleCircuit, CtrlCReadsTheValuesUnderTheMathsLock) {
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE copied = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool copiedWhileHeld = false;
+    std::thread simulation([&] {
+        WaitForSingleObject(math.Mutex(), INFINITE);
+        comps[lamp].TypeRecCtrl = 0.5;
+        SetEvent(held);
+        copiedWhileHeld = WaitForSingleObject(copied, 500) == WAIT_OBJECT_0;
+        comps[level].TypeRecCtrl = 20;
+        comps[lamp].TypeRecCtrl = 0.75;
+        ReleaseMutex(math.Mutex());
+    });
+    WaitForSingleObject(held, INFINITE);
+    const std::wstring text = CopyWithCtrlC();
+    SetEvent(copied);
+    simulation.join();
+    CloseHandle(held);
+    CloseHandle(copied);
+    EXPECT_FALSE(copiedWhileHeld);
+    EXPECT_NE(text.find(Localised(L"LED1\tLED\t0\t0.75\t\r\n")), std::wstring::npos) << text.size();
+    EXPECT_NE(text.find(L"BAR6\tbar\t0\t20\t\r\n"), std::wstring::npos);
 }
 
 // ---- Finding by name ----
