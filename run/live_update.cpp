@@ -9,7 +9,7 @@ namespace varnodelt {
 
 using namespace platform;
 
-bool TLivePanel::Refreshed(TControl& c) {
+bool TLivePanel::ShowsReceived(TControl& c) {
     const TControlKind* kind = components_.KindOf(c);
     return kind != nullptr && kind->ShowReceived != nullptr;
 }
@@ -26,7 +26,7 @@ void TLivePanel::RefreshControl(TControl& c) {
 }
 
 void TLivePanel::BroughtUpToDate(TControl& c) {
-    if (!Refreshed(c)) return;
+    if (!ShowsReceived(c)) return;
     RefreshControl(c);
     fresh_.push_back(&c);
 }
@@ -34,7 +34,7 @@ void TLivePanel::BroughtUpToDate(TControl& c) {
 void TLivePanel::MarkAllStale() {
     fresh_.clear();
     for (int p = 0; p < ControlCount(); ++p)
-        if (TControl* c = Controls(p); Refreshed(*c)) c->MarkStale();
+        if (TControl* c = Controls(p); ShowsReceived(*c)) c->MarkStale();
 }
 
 void TLivePanel::WMAffMesTd(TMessage& Message) {
@@ -46,7 +46,7 @@ void TLivePanel::WMAffMesTd(TMessage& Message) {
     ControlsInView(inView);
     const int stops = stops_;
     for (TControl* c : inView) {
-        if (!Refreshed(*c)) continue;
+        if (!ShowsReceived(*c)) continue;
         c->MarkStale();
         BringUpToDate(*c);
         // With the lock free again, so that an input handled here finds it.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/form/accessibility.h"
+#include "platform/form/accessible_controls.h"
 #include "platform/sysutils.h"
 
 namespace platform {
@@ -37,7 +37,7 @@ void TForm::ChildBoundsChanged(bool moved, bool vertical) {
 }
 
 void TForm::ChildAccessChanged(TControl& child, TAccessChange what) {
-    if (!destroying_) Accessibility().Changed(child, what);
+    if (!destroying_) AccessibleControls().Changed(child, what);
 }
 
 void TForm::ChildGone(TControl& child) {
@@ -109,12 +109,12 @@ void TForm::SetFocusedControl(TControl* control) {
     if (control) {
         control->Invalidate();
         ScrollInView(control);
-        Accessibility().FocusChanged(*control);
+        AccessibleControls().FocusChanged(*control);
     }
 }
 
-TFormAccessibility& TForm::Accessibility() {
-    if (!access_) access_ = std::make_unique<TFormAccessibility>(static_cast<TAccessibleHost&>(*this));
+TAccessibleControls& TForm::AccessibleControls() {
+    if (!access_) access_ = std::make_unique<TAccessibleControls>(static_cast<TAccessibleHost&>(*this));
     return *access_;
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/entry.h"
-#include "platform/form/accessibility.h"
+#include "platform/form/accessible_controls.h"
 #include "platform/form/back_buffer.h"
 #include "platform/sysutils.h"
 #include "platform/system_dpi.h"
@@ -289,7 +289,7 @@ LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_WINDOWPOSCHANGED: return WmWindowPosChanged(wp, lp);
         case WM_SIZE: return WmSize(lp);
         case WM_CLOSE: Close(); return 0;
-        case WM_GETOBJECT: return Accessibility().GetObject(wp, lp);
+        case WM_GETOBJECT: return AccessibleControls().GetObject(wp, lp);
         case WM_DPICHANGED: return DpiChanged(wp, lp);
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
         case WM_HELP: Help(); return TRUE;
