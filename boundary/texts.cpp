@@ -25,4 +25,33 @@ std::wstring LangStr(uint16_t n) {
     return std::wstring(text, static_cast<size_t>(length));
 }
 
+std::wstring FillIn(std::wstring_view text, std::initializer_list<std::wstring_view> values) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        const size_t k = i + 1 < text.size() && c == L'%' ? static_cast<size_t>(text[i + 1] - L'1') : ~size_t{0};
+        if (k < 9) {
+            if (k < values.size()) out += values.begin()[k];
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+platform::TScript LanguageScript(uint16_t lang) {
+    using platform::TScript;
+    switch (lang) {
+        case 1: return TScript::Arabic;
+        case 4: return TScript::TraditionalChinese;
+        case 13: return TScript::Hebrew;
+        case 17: return TScript::Japanese;
+        case 25: return TScript::Cyrillic;
+        case 57: return TScript::Devanagari;
+        default: return TScript::Latin;
+    }
+}
+
 }  // namespace varnodelt

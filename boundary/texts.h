@@ -2,19 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+
+#include "boundary/text_numbers.h"
+#include "platform/font_fallback.h"
 
 namespace varnodelt {
-
-// Text numbers looked up by the library.
-enum : uint16_t {
-    kTextParam = 1,      // handed out by GetParam
-    kTextCaption = 2,    // the panel's caption
-    kTextAtTime = 57,    // between date and time in the end line
-    kTextOff = 168,      // the On/Off button stopped; the stop line
-    kTextOn = 211,       // the On/Off button running; the start line
-    kTextEnd = 222,      // first word of the end line
-};
 
 // Whether the host's language number is one of the thirteen the table holds.
 bool LanguageAccepted(uint16_t lang);
@@ -22,5 +17,12 @@ bool LanguageAccepted(uint16_t lang);
 // Text n in the language NumLg. An unaccepted NumLg becomes 9 (English) for good; a number the
 // table does not hold gives the empty text. Nothing is cached.
 std::wstring LangStr(uint16_t n);
+
+// `text` with %1 .. %9 replaced by the values given, in that order; a % before anything else
+// stays as it is. A value is put in once, never read again for place holders.
+std::wstring FillIn(std::wstring_view text, std::initializer_list<std::wstring_view> values);
+
+// The script that the texts of language `lang` are written in (an unaccepted one reads as English).
+platform::TScript LanguageScript(uint16_t lang);
 
 }  // namespace varnodelt

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/entry.h"
-#include "platform/forms.h"
+#include "platform/form/form.h"
 
 namespace hostkit {
 

@@ -6,6 +6,7 @@
 #include "boundary/texts.h"
 #include "panel/control_kinds.h"
 #include "panel/fen_varnodelt.h"
+#include "panel/layout.h"
 #include "panel/siblings.h"
 
 namespace varnodelt {
@@ -46,6 +47,10 @@ std::optional<OwnRowFound> FindOwnRow() {
 
 }  // namespace
 
+const TControlKind* TFenVarnodelt::KindOf(intptr_t t) const {
+    return t >= 0 && static_cast<size_t>(t) < kinds_.size() ? ControlKind(kinds_[t]) : nullptr;
+}
+
 void TFenVarnodelt::FormCreate(TObject*) {
     // Only a panel built to the end may start a run: before that ParamIndex is not this
     // library's slot and the refresh has no controls to count.
@@ -55,9 +60,10 @@ void TFenVarnodelt::FormCreate(TObject*) {
         SendLine(L" FloatToStrElc=nil, error = 3");
         return;
     }
-    int32_t cursor = 55;
+    int32_t cursor = kFirstTop;
     SetCaption(LangStr(kTextCaption));
     TabVisu.SetLength(CompoCount);
+    kinds_.assign(static_cast<size_t>(CompoCount), 0);
     uint64_t lastModule = 0;
     TypeCompoVisualFn lastTypeCompoVisual = nullptr;
 
@@ -77,6 +83,7 @@ void TFenVarnodelt::FormCreate(TObject*) {
         TTypeCompoDonVisual d{};
         const uint8_t kind = typeCompoVisual(&copy, &d, RefPa.Variable());
         Visu()[i] = d;
+        kinds_[i] = kind;
         BuildControl(*this, i, kind, d, floatToStrElc, cursor);
     }
 

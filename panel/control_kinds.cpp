@@ -1,12 +1,23 @@
 #include "panel/control_kinds.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 #include "boundary/module_state.h"
+#include "boundary/text_numbers.h"
 #include "panel/fen_varnodelt.h"
+#include "panel/layout.h"
+#include "panel/segment_codes.h"
 #include "panel/siblings.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/seven_segment.h"
 
 namespace varnodelt {
 
@@ -14,21 +25,11 @@ using namespace platform;
 
 namespace {
 
-constexpr int kLeft = 5;
-
 AComposant& Compo(int i) { return RefAc[i]; }
 
-// Positions and sizes are 32-bit: a sum that leaves that range is the range error, found before
-// the control or label it belongs to is added.
-int32_t Checked32(int64_t v) {
-    if (v < INT32_MIN || v > INT32_MAX) throw ERangeError();
-    return static_cast<int32_t>(v);
-}
-
-// The layout cursor below `control`; its right edge and the Left of its labels are checked too.
-int32_t CursorBelow(const TControl& control, int32_t cursor) {
-    Checked32(int64_t{kLeft} + control.DesignWidth() + 1);
-    return Checked32(int64_t{cursor} + control.DesignHeight() + 1);
+// The layout cursor below `control` (panel/layout.h).
+int32_t Below(const TControl& control, int32_t cursor) {
+    return CursorBelow(cursor, control.DesignWidth(), control.DesignHeight());
 }
 
 // A label one pixel right of `control`. The layout is at 96 pixels per inch; the panel scales
@@ -37,10 +38,10 @@ TLabel* AddLabel(TFenVarnodelt& panel, const TControl& control, int32_t top, con
                  intptr_t tag) {
     auto label = std::make_unique<TLabel>();
     label->SetTop(top);
-    label->SetLeft(kLeft + control.DesignWidth() + 1);
+    label->SetLeft(LabelLeft(control.DesignWidth()));
     label->SetCaption(caption);
     label->SetTag(tag);
-    Checked32(int64_t{top} + label->Height());
+    CheckLabelBottom(top, label->Height());
     return panel.InsertControl(std::move(label));
 }
 
@@ -49,10 +50,10 @@ void AddNameLabel(TFenVarnodelt& panel, TControl& control, int i, int32_t top) {
     control.SetAccessNameFrom(AddLabel(panel, control, top, ComponentName(Compo(i)), -1));
 }
 
-void BuildCheckBox(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
+void BuildCheckBox(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
     auto box = std::make_unique<TCheckBox>();
     box->SetTop(cursor);
-    box->SetLeft(kLeft);
+    box->SetLeft(kControlLeft);
     box->SetCaption(ComponentName(Compo(i)));
     box->SetColor(static_cast<TColor>(d.Couleur));
     if (d.Max == 0.0) {
@@ -64,20 +65,20 @@ void BuildCheckBox(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, in
     }
     box->SetTag(i);
     box->OnClick = [&panel](TObject* s) { panel.OnClickInt(s); };
-    const int32_t next = CursorBelow(*box, cursor);
+    const int32_t next = Below(*box, cursor);
     panel.InsertControl(std::move(box));
     cursor = next;
 }
 
-void BuildLed(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
+void BuildLed(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
     auto led = std::make_unique<TJvLED>();
     led->SetTop(cursor);
-    led->SetLeft(kLeft);
+    led->SetLeft(kControlLeft);
     led->SetStatus(false);
     led->SetColorOff(panel.Color());
     led->SetColorOn(static_cast<TColor>(d.Couleur));
     led->SetTag(i);
-    const int32_t next = CursorBelow(*led, cursor);
+    const int32_t next = Below(*led, cursor);
     TJvLED* added = panel.InsertControl(std::move(led));
     AddNameLabel(panel, *added, i, cursor);
     cursor = next;
@@ -90,7 +91,7 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
 
     auto dial = std::make_unique<TJvDialButton>();
     dial->SetTop(cursor);
-    dial->SetLeft(kLeft);
+    dial->SetLeft(kControlLeft);
     dial->SetPointerShape(psTriangle);
     dial->SetTickStyle(tsNone);
     dial->SetParentColor(false);
@@ -113,41 +114,41 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
     dial->SetTag(i);
     dial->OnChange = [&panel](TObject* s) { panel.OnChangeRota(s); };
     Visu()[i] = d;
-    const int32_t next = CursorBelow(*dial, cursor);
+    const int32_t next = Below(*dial, cursor);
     TJvDialButton* added = panel.InsertControl(std::move(dial));
 
-    AddNameLabel(panel, *added, i, cursor + 10);
+    AddNameLabel(panel, *added, i, LabelTop(cursor, kDialNameDrop));
     // The first value text shows the value written, also where the position was cut to the
     // dial's range.
     const double value = Compo(i).TypeEnvCtrl;
     const std::wstring text = DialNumberText(d, floatToStrElc, value) + L" " + FieldText(d.TypeOpC);
-    TLabel* valueLabel = AddLabel(panel, *added, cursor + 25, text, i);
+    TLabel* valueLabel = AddLabel(panel, *added, LabelTop(cursor, kDialValueDrop), text, i);
     valueLabel->SetFontColor(clBlue);
     added->SetAccessValueFrom(valueLabel);
     cursor = next;
 }
 
-void BuildSegments(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
+void BuildSegments(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
     auto display = std::make_unique<TJvSegmentedLEDDisplay>();
     display->SetTop(cursor);
-    display->SetLeft(kLeft);
+    display->SetLeft(kControlLeft);
     display->SetColor(panel.Color());
     display->SetParentColor(false);
     display->SetSegmentUnlitColor(panel.Color());
     display->SetSegmentLitColor(static_cast<TColor>(d.Couleur));
     display->SetTag(i);
     display->Digits().Add()->SetUseDP(d.LogOnOff != 0);
-    const int32_t next = CursorBelow(*display, cursor);
+    const int32_t next = Below(*display, cursor);
     TJvSegmentedLEDDisplay* added = panel.InsertControl(std::move(display));
     AddNameLabel(panel, *added, i, cursor);
     cursor = next;
     Compo(i).TypeEnvCtrl = 0.0;
 }
 
-void BuildBar(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t& cursor) {
+void BuildBar(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
     auto bar = std::make_unique<TJvProgressBar>();
     bar->SetTop(cursor);
-    bar->SetLeft(kLeft);
+    bar->SetLeft(kControlLeft);
     bar->SetBackgroundColor(panel.Color());
     bar->SetBarColor(static_cast<TColor>(d.Couleur));
     bar->SetPosition(RoundToInt32(d.Max));
@@ -163,14 +164,80 @@ void BuildBar(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, int32_t
         bar->SetHeight(17);
     }
     bar->SetTag(i);
-    const int32_t next = CursorBelow(*bar, cursor);
+    const int32_t next = Below(*bar, cursor);
     TJvProgressBar* added = panel.InsertControl(std::move(bar));
     AddNameLabel(panel, *added, i, cursor);
     cursor = next;
     Compo(i).TypeEnvCtrl = 0.0;
 }
 
+// ---- What the panel at work needs of each kind ----
+
+// A number the way the component's dial would write it.
+std::wstring NumberText(const TTypeCompoDonVisual& d, double value) {
+    const FloatToStrElcFn elc = d.OutValL ? FindFloatToStrElc() : nullptr;
+    if (d.OutValL && elc == nullptr) return FloatToStr(value);
+    return DialNumberText(d, elc, value);
+}
+
+double Sent(intptr_t t) { return RefAc[t].TypeEnvCtrl; }
+double Received(intptr_t t) { return RefAc[t].TypeRecCtrl; }
+
+void ShowLed(TControl& c, intptr_t t) { static_cast<TJvLED&>(c).SetStatus(RefAc[t].TypeRecCtrl != 0.0); }
+
+void ShowDigit(TControl& c, intptr_t t) {
+    bool dp = false;
+    std::wstring s = SegToDigit(std::bit_cast<uint64_t>(RefAc[t].TypeRecCtrl), dp);
+    if (dp) s += DecimalSeparator();
+    static_cast<TJvSegmentedLEDDisplay&>(c).Digits()[0]->SetText(s);
+}
+
+void ShowBar(TControl& c, intptr_t t) {
+    auto& bar = static_cast<TJvProgressBar&>(c);
+    const double m = Visu()[t].Min;
+    const double r = RefAc[t].TypeRecCtrl;
+    if (RoundHalfEven(m) < 1)
+        bar.SetState(pbsNormal);
+    else
+        bar.SetState(m >= r ? pbsError : pbsNormal);  // also normal when r is not a number
+    bar.SetPosition(RoundToInt32(r));
+}
+
+void SwitchOffLed(TControl& c) { static_cast<TJvLED&>(c).SetStatus(false); }
+void SwitchOffDigit(TControl& c) { static_cast<TJvSegmentedLEDDisplay&>(c).SetText(L""); }
+
+std::wstring DialTip(const TTypeCompoDonVisual& d, double sent) {
+    std::wstring value = NumberText(d, sent);
+    if (const std::wstring unit = FieldText(d.TypeOpC); !unit.empty()) value += L" " + unit;
+    return value;
+}
+std::wstring SwitchTip(const TTypeCompoDonVisual&, double sent) { return FloatToStr(sent); }
+std::wstring DigitText(double received) { return SegmentText(std::bit_cast<uint64_t>(received)); }
+std::wstring DigitTip(const TTypeCompoDonVisual&, double received) { return DigitText(received); }
+
+bool TakeDialNumber(TFenVarnodelt& panel, TControl& c, double value) {
+    return panel.SetDialValue(static_cast<TJvDialButton&>(c), value);
+}
+
+// The table: a row per kind.
+const TControlKind kSwitch = {.NameText = kTextKindSwitch, .Build = BuildCheckBox, .TipShowsSent = true,
+                              .TipValue = SwitchTip, .HistorySample = Sent};
+const TControlKind kLed = {.NameText = kTextKindLed, .Build = BuildLed, .ShowReceived = ShowLed, .SwitchOff = SwitchOffLed,
+                           .TipValue = NumberText, .HistorySample = Received};
+const TControlKind kDial = {.NameText = kTextKindDial, .Build = BuildDial, .TipShowsSent = true, .TipValue = DialTip,
+                            .UnitCell = true, .TakeNumber = TakeDialNumber, .HistorySample = Sent};
+const TControlKind kDigit = {.NameText = kTextKindDigit, .Build = BuildSegments, .ShowReceived = ShowDigit,
+                             .SwitchOff = SwitchOffDigit, .TipValue = DigitTip, .ReceivedCell = DigitText,
+                             .HistorySample = Received};
+const TControlKind kBar = {.NameText = kTextKindBar, .Build = BuildBar, .ShowReceived = ShowBar, .TipValue = NumberText,
+                           .HistorySample = Received};
+
+static_assert(KindCheckBox == 1 && KindLed == 2 && KindDial == 3 && KindSegments == 4 && KindBar == 5);
+const TControlKind* const kByKind[] = {nullptr, &kSwitch, &kLed, &kDial, &kDigit, &kBar};
+
 }  // namespace
+
+const TControlKind* ControlKind(uint8_t kind) { return kind < std::size(kByKind) ? kByKind[kind] : nullptr; }
 
 std::wstring DialNumberText(const TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc, double value) {
     if (d.OutValL) return ElcText(floatToStrElc, value);
@@ -179,14 +246,7 @@ std::wstring DialNumberText(const TTypeCompoDonVisual& d, FloatToStrElcFn floatT
 
 void BuildControl(TFenVarnodelt& panel, int i, uint8_t kind, TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc,
                   int32_t& cursor) {
-    switch (kind) {
-        case KindCheckBox: BuildCheckBox(panel, i, d, cursor); break;
-        case KindLed: BuildLed(panel, i, d, cursor); break;
-        case KindDial: BuildDial(panel, i, d, floatToStrElc, cursor); break;
-        case KindSegments: BuildSegments(panel, i, d, cursor); break;
-        case KindBar: BuildBar(panel, i, d, cursor); break;
-        default: break;
-    }
+    if (const TControlKind* row = ControlKind(kind)) row->Build(panel, i, d, floatToStrElc, cursor);
 }
 
 }  // namespace varnodelt

@@ -1,18 +1,52 @@
-// The builders of the five kinds of control, one per component.
+// The kinds of a component's control, one row each in one table: how the panel builds it and what
+// the panel at work needs of it. Adding a kind takes its control's room under platform/controls/
+// and a row here. All on the panel's thread.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "boundary/host_records.h"
+
+namespace platform {
+class TControl;
+}
 
 namespace varnodelt {
 
 class TFenVarnodelt;
 
-// Builds component i's control of `kind` (1..5) and its labels at the layout cursor, writes
-// its first TypeEnvCtrl, and advances the cursor by the control's height + 1. A dial may adjust
-// d (its step) and writes it to TabVisu again. Range errors leave as platform::ERangeError, the
-// control being made not added; a cursor, edge or label Left beyond 32 bits is one too.
+struct TControlKind {
+    // The kind's name in the copied table: a text number, looked up in the host's language.
+    uint16_t NameText = 0;
+    // Builds component i's control and its labels at the layout cursor, writes its first
+    // TypeEnvCtrl, and advances the cursor by the control's height + 1. A dial may adjust d (its
+    // step) and writes it to TabVisu again. Range errors leave as platform::ERangeError, the
+    // control being made not added; a cursor, edge or label Left beyond 32 bits is one too.
+    void (*Build)(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc,
+                  int32_t& cursor) = nullptr;
+    // Shows component t's received value, read under the maths lock the caller holds; null for a
+    // kind that shows what the operator sends. Range errors leave as platform::ERangeError.
+    void (*ShowReceived)(platform::TControl& control, intptr_t t) = nullptr;
+    // Clears what a run showed when it stops, so that no later read brings it back; null: it stays.
+    void (*SwitchOff)(platform::TControl& control) = nullptr;
+    // Whether the tip gives the value sent (else the value received), and its text there.
+    bool TipShowsSent = false;
+    std::wstring (*TipValue)(const TTypeCompoDonVisual& d, double value) = nullptr;
+    // The copied row's Received cell (null: the general number text) and whether it has a Unit.
+    std::wstring (*ReceivedCell)(double received) = nullptr;
+    bool UnitCell = false;
+    // A number typed in the field or given by an accessibility client; null for a kind that takes
+    // none. False, and nothing changed, for a value that maps to nothing.
+    bool (*TakeNumber)(TFenVarnodelt& panel, platform::TControl& control, double value) = nullptr;
+    // What a history of the component records: the value sent for an input, received for an output.
+    double (*HistorySample)(intptr_t t) = nullptr;
+};
+
+// The row of a kind as TypeCompoVisual returns it (KindCheckBox..KindBar); null for any other.
+const TControlKind* ControlKind(uint8_t kind);
+
+// Builds component i's control of `kind` through its row (nothing for a kind without one).
 void BuildControl(TFenVarnodelt& panel, int i, uint8_t kind, TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc,
                   int32_t& cursor);
 

@@ -5,7 +5,11 @@
 #include "boundary/module_state.h"
 #include "boundary/host_messages.h"
 #include "boundary/texts.h"
-#include "panel/plugin_object.h"
+#include "panel/panel_texts.h"
+
+#include "platform/controls/dial.h"
+#include "platform/controls/led.h"
+#include "platform/controls/push_button.h"
 
 namespace varnodelt {
 
@@ -30,8 +34,8 @@ TFormDesign PanelDesign() {
     d.Position = poScreenCenter;
     d.Left = 164;
     d.Top = 106;
-    d.FontName = L"MS Sans Serif";
-    d.FontHeight = -11;
+    d.FontName = PanelFace();
+    d.FontHeight = kDesignFontHeight;
     d.HelpContext = 15;
     d.IconModule = ThisModule();
     d.IconName = L"PANELICON";
@@ -41,12 +45,13 @@ TFormDesign PanelDesign() {
 }  // namespace
 
 TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
+    SetUiTexts(PlatformTexts());
     auto led = std::make_unique<TJvLED>();
     led->SetBounds(152, 8, 17, 17);
     led->SetColorOff(clGray);
     led->SetColorOn(clLime);
     led->SetStatus(false);
-    led->SetAccessName(L"Run");  // it has no caption or label of its own
+    led->SetAccessName(LangStr(kTextRunLed));  // it has no caption or label of its own
     LedFoncTrl = InsertControl(std::move(led));
 
     auto am = std::make_unique<TJvTransparentButton>();

@@ -4,10 +4,17 @@
 
 #include <windows.h>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include <cstdint>
+#include <vector>
+
+#include "platform/controls/dial.h"
+#include "platform/controls/led.h"
+#include "platform/controls/push_button.h"
+#include "platform/form/form.h"
 
 namespace varnodelt {
+
+struct TControlKind;
 
 // The panel's own messages, sent by the refresh thread.
 // One refresh pass; wParam: the run it belongs to (0: none in particular). A pass of a run that
@@ -58,6 +65,17 @@ public:
     virtual void WindowGone() {}
     // Brings a control that is stale (out of view during a run) up to date with its component.
     virtual void BroughtUpToDate(platform::TControl& /*c*/) {}
+
+    // The kind of component t as its library gave it; null for one without a control of a known
+    // kind (panel/control_kinds.h).
+    const TControlKind* KindOf(intptr_t t) const;
+
+private:
+    // One byte per component, as FormCreate found it.
+    std::vector<uint8_t> kinds_;
 };
+
+// The open panel, or none (panel/plugin_object.cpp keeps it). Host's thread only.
+extern TFenVarnodelt* FenVarnodelt;
 
 }  // namespace varnodelt

@@ -36,9 +36,6 @@ private:
 
 class TFenVarnodelt;
 
-// The open panel, or none. Host's thread only.
-extern TFenVarnodelt* FenVarnodelt;
-
 // What DoClick makes a panel with: set by the library's entry (the panel at work lives in the
 // layer above this one). Without one, DoClick fails with nothing opened.
 using PanelMaker = TFenVarnodelt* (*)();

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "platform/forms.h"
+#include "platform/form/form.h"
 
 namespace platform {
 
@@ -92,6 +92,7 @@ void TInPlaceEdit::SetError(const std::wstring& reason) {
     } else {
         RECT r;
         GetWindowRect(hwnd_, &r);
+        tip_->UseFont(form_.Font());
         tip_->Show(POINT{r.left + (r.right - r.left) / 2, r.bottom}, reason);
     }
     if (changed) RedrawWindow(hwnd_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);

@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
-#include "platform/forms.h"
+#include <cstring>
+
+#include "platform/form/form.h"
 
 namespace platform {
 
@@ -47,6 +49,19 @@ TToolTip::TToolTip(HWND owner, bool balloon) : owner_(owner) {
 
 TToolTip::~TToolTip() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    if (font_) DeleteObject(font_);
+}
+
+void TToolTip::UseFont(HFONT font) {
+    LOGFONTW lf{};
+    if (!hwnd_ || !font || !GetObjectW(font, sizeof lf, &lf)) return;
+    if (font_ && memcmp(&lf, &fontSource_, sizeof lf) == 0) return;
+    HFONT copy = CreateFontIndirectW(&lf);
+    if (!copy) return;
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(copy), FALSE);
+    if (font_) DeleteObject(font_);
+    font_ = copy;
+    fontSource_ = lf;
 }
 
 void TToolTip::SetText(const std::wstring& text) {
@@ -130,6 +145,7 @@ void TControlHint::OnTick() {
         return;
     }
     if (!tip_.Showing()) {
+        tip_.UseFont(form_.Font());
         tip_.Show(Below(*over_), text);
         StopTimer();
         StartTimer(kRefreshMs);

@@ -27,6 +27,8 @@ public:
     // A new text for the tip as it is shown (or next shown).
     void SetText(const std::wstring& text);
     void Hide();
+    // Draws in a copy of `font` (the form's, which may change or go first); nullptr: the system's.
+    void UseFont(HFONT font);
     bool Showing() const { return showing_; }
     const std::wstring& Text() const { return text_; }
 
@@ -35,6 +37,8 @@ private:
     HWND hwnd_ = nullptr;
     std::wstring text_;
     bool showing_ = false;
+    HFONT font_ = nullptr;
+    LOGFONTW fontSource_{};
 };
 
 // A form's hover tip: after the system's hover delay on a control, a tip under it with the text

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/sysutils.h"
+#include "platform/numbers.h"
 
 namespace varnodelt {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "boundary/host_records.h"
+#include "boundary/host_layouts.h"
 
 namespace varnodelt {
 

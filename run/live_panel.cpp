@@ -1,12 +1,12 @@
 #include "run/live_panel.h"
 
 #include "boundary/module_state.h"
-#include "run/exact_values.h"
+#include "run/panel_aids.h"
 #include "run/visual_rec.h"
 
 namespace varnodelt {
 
-TLivePanel::TLivePanel() { exactValues_ = std::make_unique<TExactValues>(*this); }
+TLivePanel::TLivePanel() { aids_ = std::make_unique<TPanelAids>(*this, components_); }
 
 TLivePanel::~TLivePanel() {
     // No message reaches this object from here on, its window's last ones included.

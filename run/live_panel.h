@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "panel/fen_varnodelt.h"
+#include "run/component_controls.h"
+#include "platform/controls/dial.h"
 #include "platform/entry.h"
 
 namespace varnodelt {
 
-class TExactValues;
+class TPanelAids;
 
 class TLivePanel final : public TFenVarnodelt {
 public:
@@ -33,8 +35,10 @@ public:
     void WindowGone() override;
     void BroughtUpToDate(platform::TControl& c) override;
 
-    // Typed dial values, value tips, finding by name, copying (run/exact_values.h).
-    TExactValues& ExactValues() { return *exactValues_; }
+    // Which control shows which component, and its kind.
+    TComponentControls& Components() { return components_; }
+    // Typed dial values, value tips, finding by name, copying (run/panel_aids.h).
+    TPanelAids& Aids() { return *aids_; }
 
 private:
     // Brings the run to what the button shows, one start or stop at a time.
@@ -42,7 +46,7 @@ private:
     void Start();
     void Stop();
     // A control that shows its component's received value (not the run LED).
-    bool Refreshed(const platform::TControl& c) const;
+    bool ShowsReceived(platform::TControl& c);
     // The lock taken around one control's read of its received value.
     void RefreshControl(platform::TControl& c);
     void MarkAllStale();
@@ -58,7 +62,8 @@ private:
     bool inTransition_ = false;  // a start or stop is under way on the stack
     bool gone_ = false;
     platform::UniqueHandle stopping_;  // the previous run's thread, until it has ended
-    std::unique_ptr<TExactValues> exactValues_;
+    TComponentControls components_{*this};
+    std::unique_ptr<TPanelAids> aids_;
 };
 
 // A new panel at work, for DoClick.

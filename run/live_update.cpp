@@ -1,11 +1,7 @@
 // WM_AFF_MES and WM_AFF_LED: the controls in view show their components' received values.
-#include "run/live_update.h"
-
-#include <bit>
-#include <cmath>
+#include "run/live_panel.h"
 
 #include "boundary/module_state.h"
-#include "run/live_panel.h"
 #include "platform/application.h"
 #include "run/math_lock.h"
 
@@ -13,61 +9,24 @@ namespace varnodelt {
 
 using namespace platform;
 
-const SegDigit SegDigits[10] = {
-    {0xB7, L'0'}, {0x06, L'1'}, {0x75, L'2'}, {0x57, L'3'}, {0xC6, L'4'},
-    {0xD5, L'5'}, {0xF4, L'6'}, {0x07, L'7'}, {0xF7, L'8'}, {0xC7, L'9'},
-};
-
-std::wstring SegToDigit(uint64_t x, bool& dp) {
-    dp = (x & 8) != 0;
-    const uint64_t y = x & ~uint64_t{8};
-    for (const SegDigit& row : SegDigits)
-        if (row.Code == y) return std::wstring(1, row.Digit);
-    return {};
-}
-
-namespace {
-
-void RefreshBar(TJvProgressBar& bar, intptr_t t) {
-    const double m = Visu()[t].Min;
-    const double r = RefAc[t].TypeRecCtrl;
-    if (RoundHalfEven(m) < 1)
-        bar.SetState(pbsNormal);
-    else
-        bar.SetState(m >= r ? pbsError : pbsNormal);  // also normal when r is not a number
-    bar.SetPosition(RoundToInt32(r));
-}
-
-}  // namespace
-
-bool TLivePanel::Refreshed(const TControl& c) const {
-    if (&c == LedFoncTrl) return false;
-    return dynamic_cast<const TJvLED*>(&c) != nullptr || dynamic_cast<const TJvSegmentedLEDDisplay*>(&c) != nullptr ||
-           dynamic_cast<const TJvProgressBar*>(&c) != nullptr;
+bool TLivePanel::ShowsReceived(TControl& c) {
+    const TControlKind* kind = components_.KindOf(c);
+    return kind != nullptr && kind->ShowReceived != nullptr;
 }
 
 void TLivePanel::RefreshControl(TControl& c) {
     MathLockGuard lock;
     if (!lock.Held()) return;
     try {
-        const intptr_t t = c.Tag();
-        if (auto* led = dynamic_cast<TJvLED*>(&c)) {
-            led->SetStatus(RefAc[t].TypeRecCtrl != 0.0);
-        } else if (auto* display = dynamic_cast<TJvSegmentedLEDDisplay*>(&c)) {
-            bool dp = false;
-            std::wstring s = SegToDigit(std::bit_cast<uint64_t>(RefAc[t].TypeRecCtrl), dp);
-            if (dp) s += DecimalSeparator();
-            display->Digits()[0]->SetText(s);
-        } else if (auto* bar = dynamic_cast<TJvProgressBar*>(&c)) {
-            RefreshBar(*bar, t);
-        }
+        if (const TControlKind* kind = components_.KindOf(c); kind && kind->ShowReceived)
+            kind->ShowReceived(c, c.Tag());
     } catch (const ERangeError&) {
         // The refresh runs fifty times a second: nothing is shown for this control.
     }
 }
 
 void TLivePanel::BroughtUpToDate(TControl& c) {
-    if (!Refreshed(c)) return;
+    if (!ShowsReceived(c)) return;
     RefreshControl(c);
     fresh_.push_back(&c);
 }
@@ -75,7 +34,7 @@ void TLivePanel::BroughtUpToDate(TControl& c) {
 void TLivePanel::MarkAllStale() {
     fresh_.clear();
     for (int p = 0; p < ControlCount(); ++p)
-        if (TControl* c = Controls(p); Refreshed(*c)) c->MarkStale();
+        if (TControl* c = Controls(p); ShowsReceived(*c)) c->MarkStale();
 }
 
 void TLivePanel::WMAffMesTd(TMessage& Message) {
@@ -87,7 +46,7 @@ void TLivePanel::WMAffMesTd(TMessage& Message) {
     ControlsInView(inView);
     const int stops = stops_;
     for (TControl* c : inView) {
-        if (!Refreshed(*c)) continue;
+        if (!ShowsReceived(*c)) continue;
         c->MarkStale();
         BringUpToDate(*c);
         // With the lock free again, so that an input handled here finds it.

@@ -9,6 +9,9 @@
 #include "run/dial_value.h"
 #include "run/math_lock.h"
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+
 namespace varnodelt {
 
 using namespace platform;
@@ -26,8 +29,9 @@ void TLivePanel::OnChangeRota(TObject* Sender) {
         RefAc[t].TypeEnvCtrl = v;
 
         for (int p = 0; p < PanelControlCount; ++p) {
-            auto* label = dynamic_cast<TLabel*>(Controls(p));
-            if (label == nullptr || label->Tag() != t) continue;
+            // The dial's value label, which its accessible value is read from.
+            TControl* label = Controls(p);
+            if (label != dial->AccessValueFrom()) continue;
             FloatToStrElcFn floatToStrElc = nullptr;
             if (d.OutValL) {
                 floatToStrElc = FindFloatToStrElc();

@@ -4,6 +4,7 @@
 #include "boundary/texts.h"
 #include "panel/plugin_object.h"
 #include "run/live_panel.h"
+#include "platform/controls/led.h"
 #include "platform/application.h"
 #include "platform/entry.h"
 #include "run/visual_rec.h"
@@ -112,12 +113,9 @@ void TLivePanel::Stop() {
     for (int p = 0; p < PanelControlCount; ++p) {
         TControl* c = Controls(p);
         // Switched off in full: no later read brings back the value of the run.
-        if (auto* led = dynamic_cast<TJvLED*>(c)) {
-            led->ClearStale();
-            led->SetStatus(false);
-        } else if (auto* display = dynamic_cast<TJvSegmentedLEDDisplay*>(c)) {
-            display->ClearStale();
-            display->SetText(L"");
+        if (const TControlKind* kind = components_.KindOf(*c); kind && kind->SwitchOff) {
+            c->ClearStale();
+            kind->SwitchOff(*c);
         }
     }
     LedFoncTrl->SetStatus(false);

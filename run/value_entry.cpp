@@ -1,9 +1,12 @@
-// A dial's value typed in a field over its value label; the value goes the way a turn goes.
+#include "run/value_entry.h"
+
 #include <algorithm>
 
 #include "boundary/module_state.h"
+#include "boundary/texts.h"
+#include "panel/control_kinds.h"
 #include "panel/fen_varnodelt.h"
-#include "run/exact_values.h"
+#include "run/component_controls.h"
 #include "run/value_text.h"
 
 namespace varnodelt {
@@ -16,13 +19,38 @@ constexpr int kMinFieldWidth = 80;
 
 std::wstring UnitOf(intptr_t t) { return FieldText(Visu()[t].TypeOpC); }
 
+// The refusal in the host's language: what was wrong, then, where it helps, what to type.
+std::wstring Worded(const TypedValue& typed, const std::wstring& unit, wchar_t separator) {
+    const std::wstring hint = unit.empty() ? LangStr(kTextTypeHint) : FillIn(LangStr(kTextTypeHintUnit), {unit});
+    switch (typed.Refusal) {
+        case TRefusal::None: return L"";
+        case TRefusal::Empty: return hint;
+        case TRefusal::NotANumber: return FillIn(LangStr(kTextNotANumber), {typed.Subject}) + L" " + hint;
+        case TRefusal::OtherSeparator: return FillIn(LangStr(kTextSeparatorIs), {std::wstring(1, separator)});
+        case TRefusal::NotPrefixOrUnit: return FillIn(LangStr(kTextNotPrefixOrUnit), {typed.Subject}) + L" " + hint;
+        case TRefusal::TooLarge: return FillIn(LangStr(kTextTooLarge), {typed.Subject});
+    }
+    return L"";
+}
+
 }  // namespace
 
-void TExactValues::BeginEntry(TJvDialButton& dial) {
-    const intptr_t t = ComponentOf(dial);
-    if (t < 0 || Slots()[t].ValueLabel == nullptr) return;
-    TLabel& label = *Slots()[t].ValueLabel;
-    hint_.Cancel();
+TDialEntry::TDialEntry(TFenVarnodelt& panel, TComponentControls& components)
+    : panel_(panel), components_(components), field_(panel) {
+    field_.OnAccept = [this](const std::wstring& text) { Accept(text); };
+    field_.OnCancel = [this] { dial_ = -1; };
+    field_.OnChangeWhileRefused = [this](const std::wstring& text) { Recheck(text); };
+}
+
+const TControlKind* TDialEntry::TypedKind(TControl& control) {
+    const TControlKind* kind = components_.KindOf(control);
+    return kind != nullptr && kind->TakeNumber != nullptr ? kind : nullptr;
+}
+
+void TDialEntry::Begin(TControl& dial) {
+    const intptr_t t = components_.ComponentOf(dial);
+    if (t < 0 || components_.Slots()[t].ValueLabel == nullptr) return;
+    TControl& label = *components_.Slots()[t].ValueLabel;
     panel_.SetFocusedControl(&dial);
     panel_.ScrollInView(&label);
 
@@ -37,33 +65,38 @@ void TExactValues::BeginEntry(TJvDialButton& dial) {
     r.top = label.Top() - panel_.VertScrollBar().Position() + (label.Height() - height) / 2;
     r.right = std::max<LONG>(r.left + kMinFieldWidth, panel_.ClientWidth() - 2);
     r.bottom = r.top + height;
-    entryDial_ = t;
-    entry_.Open(r, text);
+    dial_ = t;
+    field_.Open(r, text);
 }
 
-void TExactValues::AcceptEntry(const std::wstring& text) {
-    const intptr_t t = entryDial_;
-    auto* dial = t >= 0 ? dynamic_cast<TJvDialButton*>(Slots()[t].Control) : nullptr;
-    if (dial == nullptr) {
-        entry_.Close();
+void TDialEntry::Accept(const std::wstring& text) {
+    const intptr_t t = dial_;
+    TControl* dial = t >= 0 ? components_.Slots()[t].Control : nullptr;
+    const TControlKind* kind = dial != nullptr ? TypedKind(*dial) : nullptr;
+    if (kind == nullptr) {
+        field_.Close();
         return;
     }
-    const TypedValue typed = ReadTypedValue(text, UnitOf(t), DecimalSeparator());
+    const std::wstring unit = UnitOf(t);
+    const wchar_t separator = DecimalSeparator();
+    const TypedValue typed = ReadTypedValue(text, unit, separator);
     if (!typed.Value) {
-        entry_.SetError(typed.Reason);
+        field_.SetError(Worded(typed, unit, separator));
         return;
     }
-    if (!panel_.SetDialValue(*dial, *typed.Value)) {
-        entry_.SetError(L"This dial takes no typed value.");
+    if (!kind->TakeNumber(panel_, *dial, *typed.Value)) {
+        field_.SetError(LangStr(kTextNoTypedValue));
         return;
     }
-    entryDial_ = -1;
-    entry_.Close();
+    dial_ = -1;
+    field_.Close();
 }
 
-void TExactValues::RecheckEntry(const std::wstring& text) {
-    if (entryDial_ < 0) return;
-    entry_.SetError(ReadTypedValue(text, UnitOf(entryDial_), DecimalSeparator()).Reason);
+void TDialEntry::Recheck(const std::wstring& text) {
+    if (dial_ < 0) return;
+    const std::wstring unit = UnitOf(dial_);
+    const wchar_t separator = DecimalSeparator();
+    field_.SetError(Worded(ReadTypedValue(text, unit, separator), unit, separator));
 }
 
 }  // namespace varnodelt

@@ -1,5 +1,7 @@
 #include "run/value_text.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 
@@ -70,11 +72,43 @@ std::optional<Number> LeadingNumber(std::wstring_view s, wchar_t separator) {
     return n;
 }
 
-std::wstring Quoted(std::wstring_view s) { return L"\u201C" + std::wstring(s) + L"\u201D"; }
+// A number n x 10^power as d.ddd x 10^Exponent: its significant digits without leading or
+// trailing zeros (none for zero).
+struct Magnitude {
+    std::string Digits;
+    long long Exponent = 0;
+};
 
-std::wstring WhatFits(std::wstring_view unit) {
-    return L"a number, then a prefix p n \u00B5 m k M G" +
-           (unit.empty() ? std::wstring(L" if needed") : L" and the unit " + std::wstring(unit) + L" if needed");
+Magnitude MagnitudeOf(const Number& n, long long power) {
+    Magnitude m;
+    long long before = 0, zeros = 0;  // digits before the point; zeros before the first other
+    bool point = false;
+    for (char c : n.Ascii) {
+        if (c == '-') continue;
+        if (c == '.') {
+            point = true;
+            continue;
+        }
+        if (!point) ++before;
+        if (m.Digits.empty() && c == '0')
+            ++zeros;
+        else
+            m.Digits += c;
+    }
+    while (!m.Digits.empty() && m.Digits.back() == '0') m.Digits.pop_back();
+    m.Exponent = power + before - zeros - 1;
+    return m;
+}
+
+// Beyond the largest Double (1.7976931348623157E308) but below 1.797693134862325E308, a number
+// shows in the general text of 15 digits as the largest Double does, 1.79769313486232E308: it is
+// that Double, so that every value's text reads back.
+bool ShownAsLargest(const Magnitude& m) {
+    constexpr std::string_view kBound = "1797693134862325";  // x 10^308, not included
+    if (m.Exponent != 308) return false;
+    std::string digits = m.Digits;
+    digits.resize(std::max(digits.size(), kBound.size()), '0');
+    return std::string_view(digits).substr(0, kBound.size()) < kBound;
 }
 
 }  // namespace
@@ -82,20 +116,20 @@ std::wstring WhatFits(std::wstring_view unit) {
 TypedValue ReadTypedValue(std::wstring_view text, std::wstring_view unit, wchar_t separator) {
     text = Trim(text);
     unit = Trim(unit);
-    if (text.empty()) return {std::nullopt, L"Type " + WhatFits(unit) + L"."};
+    if (text.empty()) return {std::nullopt, TRefusal::Empty, L""};
     const std::optional<Number> number = LeadingNumber(text, separator);
     const wchar_t other = separator == L'.' ? L',' : L'.';
-    if (!number) return {std::nullopt, Quoted(text) + L" is not a number: type " + WhatFits(unit) + L"."};
+    if (!number) return {std::nullopt, TRefusal::NotANumber, std::wstring(text)};
     std::wstring_view rest = Trim(text.substr(number->Length));
     if (!rest.empty() && rest.front() == other && number->Length < text.size() && text[number->Length] == other)
-        return {std::nullopt, L"The decimal separator is " + Quoted(std::wstring(1, separator)) + L"."};
+        return {std::nullopt, TRefusal::OtherSeparator, L""};
 
     long long power = number->Exponent;
     if (!rest.empty() && rest != unit) {
         const int p = PrefixPower(rest.front());
         const std::wstring_view after = Trim(rest.substr(1));
         if (p == 0 || (!after.empty() && after != unit))
-            return {std::nullopt, Quoted(rest) + L" is neither a prefix nor the dial's unit: type " + WhatFits(unit) + L"."};
+            return {std::nullopt, TRefusal::NotPrefixOrUnit, std::wstring(rest)};
         power += p;
     }
     // The prefix goes into the decimal exponent: "4.7k" is read as 4.7e3, exactly.
@@ -103,13 +137,16 @@ TypedValue ReadTypedValue(std::wstring_view text, std::wstring_view unit, wchar_
     double value = 0;
     const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     if (error == std::errc::result_out_of_range) {
-        // Beyond the Double range upward there is no value; downward it is zero.
-        if (power < 0) return {0.0, L""};
-        return {std::nullopt, Quoted(text) + L" is too large a number."};
+        // Below the smallest Double the value is zero; above the largest there is none, but for
+        // the largest Double's own text.
+        const Magnitude m = MagnitudeOf(*number, power);
+        if (m.Digits.empty() || m.Exponent < 0) return {0.0, TRefusal::None, L""};
+        if (ShownAsLargest(m)) return {number->Ascii[0] == '-' ? -DBL_MAX : DBL_MAX, TRefusal::None, L""};
+        return {std::nullopt, TRefusal::TooLarge, std::wstring(text)};
     }
     if (error != std::errc() || end != ascii.data() + ascii.size())
-        return {std::nullopt, Quoted(text) + L" is not a number."};
-    return {value, L""};
+        return {std::nullopt, TRefusal::NotANumber, std::wstring(text)};
+    return {value, TRefusal::None, L""};
 }
 
 }  // namespace varnodelt

@@ -8,9 +8,20 @@
 
 namespace varnodelt {
 
+// Why a text was refused; the panel words it in the host's language.
+enum class TRefusal {
+    None,
+    Empty,            // nothing typed
+    NotANumber,       // Subject: the text, which does not start with a number
+    OtherSeparator,   // the number has the other locale's separator
+    NotPrefixOrUnit,  // Subject: what follows the number
+    TooLarge,         // Subject: the text, beyond the Double range
+};
+
 struct TypedValue {
     std::optional<double> Value;
-    std::wstring Reason;  // why the text was refused, when it was
+    TRefusal Refusal = TRefusal::None;
+    std::wstring Subject;  // the part of the text the refusal names
 };
 
 // Reads `text`: blanks around it, a sign, digits with at most one `separator`, an exponent

@@ -14,6 +14,21 @@ command -v ninja >/dev/null || need+=(ninja-build)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v llvm-windres >/dev/null || command -v llvm-windres-14 >/dev/null \
   || ls /usr/lib/llvm-*/bin/llvm-windres >/dev/null 2>&1 || need+=(llvm)
+# Fonts for every script of the panel's languages, and Wine's own (Tahoma, Marlett, ...), which
+# tools/with-wine.sh shows to Wine through fontconfig: Latin, Cyrillic, Greek, Arabic and Hebrew
+# (DejaVu Sans), Japanese and traditional Chinese with Latin in the same face (WenQuanYi Micro
+# Hei), Devanagari (Lohit Devanagari).
+command -v fc-match >/dev/null || need+=(fontconfig)
+[ -f /usr/share/wine/fonts/tahoma.ttf ] || need+=(fonts-wine)
+[ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || need+=(fonts-dejavu-core)
+[ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || need+=(fonts-wqy-microhei)
+[ -f /usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf ] || need+=(fonts-lohit-deva)
+# The native tests: clang, and its run times of the sanitizers and of libFuzzer.
+command -v clang++ >/dev/null || need+=(clang)
+rt=$(clang++ -print-runtime-dir 2>/dev/null || true)
+for lib in asan ubsan_standalone fuzzer; do
+  if [ ! -f "$rt/libclang_rt.$lib-x86_64.a" ]; then need+=(libclang-rt-dev); break; fi
+done
 
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then

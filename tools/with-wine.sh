@@ -5,6 +5,8 @@
 set -uo pipefail
 build=$(cd "$1" && pwd); shift
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's own fonts beside the machine's: this Wine finds them only through fontconfig.
+export FONTCONFIG_FILE="$(cd "$(dirname "$0")" && pwd)/fonts.conf"
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -21,6 +23,19 @@ fi
 if [ ! -f "$WINEPREFIX/.unmanaged" ]; then
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
   touch "$WINEPREFIX/.unmanaged"
+fi
+# The system's caption and message faces reach the scripts their own glyphs lack through links,
+# and the per-script faces the panel falls back to reach the Latin and Greek of units.
+if [ ! -f "$WINEPREFIX/.fontlinks" ]; then
+  link() {
+    /usr/lib/wine/wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$1" /t REG_MULTI_SZ /d "$2" /f </dev/null >/dev/null 2>&1
+  }
+  for face in Tahoma "Tahoma Bold" "MS Shell Dlg"; do
+    link "$face" 'wqy-microhei.ttc,WenQuanYi Micro Hei\0Lohit-Devanagari.ttf,Lohit Devanagari\0DejaVuSans.ttf,DejaVu Sans'
+  done
+  for face in "Lohit Devanagari" "WenQuanYi Micro Hei"; do link "$face" 'DejaVuSans.ttf,DejaVu Sans'; done
+  touch "$WINEPREFIX/.fontlinks"
 fi
 "$@"
 rc=$?

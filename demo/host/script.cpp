@@ -280,7 +280,9 @@ void Session::ShowTip(size_t control) {
     if (tip) GetWindowTextW(tip, text, 128);
     const std::wstring name = std::wstring(C(control).RTypCompo, wcsnlen(C(control).RTypCompo, 10)) +
                               std::to_wstring(C(control).RangCompo);
-    Check(L"tip names the component", shown && std::wstring(text).rfind(name + L": ", 0) == 0, text);
+    // In the host's language the name is followed by its punctuation, then the value.
+    Check(L"tip names the component", shown && std::wstring(text).rfind(name, 0) == 0 && wcslen(text) > name.size() + 1,
+          text);
     Snap(L"03b-tip.png");
     SendMessageW(panel_, WM_MOUSEMOVE, 0, MAKELPARAM(100, 45));  // off every control
 }
@@ -306,8 +308,11 @@ void Session::CheckCopy() {
     size_t shown = 0;
     for (const auto& p : placed_) shown += p.has_value();
     const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), L'\n'));
+    // The header's five columns are named in the host's language.
+    const std::wstring header = text.substr(0, text.find(L"\r\n"));
     Check(L"Ctrl+C copied a header and a line per component",
-          text.rfind(L"Name\tKind\tSent\tReceived\tUnit\r\n", 0) == 0 && lines == shown + 1,
+          std::count(header.begin(), header.end(), L'\t') == 4 &&
+              lines == shown + 1,
           std::to_wstring(lines) + L" lines for " + std::to_wstring(shown) + L" components");
 }
 

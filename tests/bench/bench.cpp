@@ -17,8 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/seven_segment.h"
+#include "platform/form/form.h"
 #include "hostkit/picture.h"
 #include "tests/support/host.h"
 #include "tests/support/plugin.h"

@@ -213,4 +213,36 @@ TEST_F(AccessibleHost, AClientInAnotherProcessReadsTheTreeWorksItAndHearsTheEven
     EXPECT_DOUBLE_EQ(comps[2].TypeEnvCtrl, 3.0);
 }
 
+// The words a client reads come from the string table in the language the host reported.
+class AccessibleInLanguage : public AccessibleHost, public testing::WithParamInterface<uint16_t> {
+protected:
+    void SetUp() override {
+        host.Language = GetParam();
+        AccessibleHost::SetUp();
+    }
+    std::wstring Text(uint16_t n) {
+        const wchar_t* p = nullptr;
+        const int length = LoadStringW(plugin.Module, GetParam() * 1000u + n, reinterpret_cast<LPWSTR>(&p), 0);
+        return length > 0 ? std::wstring(p, static_cast<size_t>(length)) : L"(none)";
+    }
+};
+
+TEST_P(AccessibleInLanguage, NamesValuesAndActionsAreTheLanguages) {
+    AccClient client(panel);
+    ASSERT_TRUE(client.Connected());
+    std::vector<AccNode> nodes = Read(client);
+    ASSERT_EQ(nodes.size(), size_t{kChildren}) << Describe(nodes);
+    EXPECT_EQ(nodes[kAM - 1].DefaultAction, Text(464));  // Press
+    EXPECT_EQ(nodes[kRunLed - 1].Name, Text(461));       // Run
+    EXPECT_EQ(nodes[kRunLed - 1].Value, Text(463));      // dark
+    EXPECT_EQ(nodes[kSwitch - 1].DefaultAction, Text(466));  // Uncheck: the switch is set
+    EXPECT_EQ(Do(client, kSwitch), S_OK);
+    nodes = Read(client);
+    EXPECT_EQ(nodes[kSwitch - 1].DefaultAction, Text(465));  // Check
+    EXPECT_EQ(nodes[kLamp - 1].Value, Text(463));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, AccessibleInLanguage,
+                         testing::Values(1, 4, 7, 9, 10, 12, 13, 16, 17, 22, 25, 33, 57));
+
 }  // namespace

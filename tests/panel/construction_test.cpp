@@ -4,6 +4,13 @@
 
 #include "tests/panel/panel_fixture.h"
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/seven_segment.h"
+
 using namespace testhost;
 using namespace platform;
 

@@ -1,7 +1,18 @@
 // What each kind of control gets from its component's description.
 #include <cmath>
 
+#include "boundary/text_numbers.h"
 #include "tests/panel/panel_fixture.h"
+
+#include "panel/control_kinds.h"
+#include "run/live_panel.h"
+
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/seven_segment.h"
 
 using namespace testhost;
 using namespace platform;
@@ -9,6 +20,51 @@ using namespace platform;
 namespace {
 
 class Kinds : public PanelTest {};
+
+// Each component's control reaches its kind's row; no label, run button or run LED is taken for
+// a component's control, and a history records what each kind sends or receives.
+TEST_F(Kinds, EachComponentsControlReachesItsKindsRow) {
+    Add(KindCheckBox, Visual(0, 1, 0));
+    Add(KindLed, Visual(0, 0, 0x0000FF));
+    Add(KindDial, Visual(0, 10, 0, 0, 0, false, L"V"));
+    Add(KindSegments, Visual(0, 0, 0x0000FF));
+    Add(KindBar, Visual(0, 100, 0x0000FF));
+    auto* panel = static_cast<varnodelt::TLivePanel*>(Open());
+    varnodelt::TComponentControls& components = panel->Components();
+    const struct {
+        TControl* control;
+        uint16_t name;
+        bool input, refreshed, typed;
+    } cases[] = {
+        {ControlOf<TCheckBox>(*panel, 0), varnodelt::kTextKindSwitch, true, false, false},
+        {ControlOf<TJvLED>(*panel, 1), varnodelt::kTextKindLed, false, true, false},
+        {ControlOf<TJvDialButton>(*panel, 2), varnodelt::kTextKindDial, true, false, true},
+        {ControlOf<TJvSegmentedLEDDisplay>(*panel, 3), varnodelt::kTextKindDigit, false, true, false},
+        {ControlOf<TJvProgressBar>(*panel, 4), varnodelt::kTextKindBar, false, true, false},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        ASSERT_NE(c.control, nullptr) << k;
+        const varnodelt::TControlKind* kind = components.KindOf(*c.control);
+        ASSERT_NE(kind, nullptr) << k;
+        EXPECT_EQ(kind->NameText, c.name) << k;
+        EXPECT_EQ(kind->ShowReceived != nullptr, c.refreshed) << k;
+        EXPECT_EQ(kind->TakeNumber != nullptr, c.typed) << k;
+        EXPECT_EQ(components.ComponentOf(*c.control), static_cast<intptr_t>(k));
+        comps[k].TypeEnvCtrl = 10.0 + k;
+        comps[k].TypeRecCtrl = 20.0 + k;
+        EXPECT_EQ(kind->HistorySample(static_cast<intptr_t>(k)), (c.input ? 10.0 : 20.0) + k) << k;
+    }
+    // The dial's value label belongs to the dial's component without being its control.
+    TLabel* valueLabel = ValueLabel(*panel, 2);
+    ASSERT_NE(valueLabel, nullptr);
+    EXPECT_EQ(components.ComponentOf(*valueLabel), 2);
+    for (TLabel* label : All<TLabel>(*panel)) EXPECT_EQ(components.KindOf(*label), nullptr) << label->Caption();
+    EXPECT_EQ(components.KindOf(*panel->AM), nullptr);
+    EXPECT_EQ(components.KindOf(*panel->LedFoncTrl), nullptr);
+    EXPECT_EQ(varnodelt::ControlKind(0), nullptr);
+    EXPECT_EQ(varnodelt::ControlKind(KindBar + 1), nullptr);
+}
 
 TEST_F(Kinds, ACheckBoxStartsCheckedWhenMaxIsNotZero) {
     struct Case {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <thread>
 
 #include "tests/support/host.h"
 #include "tests/support/panel_host.h"
@@ -36,6 +37,7 @@ protected:
     std::vector<int> tops, heights;
     int cursor = kFirstTop;
     HWND panel = nullptr;
+    LRESULT language = 9;  // the host's, asked at DoClick
 
     void TearDown() override {
         HostedPlugin::TearDown();
@@ -54,6 +56,7 @@ protected:
     void Open() {
         comps.Replace(pending.size());
         for (size_t k = 0; k < pending.size(); ++k) comps[k] = pending[k];
+        host.Language = language;
         DoClick(static_cast<uint16_t>(pending.size()), comps);
         panel = FindPanel();
         ASSERT_NE(panel, nullptr);
@@ -91,6 +94,14 @@ protected:
 // ---- Typed values ----
 
 enum Locale { Both, Point, Comma };
+
+// A host language whose own locale writes numbers with the other separator than the user's:
+// English under a comma, French under a point. Numbers must follow the user's.
+LRESULT ForeignLanguage() {
+    wchar_t sep[8] = {};
+    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, sep, 8);
+    return sep[0] == L',' ? 9 : 12;
+}
 enum Dial { Linear, Stepped, LogHz, LogAmp };
 
 struct TypedCase {
@@ -149,6 +160,7 @@ protected:
     int dials[4];
     void SetUp() override {
         PanelOnHost::SetUp();
+        language = ForeignLanguage();
         dials[Linear] = Add(KindDial, Visual(0, 10, 0xC0C0FF, 0, 0, false, L"V"), L"U");
         dials[Stepped] = Add(KindDial, Visual(0, 10000, 0xC0FFC0, 0, 500, false, L"\u03A9"), L"R");
         dials[LogHz] = Add(KindDial, Visual(0, 6, 0xFFC0C0, 0, 1, true, L"Hz"), L"F");
@@ -333,6 +345,27 @@ protected:
         Received(blank, std::bit_cast<double>(uint64_t{0x73}));
         Received(level, 42.5);
     }
+    // Ctrl+C on the focused panel; what the clipboard then holds as text.
+    std::wstring CopyWithCtrlC() {
+        if (!OpenClipboard(host.Handle())) return L"(no clipboard)";
+        EmptyClipboard();
+        CloseClipboard();
+        SetFocus(panel);
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        Key(panel, 'C');
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+
+        if (!OpenClipboard(host.Handle())) return L"(no clipboard)";
+        HANDLE data = GetClipboardData(CF_UNICODETEXT);
+        std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
+        if (data) GlobalUnlock(data);
+        CloseClipboard();
+        return text;
+    }
     // Rests the pointer on component k's control until its tip shows; the tip's text.
     std::wstring TipOver(int k) {
         SendMessageW(panel, WM_MOUSEMOVE, 0, Centre(k));
@@ -373,23 +406,7 @@ TEST_F(SampleCircuit, AShownTipFollowsTheValueDuringARun) {
 }
 
 TEST_F(SampleCircuit, CtrlCCopiesOneTabSeparatedLinePerComponent) {
-    ASSERT_TRUE(OpenClipboard(host.Handle()));
-    EmptyClipboard();
-    CloseClipboard();
-    SetFocus(panel);
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    Key(panel, 'C');
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
-
-    ASSERT_TRUE(OpenClipboard(host.Handle()));
-    HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
-    if (data) GlobalUnlock(data);
-    CloseClipboard();
+    const std::wstring text = CopyWithCtrlC();
     EXPECT_EQ(text, Localised(L"Name\tKind\tSent\tReceived\tUnit\r\n"
                               L"SW0\tswitch\t1\t0\t\r\n"
                               L"LED1\tLED\t0\t0.25\t\r\n"
@@ -398,6 +415,77 @@ TEST_F(SampleCircuit, CtrlCCopiesOneTabSeparatedLinePerComponent) {
                               L"D4\tdigit\t0\t8.\t\r\n"
                               L"D5\tdigit\t0\t0x73\t\r\n"
                               L"BAR6\tbar\t0\t42.5\t\r\n"));
+}
+
+// The sample circuit in a host language whose own locale differs from the user's: the words are
+// the language's, the numbers the user's.
+class ForeignLanguageCircuit : public SampleCircuit {
+protected:
+    void SetUp() override {
+        language = ForeignLanguage();
+        SampleCircuit::SetUp();
+    }
+    std::wstring Text(uint16_t n) {
+        const wchar_t* p = nullptr;
+        const int length = LoadStringW(plugin.Module, static_cast<UINT>(language * 1000 + n), reinterpret_cast<LPWSTR>(&p), 0);
+        return length > 0 ? std::wstring(p, static_cast<size_t>(length)) : L"(none)";
+    }
+    std::wstring Tip(const std::wstring& name, const std::wstring& value) {
+        std::wstring t = Text(421);
+        t.replace(t.find(L"%1"), 2, name);
+        t.replace(t.find(L"%2"), 2, value);
+        return t;
+    }
+};
+
+TEST_F(ForeignLanguageCircuit, TipsAndTheCopiedTableWriteNumbersInTheUsersLocale) {
+    EXPECT_EQ(TipOver(level), Tip(L"BAR6", Localised(L"42.5")));
+    EXPECT_EQ(TipOver(digit), Tip(L"D4", Localised(L"8.")));
+
+    SetFocus(panel);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    Key(panel, 'C');
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    ASSERT_TRUE(OpenClipboard(host.Handle()));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
+    if (data) GlobalUnlock(data);
+    CloseClipboard();
+    const std::wstring header = Text(441) + L"\t" + Text(442) + L"\t" + Text(443) + L"\t" + Text(444) + L"\t" + Text(445);
+    EXPECT_EQ(text.substr(0, text.find(L"\r\n")), header);
+    EXPECT_NE(text.find(L"LED1\t" + Text(447) + L"\t0\t" + Localised(L"0.25") + L"\t\r\n"), std::wstring::npos) << text.size();
+    EXPECT_NE(text.find(L"BAR6\t" + Text(450) + L"\t0\t" + Localised(L"42.5") + L"\t\r\n"), std::wstring::npos);
+}
+
+// The simulation holds the maths lock over an update of two values while Ctrl+C is pressed: the
+// copy waits for the lock and shows the update whole. The holder records whether the table was
+// copied while it held the lock; it lets go after half a second if nothing came.
+TEST_F(SampleCircuit, CtrlCReadsTheValuesUnderTheMathsLock) {
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE copied = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool copiedWhileHeld = false;
+    std::thread simulation([&] {
+        WaitForSingleObject(math.Mutex(), INFINITE);
+        comps[lamp].TypeRecCtrl = 0.5;
+        SetEvent(held);
+        copiedWhileHeld = WaitForSingleObject(copied, 500) == WAIT_OBJECT_0;
+        comps[level].TypeRecCtrl = 20;
+        comps[lamp].TypeRecCtrl = 0.75;
+        ReleaseMutex(math.Mutex());
+    });
+    WaitForSingleObject(held, INFINITE);
+    const std::wstring text = CopyWithCtrlC();
+    SetEvent(copied);
+    simulation.join();
+    CloseHandle(held);
+    CloseHandle(copied);
+    EXPECT_FALSE(copiedWhileHeld);
+    EXPECT_NE(text.find(Localised(L"LED1\tLED\t0\t0.75\t\r\n")), std::wstring::npos) << text.size();
+    EXPECT_NE(text.find(L"BAR6\tbar\t0\t20\t\r\n"), std::wstring::npos);
 }
 
 // ---- Finding by name ----

@@ -4,6 +4,10 @@
 
 #include "tests/panel/panel_fixture.h"
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+
 using namespace testhost;
 using namespace platform;
 

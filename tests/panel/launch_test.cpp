@@ -1,6 +1,8 @@
 // DoClick's decisions from inside: what it stores, and one panel at most.
 #include "tests/panel/panel_fixture.h"
 
+#include "platform/controls/progress_bar.h"
+
 using namespace testhost;
 using namespace platform;
 

@@ -11,6 +11,7 @@
 #include "library/module.h"
 #include "panel/fen_varnodelt.h"
 #include "panel/plugin_object.h"
+#include "platform/controls/label.h"
 #include "platform/application.h"
 #include "run/visual_rec.h"
 #include "tests/support/host.h"

@@ -7,6 +7,12 @@
 #include "hostkit/picture.h"
 #include "tests/panel/panel_fixture.h"
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/seven_segment.h"
+
 using namespace testhost;
 using namespace platform;
 using namespace hostkit;

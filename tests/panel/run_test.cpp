@@ -9,8 +9,11 @@
 #include "boundary/exports.h"
 #include "boundary/host_messages.h"
 #include "hostkit/picture.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/seven_segment.h"
 #include "platform/sysutils.h"
-#include "run/live_update.h"
+#include "panel/segment_codes.h"
 #include "tests/panel/panel_fixture.h"
 
 using namespace testhost;

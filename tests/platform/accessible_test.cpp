@@ -2,6 +2,13 @@
 // order, what each kind says, default actions, values, events, places, and a form that is gone.
 #include <oleacc.h>
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/push_button.h"
+#include "platform/controls/seven_segment.h"
 #include "platform/sysutils.h"
 #include "tests/platform/fixture.h"
 #include "tests/support/acc_client.h"

@@ -5,6 +5,10 @@
 
 #include "tests/platform/fixture.h"
 
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+#include "platform/controls/led.h"
+
 using namespace platform;
 using namespace hostkit;
 using fixture::CountColour;

@@ -5,6 +5,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/push_button.h"
+#include "platform/controls/seven_segment.h"
 #include "platform/sysutils.h"
 #include "tests/platform/fixture.h"
 

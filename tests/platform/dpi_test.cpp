@@ -4,6 +4,13 @@
 
 #include "tests/platform/fixture.h"
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/seven_segment.h"
+
 using namespace platform;
 
 namespace {
@@ -139,6 +146,26 @@ TEST(Dpi, ADpiChangeRescalesToWhatAFormMadeThereShowsAndTakesTheSuggestedRectang
     LOGFONTW font{};
     GetObjectW(form.Font(), sizeof font, &font);
     EXPECT_EQ(font.lfHeight, -22);
+}
+
+TEST(Dpi, AScrolledFormShowsTheSameContentRowAtTheTopAfterADpiChange) {
+    const struct {
+        int from, to;
+        int position;  // at `from`; the content is 600 rows at 96 in a client of 300
+    } cases[] = {
+        {96, 192, 100}, {192, 96, 200}, {96, 144, 150}, {144, 96, 150}, {144, 192, 300}, {192, 144, 400},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.from << " to " << k.to << " dpi from " << k.position);
+        TForm form(DesignAt(k.from));
+        Fill(form);
+        form.VertScrollBar().SetPosition(k.position);
+        ASSERT_EQ(form.VertScrollBar().Position(), k.position);
+        RECT suggested{40, 30, 40 + At(210, k.to), 30 + At(330, k.to)};
+        SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(k.to, k.to), reinterpret_cast<LPARAM>(&suggested));
+        EXPECT_EQ(form.VertScrollBar().Position(), MulDiv(k.position, k.to, k.from));
+        EXPECT_EQ(GetScrollPos(form.Handle(), SB_VERT), form.VertScrollBar().Position());
+    }
 }
 
 TEST(Dpi, TheWindowsOwnDpiIsReadWhenTheFormIsMade) {

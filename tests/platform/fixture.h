@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/application.h"
-#include "platform/forms.h"
+#include "platform/form/form.h"
 #include "hostkit/picture.h"
 
 namespace fixture {

@@ -7,6 +7,13 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/label.h"
+#include "platform/controls/led.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/controls/push_button.h"
+#include "platform/controls/seven_segment.h"
 #include "platform/sysutils.h"
 #include "tests/platform/fixture.h"
 #include "tests/support/host.h"

@@ -4,6 +4,11 @@
 
 #include "tests/platform/fixture.h"
 
+#include "platform/controls/check_box.h"
+#include "platform/controls/dial.h"
+#include "platform/controls/led.h"
+#include "platform/controls/push_button.h"
+
 using namespace platform;
 
 namespace {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "boundary/text_numbers.h"
 
 namespace {
 
@@ -98,11 +101,38 @@ BOOL CALLBACK collect_block(HMODULE module, LPCWSTR, LPWSTR name, LONG_PTR param
   return TRUE;
 }
 
+// The place holders %1 .. %9 that a text has, sorted: a translation may reorder them.
+std::string holders(std::u16string_view s) {
+  std::string out;
+  for (size_t i = 0; i + 1 < s.size(); ++i)
+    if (s[i] == u'%' && s[i + 1] >= u'1' && s[i + 1] <= u'9') out += static_cast<char>(s[i + 1]);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(Strings, EveryLanguageHoldsEveryPanelTextWithTheEnglishPlaceHolders) {
+  for (const Language& lg : kLanguages) {
+    for (uint16_t n : varnodelt::kPanelTexts) {
+      const int id = lg.number * 1000 + n;
+      SCOPED_TRACE(std::string(lg.name) + " id " + std::to_string(id));
+      const std::u16string_view text = stored_text(id);
+      const std::u16string_view english = stored_text(9000 + n);
+      ASSERT_FALSE(text.empty());
+      EXPECT_NE(text.front(), u' ') << units(text);
+      EXPECT_NE(text.back(), u' ') << units(text);
+      // A value the panel puts in must have its place in every language, and no other.
+      EXPECT_EQ(holders(text), holders(english)) << units(text);
+    }
+  }
+}
+
 TEST(Strings, TableHoldsNothingElse) {
   std::set<int> want;
-  for (const Language& lg : kLanguages)
+  for (const Language& lg : kLanguages) {
     for (int i = 0; i < 6; ++i)
       if (lg.texts[i] != nullptr) want.insert(lg.number * 1000 + kTextNumbers[i]);
+    for (uint16_t n : varnodelt::kPanelTexts) want.insert(lg.number * 1000 + n);
+  }
   std::set<int> got;
   ASSERT_TRUE(EnumResourceNamesW(self(), RT_STRING, collect_block,
                                  reinterpret_cast<LONG_PTR>(&got)));
@@ -113,7 +143,7 @@ TEST(Strings, TableHoldsNothingElse) {
     if (!got.count(id)) missing += " " + std::to_string(id);
   EXPECT_EQ(extra, "") << "ids in the table that no language should have";
   EXPECT_EQ(missing, "") << "ids missing from the table";
-  EXPECT_EQ(want.size(), 13u * 6u - 1u);
+  EXPECT_EQ(want.size(), 13u * (6u + varnodelt::kPanelTexts.size()) - 1u);
 }
 
 // The 16-colour palette as a DIB stores it: blue, green, red, 0.

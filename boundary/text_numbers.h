@@ -1,0 +1,85 @@
+// Every text number the library looks up: the string table holds text n of language L under
+// L * 1000 + n (resources/varnodelt.rc). The fixed texts keep their old numbers; the panel's own
+// texts lie from 400 on, in blocks of twenty per subject, so that a subject can grow in place.
+// %1, %2 in a text stand for what FillIn puts there (a name, a value, a reason).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace varnodelt {
+
+enum : uint16_t {
+    kTextParam = 1,      // handed out by GetParam
+    kTextCaption = 2,    // the panel's caption
+    kTextAtTime = 57,    // between date and time in the end line
+    kTextOff = 168,      // the On/Off button stopped; the stop line
+    kTextOn = 211,       // the On/Off button running; the start line
+    kTextEnd = 222,      // first word of the end line
+
+    // The typing field's refusals.
+    kTextTypeHint = 401,          // what to type, for a dial without a unit
+    kTextTypeHintUnit = 402,      // what to type; %1 the dial's unit
+    kTextNotANumber = 403,        // %1 the text typed
+    kTextSeparatorIs = 404,       // %1 the locale's decimal separator
+    kTextNotPrefixOrUnit = 405,   // %1 what follows the number
+    kTextTooLarge = 406,          // %1 the text typed
+    kTextNoTypedValue = 407,      // a dial whose values no number reaches
+
+    // The hover tip.
+    kTextTip = 421,  // %1 the component's name, %2 its value
+
+    // The panel copied as a table: the header's columns, then the kinds of control.
+    kTextColumnName = 441,
+    kTextColumnKind = 442,
+    kTextColumnSent = 443,
+    kTextColumnReceived = 444,
+    kTextColumnUnit = 445,
+    kTextKindSwitch = 446,
+    kTextKindLed = 447,
+    kTextKindDial = 448,
+    kTextKindDigit = 449,
+    kTextKindBar = 450,
+
+    // What assistive technology reads: a name, values, default actions, states.
+    kTextRunLed = 461,  // the run LED's name
+    kTextLit = 462,
+    kTextDark = 463,
+    kTextPress = 464,
+    kTextCheck = 465,
+    kTextUncheck = 466,
+    kTextError = 467,
+    kTextPaused = 468,
+
+    // Finding a component by the first letters of its name.
+    kTextFind = 501,     // %1 the letters typed so far
+    kTextNoMatch = 502,
+
+    // Recording the values to a file.
+    kTextRecord = 521,          // the command that starts it, which asks for a file
+    kTextRecording = 522,       // the state while it runs
+    kTextStopRecording = 523,
+    kTextRecordFailed = 524,    // %1 the system's reason
+    kTextCsvFiles = 525,        // the file dialog's filter name
+
+    // A control's extremes in its tip.
+    kTextMin = 541,
+    kTextMax = 542,
+    kTextWatchedSince = 543,  // %1 the date and time watching began
+};
+
+// The texts every language has had from the start (Hebrew has no text 57).
+inline constexpr std::array<uint16_t, 6> kFixedTexts = {kTextParam, kTextCaption, kTextAtTime,
+                                                        kTextOff,   kTextOn,      kTextEnd};
+
+// The panel's own texts, every one of them in each of the thirteen languages.
+inline constexpr std::array<uint16_t, 36> kPanelTexts = {
+    kTextTypeHint,       kTextTypeHintUnit,  kTextNotANumber, kTextSeparatorIs, kTextNotPrefixOrUnit, kTextTooLarge,
+    kTextNoTypedValue,   kTextTip,           kTextColumnName, kTextColumnKind,  kTextColumnSent,      kTextColumnReceived,
+    kTextColumnUnit,     kTextKindSwitch,    kTextKindLed,    kTextKindDial,    kTextKindDigit,       kTextKindBar,
+    kTextRunLed,         kTextLit,           kTextDark,       kTextPress,       kTextCheck,           kTextUncheck,
+    kTextError,          kTextPaused,        kTextFind,       kTextNoMatch,     kTextRecord,          kTextRecording,
+    kTextStopRecording,  kTextRecordFailed,  kTextCsvFiles,   kTextMin,         kTextMax,             kTextWatchedSince,
+};
+
+}  // namespace varnodelt

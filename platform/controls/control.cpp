@@ -1,0 +1,122 @@
+#include "platform/controls/control.h"
+
+#include <oleacc.h>
+
+namespace platform {
+
+TControl::TControl(int width, int height) : width_(width), height_(height), design_{0, 0, width, height} {}
+
+TControl::~TControl() {
+    if (parent_) parent_->ChildGone(*this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    const int dpi = PixelsPerInch();
+    if (dpi == 96)
+        design_ = RECT{left, top, left + width, top + height};
+    else
+        design_ = RECT{MulDiv(left, 96, dpi), MulDiv(top, 96, dpi), MulDiv(left + width, 96, dpi),
+                       MulDiv(top + height, 96, dpi)};
+    ApplyBounds(left, top, width, height);
+}
+
+void TControl::ApplyBounds(int left, int top, int width, int height) {
+    if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    const bool moved = left != left_ || top != top_;
+    const bool vertical = top != top_ || height != height_;
+    Invalidate();
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    if (parent_) parent_->ChildBoundsChanged(moved, vertical);
+    Invalidate();
+}
+
+TColor TControl::Color() const {
+    if (parentColor_ && parent_) return parent_->Color();
+    return color_;
+}
+
+void TControl::SetColor(TColor v) {
+    if (v == color_ && !parentColor_) return;
+    color_ = v;
+    parentColor_ = false;
+    Invalidate();
+}
+
+void TControl::SetParentColor(bool v) {
+    if (v == parentColor_) return;
+    parentColor_ = v;
+    Invalidate();
+}
+
+void TControl::SetCaption(const std::wstring& v) {
+    if (caption_.View() == v) return;
+    caption_.Assign(v);
+    Invalidate();
+    AccessChanged(acName);
+}
+
+void TControl::SetFontColor(TColor v) {
+    if (v == fontColor_) return;
+    fontColor_ = v;
+    Invalidate();
+}
+
+void TControl::SetEnabled(bool v) {
+    if (v == enabled_) return;
+    enabled_ = v;
+    Invalidate();
+    AccessChanged(acState);
+}
+
+bool TControl::Focused() const { return parent_ && parent_->FocusedControl() == this; }
+
+int TControl::PixelsPerInch() const { return parent_ ? parent_->PixelsPerInch() : 96; }
+
+int TControl::ScaleValue(int designPixels) const { return MulDiv(designPixels, PixelsPerInch(), 96); }
+
+void TControl::AccessChanged(TAccessChange what) {
+    if (parent_) parent_->ChildAccessChanged(*this, what);
+}
+
+void TControl::Invalidate() {
+    if (parent_) parent_->InvalidateContent(BoundsRect());
+}
+
+bool Inside(const TControl& c, int x, int y) { return x >= 0 && y >= 0 && x < c.Width() && y < c.Height(); }
+
+void TControl::ApplyScaledDesign() {
+    // Edges are scaled, not sizes: controls that touch at 96 per inch touch at every DPI.
+    const RECT d = design_;
+    const int l = ScaleValue(d.left), t = ScaleValue(d.top);
+    ApplyBounds(l, t, ScaleValue(d.right) - l, ScaleValue(d.bottom) - t);
+}
+
+TControl::TAccessRare& TControl::AccessRare() {
+    if (!accRare_) accRare_ = std::make_unique<TAccessRare>();
+    return *accRare_;
+}
+
+void TControl::SetAccessValueFrom(TControl* source) {
+    if (source || accRare_) AccessRare().valueFrom = source;
+}
+
+void TControl::SetAccessName(const std::wstring& v) {
+    if (!v.empty() || accRare_) AccessRare().name = v;
+}
+
+const std::wstring& TControl::AccessName() const {
+    static const std::wstring none;
+    return accRare_ ? accRare_->name : none;
+}
+
+std::wstring TControl::AccessibleName() const {
+    if (!AccessName().empty()) return AccessName();
+    return accNameFrom_ ? accNameFrom_->Caption() : Caption();
+}
+
+TAccessInfo TControl::AccessInfo() const { return {ROLE_SYSTEM_CLIENT, 0, AccessibleName(), {}, {}, {}}; }
+
+}  // namespace platform

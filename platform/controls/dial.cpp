@@ -1,0 +1,234 @@
+#include "platform/controls/dial.h"
+
+#include <oleacc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+#include "platform/controls/paint.h"
+#include "platform/sysutils.h"
+
+namespace platform {
+
+namespace {
+constexpr double kDialStart = 225.0;  // Min at lower left ...
+constexpr double kDialSweep = 270.0;  // ... turning clockwise to Max at lower right.
+
+// The point at `fraction` of the sweep, `radius` from the centre (cx, cy).
+POINT AtSweep(double cx, double cy, double fraction, double radius) {
+    double a = (kDialStart - kDialSweep * fraction) * kPi / 180;
+    return POINT{static_cast<LONG>(std::lround(cx + radius * std::cos(a))),
+                 static_cast<LONG>(std::lround(cy - radius * std::sin(a)))};
+}
+
+}  // namespace
+
+TJvDialButton::TJvDialButton() : TControl(51, 51) {}
+
+void TJvDialButton::MoveTo(int64_t v) {
+    SetPosition(static_cast<int>(std::clamp<int64_t>(v, min_, max_)));
+}
+
+int64_t TJvDialButton::Span() const { return int64_t{max_} - min_; }
+
+void TJvDialButton::SetPosition(int v) {
+    if (v < min_) v = min_;
+    if (v > max_) v = max_;
+    if (v == position_) return;
+    position_ = v;
+    Invalidate();
+    AccessChanged(acValue);
+    if (OnChange) OnChange(this);
+}
+
+void TJvDialButton::SetMin(int v) {
+    if (v == min_) return;
+    min_ = v;
+    if (max_ < min_) max_ = min_;
+    Invalidate();
+    SetPosition(position_);
+}
+
+void TJvDialButton::SetMax(int v) {
+    if (v == max_) return;
+    max_ = v;
+    if (min_ > max_) min_ = max_;
+    Invalidate();
+    SetPosition(position_);
+}
+
+void TJvDialButton::SetPointerShape(TDialPointerShape v) {
+    if (v == pointerShape_) return;
+    pointerShape_ = v;
+    Invalidate();
+}
+
+void TJvDialButton::SetTickStyle(TDialTickStyle v) {
+    if (v == tickStyle_) return;
+    tickStyle_ = v;
+    Invalidate();
+}
+
+void TJvDialButton::SetPointerColorOn(TColor v) {
+    if (v == pointerColorOn_) return;
+    pointerColorOn_ = v;
+    Invalidate();
+}
+
+void TJvDialButton::SetPointerColorOff(TColor v) {
+    if (v == pointerColorOff_) return;
+    pointerColorOff_ = v;
+    Invalidate();
+}
+
+void TJvDialButton::Paint(HDC dc) {
+    const int w = Width(), h = Height();
+    const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+    const double outer = std::min(w, h) / 2.0 - 1;  // tick ends
+    const double knob = outer - ScaleValue(6);      // knob radius
+    auto at = [&](double fraction, double radius) { return AtSweep(cx, cy, fraction, radius); };
+
+    COLORREF back = ColorToRGB(Holder() ? Holder()->Color() : clBtnFace);
+    RECT all{0, 0, w, h};
+    FillRectColor(dc, all, back);
+
+    if (tickStyle_ != tsNone) {
+        for (int i = 0; i <= 10; ++i) {
+            POINT p = at(i / 10.0, knob + ScaleValue(2)), q = at(i / 10.0, outer);
+            Line(dc, p.x, p.y, q.x, q.y, RGB(48, 48, 48));
+        }
+    }
+
+    COLORREF face = ColorToRGB(Color());
+    int l = static_cast<int>(std::lround(cx - knob)), t = static_cast<int>(std::lround(cy - knob));
+    int r = static_cast<int>(std::lround(cx + knob)) + 1, b = static_cast<int>(std::lround(cy + knob)) + 1;
+    UseDCPenBrush(dc, RGB(48, 48, 48), face);
+    Ellipse(dc, l, t, r, b);
+    // Raised rim: light arc on the upper left, shade on the lower right.
+    SelectObject(dc, GetStockObject(DC_PEN));
+    SetDCPenColor(dc, Blend(face, RGB(255, 255, 255), 75));
+    Arc(dc, l + 1, t + 1, r - 1, b - 1, r, t, l, b);
+    SetDCPenColor(dc, Blend(face, RGB(0, 0, 0), 40));
+    Arc(dc, l + 1, t + 1, r - 1, b - 1, l, b, r, t);
+
+    double f = max_ > min_ ? double(int64_t{position_} - min_) / double(Span()) : 0.0;
+    PaintPointer(dc, cx, cy, knob, f, ColorToRGB(Enabled() ? pointerColorOn_ : pointerColorOff_));
+    if (Focused()) {
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, RGB(255, 255, 255));
+        DrawFocusRect(dc, &all);
+    }
+}
+
+void TJvDialButton::PaintPointer(HDC dc, double cx, double cy, double knob, double f, COLORREF pointer) {
+    auto at = [&](double fraction, double radius) { return AtSweep(cx, cy, fraction, radius); };
+    switch (pointerShape_) {
+        case psLine: {
+            WidePen pen(dc, ScaleValue(3), pointer);
+            POINT p = at(f, knob * 0.25), q = at(f, knob - ScaleValue(3));
+            MoveToEx(dc, p.x, p.y, nullptr);
+            LineTo(dc, q.x, q.y);
+            break;
+        }
+        case psTriangle: {
+            double a = (kDialStart - kDialSweep * f) * kPi / 180;
+            double tipR = knob - ScaleValue(2), baseR = knob * 0.35, half = knob * 0.28;
+            POINT tri[3] = {
+                {std::lround(cx + tipR * std::cos(a)), std::lround(cy - tipR * std::sin(a))},
+                {std::lround(cx + baseR * std::cos(a) - half * std::sin(a)),
+                 std::lround(cy - baseR * std::sin(a) - half * std::cos(a))},
+                {std::lround(cx + baseR * std::cos(a) + half * std::sin(a)),
+                 std::lround(cy - baseR * std::sin(a) + half * std::cos(a))},
+            };
+            UseDCPenBrush(dc, pointer, pointer);
+            Polygon(dc, tri, 3);
+            break;
+        }
+        case psDot: {
+            POINT p = at(f, knob * 0.65);
+            const int r = ScaleValue(3);
+            UseDCPenBrush(dc, pointer, pointer);
+            Ellipse(dc, p.x - r, p.y - r, p.x + r + 1, p.y + r + 1);
+            break;
+        }
+    }
+}
+
+void TJvDialButton::TurnTo(int x, int y) {
+    double dx = x - (Width() - 1) / 2.0, dy = (Height() - 1) / 2.0 - y;
+    if (dx == 0 && dy == 0) return;
+    double angle = std::atan2(dy, dx) * 180 / kPi;
+    double t = std::fmod(kDialStart - angle + 720.0, 360.0);
+    double f;
+    if (t <= kDialSweep)
+        f = t / kDialSweep;
+    else  // the gap at the bottom: the nearer end
+        f = t < kDialSweep + (360 - kDialSweep) / 2 ? 1.0 : 0.0;
+    MoveTo(min_ + std::llround(f * double(Span())));
+}
+
+void TJvDialButton::MouseDown(int x, int y) {
+    if (Enabled()) TurnTo(x, y);
+}
+
+void TJvDialButton::MouseMove(int x, int y, bool buttonDown) {
+    if (buttonDown && Enabled()) TurnTo(x, y);
+}
+
+bool TJvDialButton::MouseWheel(int delta) {
+    int notches = delta / WHEEL_DELTA;
+    if (notches == 0) notches = delta > 0 ? 1 : -1;
+    MoveTo(int64_t{position_} + notches);
+    return true;
+}
+
+bool TJvDialButton::KeyDown(UINT vk) {
+    const int64_t page = std::max<int64_t>(Span() / 10, 1);
+    switch (vk) {
+        case VK_UP:
+        case VK_RIGHT: MoveTo(int64_t{position_} + 1); return true;
+        case VK_DOWN:
+        case VK_LEFT: MoveTo(int64_t{position_} - 1); return true;
+        case VK_PRIOR: MoveTo(position_ + page); return true;
+        case VK_NEXT: MoveTo(position_ - page); return true;
+        case VK_HOME: SetPosition(min_); return true;
+        case VK_END: SetPosition(max_); return true;
+        default: return false;
+    }
+}
+
+namespace {
+
+// A number as a person types it: the locale's decimal separator or a point, blanks around.
+bool ParseNumber(const std::wstring& text, double& out) {
+    std::wstring t;
+    for (wchar_t c : text) t += c == DecimalSeparator() ? L'.' : c;
+    const wchar_t* begin = t.c_str();
+    wchar_t* end = nullptr;
+    const double v = std::wcstod(begin, &end);
+    if (end == begin) return false;
+    while (*end == L' ' || *end == L'\t') ++end;
+    if (*end != 0 || std::isnan(v)) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+TAccessInfo TJvDialButton::AccessInfo() const {
+    // The value label, when the dial has one, shows the value with its unit.
+    const std::wstring value = AccessValueFrom() ? AccessValueFrom()->Caption() : std::to_wstring(position_);
+    return {ROLE_SYSTEM_SLIDER, 0, AccessibleName(), value, {}, {}};
+}
+
+bool TJvDialButton::SetAccessValue(const std::wstring& text) {
+    double v;
+    if (!Enabled() || !ParseNumber(text, v)) return false;
+    if (Holder() && Holder()->DialValueHook()) return Holder()->DialValueHook()(*this, v);
+    if (!std::isfinite(v)) return false;
+    SetPosition(static_cast<int>(std::fmax(std::fmin(std::nearbyint(v), max_), min_)));
+    return true;
+}
+
+}  // namespace platform

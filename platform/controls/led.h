@@ -1,0 +1,30 @@
+// The LED's room: a round lamp, its paint and what accessibility clients read of it.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/controls/control.h"
+
+namespace platform {
+
+// A round LED; lit shows ColorOn, unlit ColorOff. 17 x 17.
+class TJvLED : public TControl {
+public:
+    TJvLED();
+    bool Status() const { return status_; }
+    void SetStatus(bool v);
+    TColor ColorOn() const { return colorOn_; }
+    void SetColorOn(TColor v);
+    TColor ColorOff() const { return colorOff_; }
+    void SetColorOff(TColor v);
+    bool OrderedAfterWindowless() const override { return false; }
+    void Paint(HDC dc) override;
+    TAccessInfo AccessInfo() const override;
+
+private:
+    bool status_ = false;
+    TColor colorOn_ = clLime;
+    TColor colorOff_ = clGray;
+};
+
+}  // namespace platform

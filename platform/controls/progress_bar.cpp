@@ -1,0 +1,95 @@
+#include "platform/controls/progress_bar.h"
+
+#include <oleacc.h>
+
+#include "platform/controls/paint.h"
+#include "platform/system_dpi.h"
+#include "platform/ui_texts.h"
+
+namespace platform {
+
+TJvProgressBar::TJvProgressBar() : TControl(150, SystemMetricAt96(SM_CYVSCROLL)) {}
+
+void TJvProgressBar::SetPosition(int v) {
+    if (v < min_) v = min_;
+    if (v > max_) v = max_;
+    if (v == position_) return;
+    position_ = v;
+    Invalidate();
+    AccessChanged(acValue);
+}
+
+void TJvProgressBar::SetMin(int v) {
+    if (v == min_) return;
+    min_ = v;
+    if (max_ < min_) max_ = min_;
+    if (position_ < min_) position_ = min_;
+    Invalidate();
+}
+
+void TJvProgressBar::SetMax(int v) {
+    if (v == max_) return;
+    max_ = v;
+    if (min_ > max_) min_ = max_;
+    if (position_ > max_) position_ = max_;
+    Invalidate();
+}
+
+void TJvProgressBar::SetOrientation(TProgressBarOrientation v) {
+    if (v == orientation_) return;
+    orientation_ = v;
+    Invalidate();
+}
+
+void TJvProgressBar::SetBarColor(TColor v) {
+    if (v == barColor_) return;
+    barColor_ = v;
+    Invalidate();
+}
+
+void TJvProgressBar::SetBackgroundColor(TColor v) {
+    if (v == backgroundColor_) return;
+    backgroundColor_ = v;
+    Invalidate();
+}
+
+void TJvProgressBar::SetState(TProgressBarState v) {
+    if (v == state_) return;
+    state_ = v;
+    Invalidate();
+    AccessChanged(acState);
+}
+
+void TJvProgressBar::Paint(HDC dc) {
+    RECT all{0, 0, Width(), Height()};
+    RECT inner{1, 1, Width() - 1, Height() - 1};
+    Frame3D(dc, all, 1, false);
+    FillRectColor(dc, inner, ColorToRGB(backgroundColor_));
+    TColor bar = state_ == pbsError ? TColor{0x0000FF} : state_ == pbsPaused ? TColor{0x00FFFF} : barColor_;
+    bool horizontal = orientation_ == pbHorizontal;
+    long long length = horizontal ? inner.right - inner.left : inner.bottom - inner.top;
+    if (length <= 0 || max_ <= min_) return;
+    int filled = static_cast<int>(length * (static_cast<long long>(position_) - min_) /
+                                  (static_cast<long long>(max_) - min_));
+    RECT r = inner;
+    if (horizontal)
+        r.right = r.left + filled;
+    else
+        r.top = r.bottom - filled;
+    if (filled > 0) FillRectColor(dc, r, ColorToRGB(bar));
+}
+
+TAccessInfo TJvProgressBar::AccessInfo() const {
+    long state = STATE_SYSTEM_READONLY;
+    std::wstring description;
+    if (state_ == pbsError) {
+        state |= STATE_SYSTEM_ALERT_HIGH;
+        description = UiTexts().Error;
+    } else if (state_ == pbsPaused) {
+        state |= STATE_SYSTEM_ALERT_MEDIUM;
+        description = UiTexts().Paused;
+    }
+    return {ROLE_SYSTEM_PROGRESSBAR, state, AccessibleName(), std::to_wstring(position_), description, {}};
+}
+
+}  // namespace platform

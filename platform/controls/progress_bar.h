@@ -1,0 +1,47 @@
+// The bar graph's room: its paint and the position and state accessibility clients read.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/controls/control.h"
+
+namespace platform {
+
+enum TProgressBarOrientation : uint8_t { pbHorizontal, pbVertical };
+enum TProgressBarState : uint8_t { pbsNormal, pbsError, pbsPaused };
+
+// A bar graph, range Min to Max (0 to 100); 150 wide and as high as the system's vertical
+// scroll-bar arrow. The error state draws the bar in the usual error red.
+class TJvProgressBar : public TControl {
+public:
+    TJvProgressBar();
+    int Position() const { return position_; }
+    // Kept within Min to Max.
+    void SetPosition(int v);
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    void SetMin(int v);
+    void SetMax(int v);
+    TProgressBarOrientation Orientation() const { return orientation_; }
+    void SetOrientation(TProgressBarOrientation v);
+    TColor BarColor() const { return barColor_; }
+    void SetBarColor(TColor v);
+    TColor BackgroundColor() const { return backgroundColor_; }
+    void SetBackgroundColor(TColor v);
+    TProgressBarState State() const { return state_; }
+    void SetState(TProgressBarState v);
+
+    bool OrderedAfterWindowless() const override { return true; }
+    void Paint(HDC dc) override;
+    TAccessInfo AccessInfo() const override;
+
+private:
+    int position_ = 0;
+    int min_ = 0, max_ = 100;
+    TColor barColor_ = 0xD77800;
+    TColor backgroundColor_ = clBtnFace;
+    TProgressBarOrientation orientation_ = pbHorizontal;
+    TProgressBarState state_ = pbsNormal;
+};
+
+}  // namespace platform

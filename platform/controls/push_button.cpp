@@ -1,0 +1,98 @@
+#include "platform/controls/push_button.h"
+
+#include <oleacc.h>
+
+#include "platform/controls/paint.h"
+#include "platform/ui_texts.h"
+
+namespace platform {
+
+TJvTransparentButton::TJvTransparentButton() : TControl(75, 25) {}
+
+void TJvTransparentButton::SetDown(bool v) {
+    if (v == down_) return;
+    down_ = v;
+    Invalidate();
+    AccessChanged(acState);
+}
+
+void TJvTransparentButton::SetBorderWidth(int v) {
+    if (v < 0) v = 0;
+    if (v == borderWidth_) return;
+    borderWidth_ = v;
+    Invalidate();
+}
+
+void TJvTransparentButton::SetFrameStyle(TFrameStyle v) {
+    if (v == frameStyle_) return;
+    frameStyle_ = v;
+    Invalidate();
+}
+
+void TJvTransparentButton::SetTransparent(bool v) {
+    if (v == transparent_) return;
+    transparent_ = v;
+    Invalidate();
+}
+
+void TJvTransparentButton::Click() {
+    if (!Enabled()) return;
+    if (groupIndex_ != 0) {
+        bool newDown = allowAllUp_ ? !down_ : true;
+        // Only a click releases the group's other buttons; setting Down in code stays cheap on
+        // forms with many thousands of buttons.
+        if (TControlParent* form = Holder(); newDown && form) {
+            for (int i = 0; i < form->ControlCount(); ++i) {
+                auto* other = dynamic_cast<TJvTransparentButton*>(form->Controls(i));
+                if (other && other != this && other->groupIndex_ == groupIndex_) other->SetDown(false);
+            }
+        }
+        SetDown(newDown);
+    }
+    if (OnClick) OnClick(this);
+}
+
+void TJvTransparentButton::MouseDown(int, int) {
+    if (!Enabled()) return;
+    pressed_ = true;
+    Invalidate();
+}
+
+void TJvTransparentButton::MouseUp(int x, int y) {
+    if (!pressed_) return;
+    pressed_ = false;
+    Invalidate();
+    if (Inside(*this, x, y)) Click();
+}
+
+void TJvTransparentButton::Paint(HDC dc) {
+    RECT r{0, 0, Width(), Height()};
+    bool sunk = down_ || pressed_;
+    COLORREF face = ColorToRGB(Color());
+    if (sunk) face = Blend(face, RGB(0, 0, 0), 18);
+    FillRectColor(dc, r, face);
+    if (frameStyle_ == fsRegular && borderWidth_ > 0) {
+        UseDCPenBrush(dc, RGB(64, 64, 64), face);
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Rectangle(dc, 0, 0, Width(), Height());
+        RECT inner = r;
+        InflateRect(&inner, -1, -1);
+        Frame3D(dc, inner, ScaleValue(borderWidth_), !sunk);
+    }
+    RECT text = r;
+    if (sunk) OffsetRect(&text, 1, 1);
+    DrawCaption(dc, CaptionView(), text, DT_CENTER | DT_VCENTER, ColorToRGB(FontColor()), Enabled());
+}
+
+TAccessInfo TJvTransparentButton::AccessInfo() const {
+    const long state = down_ || pressed_ ? STATE_SYSTEM_PRESSED : 0;
+    return {ROLE_SYSTEM_PUSHBUTTON, state, AccessibleName(), {}, {}, UiTexts().Press};
+}
+
+bool TJvTransparentButton::DoAccessAction() {
+    if (!Enabled()) return false;
+    Click();
+    return true;
+}
+
+}  // namespace platform

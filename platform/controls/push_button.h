@@ -1,0 +1,52 @@
+// The push button's room: the latching button, its paint, its clicks and its accessible press.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/controls/control.h"
+
+namespace platform {
+
+enum TFrameStyle : uint8_t { fsRegular, fsNone };
+
+// A push button that latches when GroupIndex is not 0 and AllowAllUp is set: a click flips Down,
+// then calls OnClick. Setting Down in code calls nothing. Disabled: greyed and deaf to clicks.
+// Without AllowAllUp a click only puts it down, releasing the buttons of its group on the form.
+class TJvTransparentButton : public TControl {
+public:
+    TJvTransparentButton();
+    bool Down() const { return down_; }
+    void SetDown(bool v);
+    int GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int v) { groupIndex_ = v; }
+    bool AllowAllUp() const { return allowAllUp_; }
+    void SetAllowAllUp(bool v) { allowAllUp_ = v; }
+    int BorderWidth() const { return borderWidth_; }
+    void SetBorderWidth(int v);
+    TFrameStyle FrameStyle() const { return frameStyle_; }
+    void SetFrameStyle(TFrameStyle v);
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool v);
+    TNotifyEvent OnClick;
+
+    // What a user's click does (also when the form routes a mouse click here).
+    void Click();
+
+    bool OrderedAfterWindowless() const override { return false; }
+    void Paint(HDC dc) override;
+    TAccessInfo AccessInfo() const override;
+    bool DoAccessAction() override;
+    void MouseDown(int x, int y) override;
+    void MouseUp(int x, int y) override;
+
+private:
+    bool down_ = false;
+    bool pressed_ = false;
+    int groupIndex_ = 0;
+    bool allowAllUp_ = false;
+    int borderWidth_ = 1;
+    TFrameStyle frameStyle_ = fsRegular;
+    bool transparent_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+#include "platform/form/accessible_controls.h"
+
+#include <oleacc.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/form/access_host.h"
+
+namespace platform {
+
+namespace {
+
+UINT FlushMessage() {
+    static const UINT msg = RegisterWindowMessageW(L"VarnodeltPlatformAccessEvents");
+    return msg;
+}
+
+bool Listened(DWORD event) { return IsWinEventHookInstalled(event) != FALSE; }
+
+}  // namespace
+
+TAccessibleControls::TAccessibleControls(TAccessibleHost& form) : form_(form) {
+    form_.SetAccessHandler(FlushMessage(), [this] { Flush(); });
+}
+
+TAccessibleControls::~TAccessibleControls() {
+    form_.SetAccessHandler(FlushMessage(), nullptr);
+    if (object_) {
+        object_->Disconnect();
+        CoDisconnectObject(object_, 0);
+        object_->Release();
+    }
+    if (comStarted_ && GetCurrentThreadId() == thread_) CoUninitialize();
+    for (TControl* c : pending_) c->SetAccessPending(0);
+}
+
+LRESULT TAccessibleControls::GetObject(WPARAM wp, LPARAM lp) {
+    const HWND hwnd = form_.AccessWindow();
+    if (static_cast<LONG>(static_cast<DWORD>(lp)) != OBJID_CLIENT)
+        return DefWindowProcW(hwnd, WM_GETOBJECT, wp, lp);
+    if (!comStarted_) {
+        // Clients in other threads and processes are answered through COM on this thread, which
+        // needs a single-threaded apartment. A thread the host made multi-threaded would get
+        // calls on other threads: it keeps the system's plain answer.
+        const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (FAILED(hr)) return DefWindowProcW(hwnd, WM_GETOBJECT, wp, lp);
+        comStarted_ = true;
+        thread_ = GetCurrentThreadId();
+    }
+    if (!object_) object_ = TClientAccessible::Create(*this);
+    return LresultFromObject(__uuidof(IAccessible), wp, object_);
+}
+
+void TAccessibleControls::Order() {
+    if (orderVersion_ == form_.LayoutVersion()) return;
+    orderVersion_ = form_.LayoutVersion();
+    const uint32_t n = form_.ChildCount();
+    std::vector<uint32_t> index(n);
+    std::iota(index.begin(), index.end(), 0u);
+    std::stable_sort(index.begin(), index.end(), [&](uint32_t a, uint32_t b) {
+        const TControl* x = form_.ChildAt(a);
+        const TControl* y = form_.ChildAt(b);
+        return x->Top() != y->Top() ? x->Top() < y->Top() : x->Left() < y->Left();
+    });
+    order_.resize(n);
+    for (uint32_t k = 0; k < n; ++k) {
+        order_[k] = form_.ChildAt(index[k]);
+        order_[k]->SetAccessIndex(static_cast<int>(k));
+    }
+}
+
+int TAccessibleControls::ChildCount() {
+    Order();
+    return static_cast<int>(order_.size());
+}
+
+TControl* TAccessibleControls::Child(long id) {
+    Order();
+    if (id < 1 || id > static_cast<long>(order_.size())) return nullptr;
+    return order_[static_cast<size_t>(id - 1)];
+}
+
+long TAccessibleControls::ChildId(TControl& control) {
+    Order();
+    return control.AccessIndex() + 1;
+}
+
+RECT TAccessibleControls::ScreenRect(const TControl& control) const {
+    RECT r = control.BoundsRect();
+    OffsetRect(&r, 0, -form_.ContentInView().top);
+    MapWindowPoints(form_.AccessWindow(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TControl* TAccessibleControls::ControlAt(POINT client) const {
+    return form_.ChildAtPoint(client.x, client.y + form_.ContentInView().top);
+}
+
+TAccessInfo TAccessibleControls::InfoOf(TControl& control) {
+    // What a stale control shows is brought up to date, also out of sight.
+    form_.BringChildUpToDate(control);
+    if (TControl* name = control.AccessNameFrom()) form_.BringChildUpToDate(*name);
+    if (TControl* value = control.AccessValueFrom()) form_.BringChildUpToDate(*value);
+    TAccessInfo info = control.AccessInfo();
+    if (!control.Enabled()) info.State |= STATE_SYSTEM_UNAVAILABLE;
+    if (control.CanFocus() && control.Enabled()) info.State |= STATE_SYSTEM_FOCUSABLE;
+    if (control.Focused()) info.State |= STATE_SYSTEM_FOCUSED;
+    const RECT r = control.BoundsRect();
+    const RECT view = form_.ContentInView();
+    if (r.bottom <= view.top || r.top >= view.bottom || r.right <= view.left || r.left >= view.right)
+        info.State |= STATE_SYSTEM_OFFSCREEN;
+    if (!form_.AccessVisible()) info.State |= STATE_SYSTEM_INVISIBLE;
+    return info;
+}
+
+void TAccessibleControls::Changed(TControl& control, TAccessChange what) {
+    if (!form_.AccessWindow()) return;
+    if ((control.AccessPending() & what) == what) return;
+    const DWORD event = what == acValue ? EVENT_OBJECT_VALUECHANGE
+                        : what == acState ? EVENT_OBJECT_STATECHANGE
+                                          : EVENT_OBJECT_NAMECHANGE;
+    if (!Listened(event)) return;
+    if (control.AccessPending() == 0) pending_.push_back(&control);
+    control.SetAccessPending(control.AccessPending() | what);
+    if (!flushPosted_) flushPosted_ = PostMessageW(form_.AccessWindow(), FlushMessage(), 0, 0) != FALSE;
+}
+
+void TAccessibleControls::FocusChanged(TControl& control) {
+    if (!form_.AccessWindow() || !Listened(EVENT_OBJECT_FOCUS)) return;
+    focusPending_ = &control;
+    if (!flushPosted_) flushPosted_ = PostMessageW(form_.AccessWindow(), FlushMessage(), 0, 0) != FALSE;
+}
+
+void TAccessibleControls::Forget(TControl& control) {
+    if (focusPending_ == &control) focusPending_ = nullptr;
+    if (control.AccessPending() == 0) return;
+    control.SetAccessPending(0);
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), &control), pending_.end());
+}
+
+void TAccessibleControls::Flush() {
+    flushPosted_ = false;
+    const HWND hwnd = form_.AccessWindow();
+    std::vector<TControl*> changed;
+    changed.swap(pending_);
+    for (TControl* c : changed) {
+        const uint8_t bits = c->AccessPending();
+        c->SetAccessPending(0);
+        if (!hwnd) continue;
+        const long id = ChildId(*c);
+        if (bits & acValue) NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd, OBJID_CLIENT, id);
+        if (bits & acState) NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd, OBJID_CLIENT, id);
+        if (bits & acName) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_CLIENT, id);
+    }
+    if (TControl* c = focusPending_) {
+        focusPending_ = nullptr;
+        if (hwnd && c->Focused()) NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, ChildId(*c));
+    }
+}
+
+}  // namespace platform

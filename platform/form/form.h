@@ -1,0 +1,282 @@
+// A top-level form that draws its windowless controls itself: double-buffered, only the
+// rectangles of changed controls repainted, a vertical scroll bar whenever the content is taller
+// than the client area. Knows nothing of hosts or components. Its methods live by concern beside
+// this header: the window and its messages (window.cpp, input.cpp), the children and focus
+// (form.cpp), paint (paint.cpp), scrolling (scrolling.cpp), pixels per inch (dpi.cpp).
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/band_index.h"
+#include "platform/controls/control.h"
+#include "platform/form/access_host.h"
+#include "platform/form/scroll_bar.h"
+
+namespace platform {
+
+enum TBorderStyle { bsDialog, bsSizeable };
+enum TFormStyle { fsNormal, fsStayOnTop };
+enum TPosition { poDesigned, poScreenCenter };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+struct TMessage {
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    LRESULT Result;
+};
+
+// What a form is made with; its window exists from the form's construction on, hidden.
+struct TFormDesign {
+    std::wstring Caption;
+    int ClientWidth = 0, ClientHeight = 0;
+    TColor Color = clBtnFace;
+    TBorderStyle BorderStyle = bsDialog;  // bsDialog: fixed dialog frame, not resizable
+    bool SystemMenu = true;               // system menu and close box; never min/max boxes
+    TFormStyle FormStyle = fsNormal;
+    TPosition Position = poDesigned;
+    int Left = 0, Top = 0;                // used with poDesigned
+    std::wstring FontName = L"MS Sans Serif";
+    int FontHeight = -11;                 // the system's substitute face where it is missing
+    int HelpContext = 0;
+    HINSTANCE IconModule = nullptr;       // icon resource of the form (32 x 32), or none
+    const wchar_t* IconName = nullptr;
+    // Sizes and positions above are at 96 pixels per inch; the form scales them to its window's
+    // (0), or to this value where a test lays a form out for another.
+    int PixelsPerInch = 0;
+};
+
+class TBackBuffer;
+class TAccessibleControls;
+
+// Every method and every handler runs on the thread that made the form, its window's thread;
+// a control the form passes or returns is the form's child, the form's to delete.
+class TForm : public TObject, public TControlParent, private TScrollTarget, private TAccessibleHost {
+public:
+    explicit TForm(const TFormDesign& design);
+    // Destroys the window and every child control.
+    ~TForm() override;
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+
+    // The window's pixels per inch, read when it is made and when the system says it changed;
+    // the 96-per-inch design is scaled to it. Scale: a length at 96 in the form's pixels.
+    int PixelsPerInch() const final { return dpi_; }
+    int Scale(int designPixels) const { return MulDiv(designPixels, dpi_, 96); }
+
+    const std::wstring& Caption() const { return caption_; }
+    void SetCaption(const std::wstring& v);
+    TColor Color() const final { return color_; }
+    void SetColor(TColor v);
+    int ClientWidth() const;
+    int ClientHeight() const;
+    int HelpContext() const { return helpContext_; }
+    HFONT Font() const { return font_; }
+
+    // Children in the platform's order (TControl::OrderedAfterWindowless): the leading ones in
+    // the order they became children, then the trailing ones in theirs. Controls(p) throws
+    // ERangeError outside 0..ControlCount-1.
+    int ControlCount() const final;
+    TControl* Controls(int p) const final;
+
+    // Makes `control` a child (the form owns it from now on) and returns it.
+    template <class T>
+    T* InsertControl(std::unique_ptr<T> control) {
+        T* raw = control.get();
+        Adopt(std::unique_ptr<TControl>(std::move(control)));
+        return raw;
+    }
+
+    TControlScrollBar& VertScrollBar() { return vertScrollBar_; }
+    // Scrolls so that the control is wholly visible.
+    void ScrollInView(TControl* control);
+
+    TControl* FocusedControl() const final { return focused_; }
+    void SetFocusedControl(TControl* control);
+
+    // Shows the form without waiting (centred first when the design says poScreenCenter, on the
+    // monitor of Application.MainFormHandle), and brings it to the front.
+    void Show();
+    void BringToFront();
+    bool Visible() const;
+
+    // Asks OnCloseQuery, then OnClose with the action caHide; caFree releases the form.
+    void Close();
+    // Destroys the form once no handler of it is running any more (posted, as a message).
+    void Release();
+
+    // Deletes the form now, or once the handler of it that is running has returned.
+    void DeleteWhenIdle();
+
+    // Runs OnCreate; an Exception raised there is shown in the standard error box owned by the
+    // form, and the form stays as far as it was built.
+    void DoCreate();
+
+    std::function<void(TObject* Sender)> OnCreate;
+    std::function<void(TObject* Sender, bool& CanClose)> OnCloseQuery;
+    std::function<void(TObject* Sender, TCloseAction& Action)> OnClose;
+    // The window was destroyed by someone else (DestroyWindow on it or its owner); the form
+    // stays, without a window, until it is deleted.
+    std::function<void(TObject* Sender)> OnWindowGone;
+    // F1 on the form. Returning true with CallHelp still set lets the platform's own help
+    // (Application.HelpContext) run with the form's help context.
+    std::function<bool(uint16_t Command, intptr_t Data, bool& CallHelp)> OnHelp;
+
+    // A handler for one message number sent or posted to the form's window, from any thread; it
+    // runs on the form's. Kept until replaced; an empty one removes it.
+    void SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler);
+
+    // Draws the whole client area as it is shown now (current scroll position) into `dc` at
+    // (x, y); used by the window's own paint and for pictures. The caller keeps `dc`.
+    void PaintClient(HDC dc, int x, int y);
+    // Draws one control alone into `dc` at (x, y), on the form's colour.
+    void PaintControl(TControl& control, HDC dc, int x, int y);
+
+    // Runs OnBringUpToDate for a stale control (and clears its mark); call before reading or
+    // drawing what a control shows.
+    void BringUpToDate(TControl& control) {
+        if (!control.Stale()) return;
+        control.stale_ = false;
+        if (OnBringUpToDate) OnBringUpToDate(control);
+    }
+    std::function<void(TControl& control)> OnBringUpToDate;
+    // A number an accessibility client gives any dial of the form (empty: it is the position).
+    TDialValueHook OnDialValue;
+
+    // The children whose rectangle meets the client area at the current scroll position, in child
+    // order; none while the window is hidden or minimised. Costs what is in view, not the count.
+    // Each pointer stands until that child is deleted.
+    void ControlsInView(std::vector<TControl*>& out) const;
+    // Input for the form's owner beside its controls. OnControlPress: a press on a control, after
+    // the control had it (doubleClick: the second press of a double click). OnMouseOver: the
+    // pointer came over another control, or over none (nullptr). OnKeyDown: a key the focused
+    // control left unused; true when used. OnKeyPress: a character typed with the form focused.
+    std::function<void(TControl& control, bool doubleClick)> OnControlPress;
+    std::function<void(TControl* control)> OnMouseOver;
+    std::function<bool(UINT vk)> OnKeyDown;
+    std::function<void(wchar_t ch)> OnKeyPress;
+
+    // Repaints the rectangle (content coordinates) at the next paint.
+    void InvalidateContent(const RECT& r) final;
+
+    // The size of a one-line text in the form's font (height: the font's line).
+    SIZE TextExtent(std::wstring_view text) const final;
+
+    // Accessibility clients' view of the form (platform/form/accessible_controls.h); made on first use,
+    // the form's (clients' references to it outlive the form, disconnected).
+    TAccessibleControls& AccessibleControls();
+
+private:
+    // What its children ask of the form (TControlParent).
+    TForm* Form() final { return this; }
+    void ChildBoundsChanged(bool moved, bool vertical) final;
+    void ChildAccessChanged(TControl& child, TAccessChange what) final;
+    void ChildGone(TControl& child) final;
+    const TDialValueHook& DialValueHook() const final { return OnDialValue; }
+    // What its scroll bar asks of the form (TScrollTarget).
+    int ScrollPage() const final { return clientH_; }
+    int ScrollPixelsPerInch() const final { return dpi_; }
+    void ScrollChanged(bool moved) final;
+    // What its accessibility asks of the form (TAccessibleHost).
+    HWND AccessWindow() const final { return hwnd_; }
+    std::wstring AccessCaption() const final { return caption_; }
+    bool AccessVisible() const final { return Visible(); }
+    uint64_t LayoutVersion() const final { return layoutVersion_; }
+    uint32_t ChildCount() const final { return static_cast<uint32_t>(ControlCount()); }
+    TControl* ChildAt(uint32_t order) const final { return At(order); }
+    TControl* ChildAtPoint(int contentX, int contentY) const final { return ControlAt(contentX, contentY); }
+    RECT ContentInView() const final {
+        const int top = vertScrollBar_.Position();
+        return {0, top, clientW_, top + clientH_};
+    }
+    TControl* FocusedChild() const final { return focused_; }
+    void FocusChild(TControl& child) final { SetFocusedControl(&child); }
+    void BringChildUpToDate(TControl& child) final { BringUpToDate(child); }
+    void SetAccessHandler(UINT msg, std::function<void()> handler) final;
+    // Platform/form/dpi.cpp: the design scaled to the window's pixels per inch.
+    void CreateFontForDpi();
+    void ResizeClientForDpi(int designWidth, int designHeight);
+    void RescaleControls(int oldDpi);
+    LRESULT DpiChanged(WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
+    // One per message Dispatch does not answer in a line.
+    LRESULT WmNcDestroy(WPARAM wp, LPARAM lp);
+    LRESULT WmPaint();
+    LRESULT WmWindowPosChanged(WPARAM wp, LPARAM lp);
+    LRESULT WmSize(LPARAM lp);
+    LRESULT WmVScroll(WPARAM wp);
+    LRESULT WmMouseWheel(WPARAM wp, LPARAM lp);
+    LRESULT WmButtonDown(LPARAM lp, bool doubleClick);
+    LRESULT WmMouseMove(WPARAM wp, LPARAM lp);
+    LRESULT WmMouseLeave();
+    LRESULT WmButtonUp(LPARAM lp);
+    LRESULT WmCaptureLost(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT WmKeyDown(WPARAM wp, LPARAM lp);
+    bool ScrollKey(UINT vk);
+    void Adopt(std::unique_ptr<TControl> control);
+    void Forget(TControl* control);
+    void UpdateScrollBar();
+    TControl* ControlAt(int contentX, int contentY) const;
+    void FocusNext(bool backwards);
+    void PaintArea(HDC target, const RECT& clientArea, int x, int y);
+    void BringUpToDateIn(const RECT& clientArea);
+    HDC BufferFor(int w, int h);
+    void DropBuffer();
+    void Candidates(long long top, long long bottom, std::vector<uint32_t>& out) const;
+    TControl* At(uint32_t order) const;
+    void Help();
+    void CentreOnMonitor();
+    void TakeFocusFromChild();
+    void NoteHover(TControl* control, const POINT* pointerAt);
+
+    HWND hwnd_ = nullptr;
+    int dpi_ = 96;
+    int designFontHeight_ = -11;
+    std::wstring fontName_;
+    HFONT font_ = nullptr;
+    HICON icon_ = nullptr;
+    std::wstring caption_;
+    TColor color_;
+    int helpContext_;
+    TPosition position_;
+    // The children by OrderedAfterWindowless: false leads, true trails.
+    std::vector<std::unique_ptr<TControl>> leading_;
+    std::vector<std::unique_ptr<TControl>> trailing_;
+    TControlScrollBar vertScrollBar_{*this};
+    TControl* focused_ = nullptr;
+    TControl* captured_ = nullptr;
+    TControl* hovered_ = nullptr;
+    bool trackingLeave_ = false;
+    std::map<UINT, std::function<void(TMessage&)>> handlers_;
+    int handlerDepth_ = 0;
+    bool releasePending_ = false;
+    bool destroying_ = false;
+    bool deleteDue_ = false;       // the release message arrived while a handler was running
+    bool updatingScroll_ = false;
+    HICON iconSmall_ = nullptr;
+    int clientW_ = 0, clientH_ = 0;
+    // WS_VISIBLE as last shown or hidden, so that a setter asks no system call.
+    bool shown_ = false;
+    // The back buffer of every paint: one per size of the client area.
+    std::unique_ptr<TBackBuffer> buffer_;
+    mutable HDC measureDC_ = nullptr;
+    // Cleared by the destructor; lets the window procedure notice a form freed by its own handler.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The children by child order, for painting and hit-testing without visiting every child.
+    // Rebuilt lazily after a vertical change.
+    mutable TBandIndex bands_;
+    // Counts changes of the children or their places, for the accessible visual order.
+    uint64_t layoutVersion_ = 0;
+    std::unique_ptr<TAccessibleControls> access_;
+};
+
+}  // namespace platform

@@ -1,0 +1,340 @@
+#include "platform/form/form.h"
+
+#include "platform/application.h"
+#include "platform/entry.h"
+#include "platform/form/accessible_controls.h"
+#include "platform/form/back_buffer.h"
+#include "platform/sysutils.h"
+#include "platform/system_dpi.h"
+
+namespace platform {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"VarnodeltPlatformForm";
+
+// The class lives as long as the module: a plug-in unloaded and loaded again must not find a
+// class whose window procedure points into the unloaded image.
+struct FormClass {
+    HINSTANCE instance = ThisModule();
+    ATOM atom = 0;
+    FormClass(WNDPROC proc) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = proc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kClassName;
+        atom = RegisterClassExW(&wc);
+    }
+    ~FormClass() {
+        if (atom) UnregisterClassW(kClassName, instance);
+    }
+};
+
+// The window's own reference to the module, taken at its first message and given back after its
+// last: a host that frees the library with a panel still open keeps it mapped until the window goes.
+constexpr wchar_t kModuleProp[] = L"VarnodeltPlatformFormModule";
+
+UINT ReleaseMessage() {
+    static const UINT msg = RegisterWindowMessageW(L"VarnodeltPlatformFormRelease");
+    return msg;
+}
+
+std::wstring Widen(const char* s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s, -1, out.data(), n);
+    return out;
+}
+
+RECT MonitorRect() {
+    HMONITOR mon = Application.MainFormHandle
+                       ? MonitorFromWindow(Application.MainFormHandle, MONITOR_DEFAULTTOPRIMARY)
+                       : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfoW(mon, &mi)) return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return mi.rcMonitor;
+}
+
+}  // namespace
+
+TForm::TForm(const TFormDesign& design)
+    : caption_(design.Caption),
+      color_(design.Color),
+      helpContext_(design.HelpContext),
+      position_(design.Position) {
+    designFontHeight_ = design.FontHeight;
+    fontName_ = design.FontName;
+    static FormClass formClass(&TForm::WndProc);
+
+    DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
+    if (design.SystemMenu) style |= WS_SYSMENU;
+    DWORD exStyle = 0;
+    if (design.BorderStyle == bsDialog)
+        exStyle |= WS_EX_DLGMODALFRAME;
+    else
+        style |= WS_THICKFRAME;
+    if (design.FormStyle == fsStayOnTop) exStyle |= WS_EX_TOPMOST;
+
+    RECT r{0, 0, design.ClientWidth, design.ClientHeight};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    int x = design.Left, y = design.Top;
+    if (position_ == poScreenCenter) {
+        RECT m = MonitorRect();
+        x = m.left + (m.right - m.left - w) / 2;
+        y = m.top + (m.bottom - m.top - h) / 2;
+    }
+
+    CreateWindowExW(exStyle, kClassName, caption_.c_str(), style, x, y, w, h, Application.Handle, nullptr,
+                    formClass.instance, this);
+    if (!hwnd_) throw Exception(L"The form's window could not be created");
+    dpi_ = design.PixelsPerInch > 0 ? design.PixelsPerInch : WindowDpi(hwnd_);
+    CreateFontForDpi();
+    if (dpi_ != 96) ResizeClientForDpi(design.ClientWidth, design.ClientHeight);
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    clientW_ = client.right;
+    clientH_ = client.bottom;
+
+    if (design.IconName) {
+        icon_ = static_cast<HICON>(LoadImageW(design.IconModule, design.IconName, IMAGE_ICON, 32, 32, 0));
+        iconSmall_ = static_cast<HICON>(LoadImageW(design.IconModule, design.IconName, IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+        if (icon_) SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+        if (iconSmall_) SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
+    }
+}
+
+TForm::~TForm() {
+    *alive_ = false;
+    destroying_ = true;
+    // Clients still holding the form's accessible object find it disconnected.
+    access_.reset();
+    if (hwnd_) {
+        // From here on the window procedure finds no object: late messages go to the default.
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        HWND h = hwnd_;
+        hwnd_ = nullptr;
+        DestroyWindow(h);
+    }
+    focused_ = captured_ = nullptr;
+    leading_.clear();
+    trailing_.clear();
+    DropBuffer();
+    if (measureDC_) DeleteDC(measureDC_);
+    if (font_) DeleteObject(font_);
+    if (icon_) DestroyIcon(icon_);
+    if (iconSmall_) DestroyIcon(iconSmall_);
+}
+
+void TForm::SetCaption(const std::wstring& v) {
+    caption_ = v;
+    if (hwnd_) SetWindowTextW(hwnd_, v.c_str());
+}
+
+void TForm::SetColor(TColor v) {
+    if (v == color_) return;
+    color_ = v;
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+int TForm::ClientWidth() const {
+    RECT r{};
+    if (hwnd_) GetClientRect(hwnd_, &r);
+    return r.right;
+}
+
+int TForm::ClientHeight() const {
+    RECT r{};
+    if (hwnd_) GetClientRect(hwnd_, &r);
+    return r.bottom;
+}
+
+void TForm::CentreOnMonitor() {
+    RECT w, m = MonitorRect();
+    GetWindowRect(hwnd_, &w);
+    int width = w.right - w.left, height = w.bottom - w.top;
+    SetWindowPos(hwnd_, nullptr, m.left + (m.right - m.left - width) / 2, m.top + (m.bottom - m.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::Show() {
+    if (!hwnd_) return;
+    if (!IsWindowVisible(hwnd_)) {
+        if (position_ == poScreenCenter) CentreOnMonitor();
+        ShowWindow(hwnd_, SW_SHOW);
+    }
+    BringToFront();
+}
+
+void TForm::BringToFront() {
+    if (hwnd_) SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+bool TForm::Visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
+
+void TForm::Close() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    if (!canClose) return;
+    TCloseAction action = TCloseAction::caHide;
+    if (OnClose) OnClose(this, action);
+    switch (action) {
+        case TCloseAction::caHide:
+            if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+            break;
+        case TCloseAction::caMinimize:
+            if (hwnd_) ShowWindow(hwnd_, SW_MINIMIZE);
+            break;
+        case TCloseAction::caFree: Release(); break;
+        case TCloseAction::caNone: break;
+    }
+}
+
+void TForm::DeleteWhenIdle() {
+    if (handlerDepth_ == 0)
+        delete this;
+    else
+        deleteDue_ = true;
+}
+
+void TForm::Release() {
+    if (releasePending_ || !hwnd_) return;
+    releasePending_ = true;
+    PostMessageW(hwnd_, ReleaseMessage(), 0, 0);
+}
+
+void TForm::DoCreate() {
+    try {
+        if (OnCreate) OnCreate(this);
+    } catch (const Exception& e) {
+        Application.ShowException(e, Handle());
+    }
+}
+
+void TForm::SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler) {
+    if (handler)
+        handlers_[msg] = std::move(handler);
+    else
+        handlers_.erase(msg);
+}
+
+void TForm::SetAccessHandler(UINT msg, std::function<void()> handler) {
+    if (handler)
+        SetMessageHandler(msg, [handler = std::move(handler)](TMessage&) { handler(); });
+    else
+        SetMessageHandler(msg, nullptr);
+}
+
+// Runs on the form's thread, for every message of its window; the system owns what it passes.
+LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    CallerScope caller;  // first: it ends after every other local
+    if (msg == WM_NCCREATE) {
+        auto* created = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        created->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+        if (HMODULE module = AcquireModule()) SetPropW(hwnd, kModuleProp, module);
+    }
+    if (msg == WM_NCDESTROY) {
+        if (auto module = static_cast<HMODULE>(RemovePropW(hwnd, kModuleProp))) ReleaseModuleAfterCaller(module);
+    }
+    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(hwnd, msg, wp, lp);
+
+    FloatingPointScope fp;
+    std::shared_ptr<bool> alive = form->alive_;
+    ++form->handlerDepth_;
+    LRESULT result = 0;
+    try {
+        result = form->Dispatch(msg, wp, lp);
+    } catch (const Exception& e) {
+        // Exceptions must not unwind through the system's frames.
+        Application.ShowException(e, hwnd);
+    } catch (const std::exception& e) {
+        Application.ShowException(Exception(Widen(e.what())), hwnd);
+    } catch (...) {
+    }
+    if (!*alive) return result;
+    if (--form->handlerDepth_ == 0 && form->deleteDue_) {
+        // Cleared first: a derived form's destructor may still send to this window (a child
+        // window it destroys), and that message must not delete the form again.
+        form->deleteDue_ = false;
+        delete form;
+    }
+    return result;
+}
+
+LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
+    const HWND hwnd = hwnd_;
+    if (msg == WM_NCDESTROY) return WmNcDestroy(wp, lp);
+    if (msg == ReleaseMessage()) {
+        deleteDue_ = true;
+        return 0;
+    }
+    if (auto it = handlers_.find(msg); it != handlers_.end()) {
+        // A copy: the handler may replace itself.
+        auto handler = it->second;
+        TMessage m{msg, wp, lp, 0};
+        handler(m);
+        return m.Result;
+    }
+    switch (msg) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: return WmPaint();
+        case WM_PRINTCLIENT: PaintClient(reinterpret_cast<HDC>(wp), 0, 0); return 0;
+        case WM_WINDOWPOSCHANGED: return WmWindowPosChanged(wp, lp);
+        case WM_SIZE: return WmSize(lp);
+        case WM_CLOSE: Close(); return 0;
+        case WM_GETOBJECT: return AccessibleControls().GetObject(wp, lp);
+        case WM_DPICHANGED: return DpiChanged(wp, lp);
+        case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+        case WM_HELP: Help(); return TRUE;
+        case WM_VSCROLL: return WmVScroll(wp);
+        case WM_MOUSEWHEEL: return WmMouseWheel(wp, lp);
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: return WmButtonDown(lp, msg == WM_LBUTTONDBLCLK);
+        case WM_NCLBUTTONDOWN: TakeFocusFromChild(); return DefWindowProcW(hwnd, msg, wp, lp);
+        case WM_MOUSEMOVE: return WmMouseMove(wp, lp);
+        case WM_MOUSELEAVE: return WmMouseLeave();
+        case WM_CHAR:
+            if (OnKeyPress) OnKeyPress(static_cast<wchar_t>(wp));
+            return 0;
+        case WM_LBUTTONUP: return WmButtonUp(lp);
+        case WM_CANCELMODE:
+        case WM_CAPTURECHANGED: return WmCaptureLost(msg, wp, lp);
+        case WM_KEYDOWN: return WmKeyDown(wp, lp);
+        default: return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+// Destroyed from outside (DestroyWindow, an owner going away): the object stays, without a
+// window, until its owner reacts to OnWindowGone.
+LRESULT TForm::WmNcDestroy(WPARAM wp, LPARAM lp) {
+    const HWND hwnd = hwnd_;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    hwnd_ = nullptr;
+    const LRESULT r = DefWindowProcW(hwnd, WM_NCDESTROY, wp, lp);
+    if (OnWindowGone) OnWindowGone(this);
+    return r;
+}
+
+LRESULT TForm::WmWindowPosChanged(WPARAM wp, LPARAM lp) {
+    const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+    if (pos->flags & SWP_SHOWWINDOW) shown_ = true;
+    if (pos->flags & SWP_HIDEWINDOW) shown_ = false;
+    return DefWindowProcW(hwnd_, WM_WINDOWPOSCHANGED, wp, lp);
+}
+
+LRESULT TForm::WmSize(LPARAM lp) {
+    if (LOWORD(lp) != clientW_ || HIWORD(lp) != clientH_) DropBuffer();
+    clientW_ = LOWORD(lp);
+    clientH_ = HIWORD(lp);
+    UpdateScrollBar();
+    return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// Finding a component by the first letters of its name, typed on the panel: it scrolls to the
+// next control whose name starts with them and focuses it. On the panel's thread.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace varnodelt {
+
+class TFenVarnodelt;
+class TComponentControls;
+
+class TNameSearch {
+public:
+    TNameSearch(TFenVarnodelt& panel, TComponentControls& components) : panel_(panel), components_(components) {}
+
+    // Whether a typed character can be part of a name: names hold no blanks, and control
+    // characters are keys.
+    static bool InName(wchar_t ch) { return ch > L' ' && ch != 0x7F; }
+    // A character of a component's name typed on the panel; a pause of a second starts anew.
+    void TypeAhead(wchar_t ch);
+    // The last search again, from the control after the focused one (F3).
+    void FindNext();
+
+private:
+    bool FindFrom(size_t firstComponent, const std::wstring& prefix);
+    std::wstring SearchPrefix() const;
+    size_t FocusedComponent();
+
+    TFenVarnodelt& panel_;
+    TComponentControls& components_;
+    std::wstring search_;
+    ULONGLONG lastKey_ = 0;
+};
+
+}  // namespace varnodelt
