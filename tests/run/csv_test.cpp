@@ -135,10 +135,12 @@ TEST(Csv, ANumberIsTheShortestTextThatReadsBackAsTheSameDouble) {
 }
 
 TEST(Csv, NumbersKeepThePointInALocaleOfCommas) {
-    // The Windows run time's name, else a POSIX one.
-    const char* locale = std::setlocale(LC_ALL, "French_France.1252");
-    if (locale == nullptr) locale = std::setlocale(LC_ALL, "fr_FR.UTF-8");
-    ASSERT_NE(locale, nullptr);
+#ifdef _WIN32
+    ASSERT_NE(std::setlocale(LC_ALL, "French_France.1252"), nullptr);
+#else
+    // A native build has the locales its machine installed.
+    if (std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr) GTEST_SKIP() << "no French locale on this machine";
+#endif
     char printed[16];
     std::snprintf(printed, sizeof printed, "%.1f", 0.5);
     EXPECT_STREQ(printed, "0,5") << "the locale took";
