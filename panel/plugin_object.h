@@ -36,8 +36,11 @@ private:
 
 class TFenVarnodelt;
 
-// The open panel, or none. Host's thread only.
+// The open panel, or none. Changed on the host's thread that opened it, and read by DoClick on
+// any host thread.
 extern TFenVarnodelt* FenVarnodelt;
+// FenVarnodelt := none, if it is `panel`: on the panel's thread, while another thread may look.
+void ForgetPanel(TFenVarnodelt* panel);
 
 // What DoClick makes a panel with: set by the library's entry (the panel at work lives in the
 // layer above this one). Without one, DoClick fails with nothing opened.
