@@ -1,4 +1,5 @@
 // Finding a component by the first letters of its name, and the panel copied as a table.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -15,6 +16,7 @@ using namespace platform;
 namespace {
 
 constexpr ULONGLONG kSearchPause = 1000;  // ms without a key that starts a new search
+constexpr size_t kCopyBatch = 1024;       // components whose values a copy reads under one hold
 
 bool StartsWith(const std::wstring& name, const std::wstring& prefix) {
     return name.size() >= prefix.size() &&
@@ -81,13 +83,15 @@ std::wstring TExactValues::TableText() {
         size_t t;
         double sent, received;
     };
-    std::vector<Row> rows;
     const std::vector<Slot>& slots = Slots();
-    {
-        // One moment for every value of the table.
+    std::vector<Row> rows;
+    rows.reserve(slots.size());  // nothing is allocated under the lock
+    for (size_t first = 0; first < slots.size(); first += kCopyBatch) {
+        // One moment for each batch: the simulation waits for one batch at most.
         MathLockGuard lock;
         if (!lock.Held()) return L"";
-        for (size_t t = 0; t < slots.size(); ++t)
+        const size_t end = std::min(first + kCopyBatch, slots.size());
+        for (size_t t = first; t < end; ++t)
             if (slots[t].Control) rows.push_back({t, RefAc[t].TypeEnvCtrl, RefAc[t].TypeRecCtrl});
     }
     std::wstring text = L"Name\tKind\tSent\tReceived\tUnit\r\n";

@@ -28,9 +28,8 @@ std::wstring SegToDigit(uint64_t x, bool& dp) {
 
 namespace {
 
-void RefreshBar(TJvProgressBar& bar, intptr_t t) {
+void RefreshBar(TJvProgressBar& bar, intptr_t t, double r) {
     const double m = Visu()[t].Min;
-    const double r = RefAc[t].TypeRecCtrl;
     if (RoundHalfEven(m) < 1)
         bar.SetState(pbsNormal);
     else
@@ -47,19 +46,25 @@ bool TLivePanel::Refreshed(const TControl& c) const {
 }
 
 void TLivePanel::RefreshControl(TControl& c) {
-    MathLockGuard lock;
-    if (!lock.Held()) return;
     try {
         const intptr_t t = c.Tag();
+        double received;
+        {
+            // The read alone under the lock: what it changes on the panel (drawing, accessibility
+            // events) is done without the simulation waiting.
+            MathLockGuard lock;
+            if (!lock.Held()) return;
+            received = RefAc[t].TypeRecCtrl;
+        }
         if (auto* led = dynamic_cast<TJvLED*>(&c)) {
-            led->SetStatus(RefAc[t].TypeRecCtrl != 0.0);
+            led->SetStatus(received != 0.0);
         } else if (auto* display = dynamic_cast<TJvSegmentedLEDDisplay*>(&c)) {
             bool dp = false;
-            std::wstring s = SegToDigit(std::bit_cast<uint64_t>(RefAc[t].TypeRecCtrl), dp);
+            std::wstring s = SegToDigit(std::bit_cast<uint64_t>(received), dp);
             if (dp) s += DecimalSeparator();
             display->Digits()[0]->SetText(s);
         } else if (auto* bar = dynamic_cast<TJvProgressBar*>(&c)) {
-            RefreshBar(*bar, t);
+            RefreshBar(*bar, t, received);
         }
     } catch (const ERangeError&) {
         // The refresh runs fifty times a second: nothing is shown for this control.
