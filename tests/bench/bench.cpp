@@ -351,10 +351,10 @@ ProductFigures MeasureProduct(int components, bool full) {
     plugin.CreatePlugin(reinterpret_cast<IUtilLog**>(&object));
     const auto& v = **static_cast<const UtilLogVtbl**>(object);
 
-    // Measured once the thread that gives a call's module reference back has ended: under Wine a
-    // thread commits about a megabyte of its own.
+    // Measured once the thread that gives a call's module reference back has ended, waited for
+    // without handling messages: the panel's first paint (its back buffer) is not construction's.
     auto settled = [&] {
-        PumpUntil([&] { return ThreadsOfThisProcess() <= threads; }, 1000);
+        for (int k = 0; k < 200 && ThreadsOfThisProcess() > threads; ++k) Sleep(5);
         return PrivateBytes();
     };
     const long long m0 = settled();
