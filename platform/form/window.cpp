@@ -1,3 +1,5 @@
+// The form's window: its class, its making and destruction, showing and closing, and the window
+// procedure that hands every message to the form's concerns.
 #include "platform/form/form.h"
 
 #include "platform/application.h"
