@@ -13,11 +13,13 @@ TLivePanel::~TLivePanel() {
     OnWindowGone = nullptr;
     if (HWND h = Handle()) SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     // A thread of this panel must not keep sending to a window that is gone.
-    if (running_ && RefreshThread != nullptr) {
-        RefreshThread->Terminate();
-        RefreshThread = nullptr;
+    if (running_)
+        if (TVisualRec* thread = RefreshThread.exchange(nullptr)) thread->Terminate();
+    // A destructor lets nothing out: a line the host's answer fails is not sent.
+    try {
+        if (!gone_) SendOwedEndLines();
+    } catch (...) {
     }
-    if (!gone_) SendOwedEndLines();
 }
 
 bool TLivePanel::Busy() const { return AM->Down() || endsOwed_ > 0; }

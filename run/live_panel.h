@@ -61,6 +61,7 @@ private:
     bool running_ = false;       // started and not stopped (the host was told so)
     bool inTransition_ = false;  // a start or stop is under way on the stack
     bool gone_ = false;
+    DWORD thread_ = GetCurrentThreadId();  // the panel's, where its handlers run
     platform::UniqueHandle stopping_;  // the previous run's thread, until it has ended
     TComponentControls components_{*this};
     std::unique_ptr<TPanelAids> aids_;

@@ -15,11 +15,19 @@ bool TLivePanel::ShowsReceived(TControl& c) {
 }
 
 void TLivePanel::RefreshControl(TControl& c) {
-    MathLockGuard lock;
-    if (!lock.Held()) return;
     try {
-        if (const TControlKind* kind = components_.KindOf(c); kind && kind->ShowReceived)
-            kind->ShowReceived(c, c.Tag());
+        const TControlKind* kind = components_.KindOf(c);
+        if (kind == nullptr || kind->ShowReceived == nullptr) return;
+        const intptr_t t = c.Tag();
+        double received;
+        {
+            // The read alone under the lock: what it changes on the panel (drawing, accessibility
+            // events) is done without the simulation waiting.
+            MathLockGuard lock;
+            if (!lock.Held()) return;
+            received = RefAc[t].TypeRecCtrl;
+        }
+        kind->ShowReceived(c, t, received);
     } catch (const ERangeError&) {
         // The refresh runs fifty times a second: nothing is shown for this control.
     }

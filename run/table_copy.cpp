@@ -1,5 +1,6 @@
 #include "run/table_copy.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "boundary/host_tables.h"
@@ -14,18 +15,24 @@ namespace varnodelt {
 
 using namespace platform;
 
+namespace {
+constexpr size_t kCopyBatch = 1024;  // components whose values a copy reads under one hold
+}  // namespace
+
 std::wstring TTableCopy::TableText() {
     struct Row {
         size_t t;
         double sent, received;
     };
-    std::vector<Row> rows;
     const std::vector<TComponentControls::Slot>& slots = components_.Slots();
-    {
-        // One moment for every value of the table.
+    std::vector<Row> rows;
+    rows.reserve(slots.size());  // nothing is allocated under the lock
+    for (size_t first = 0; first < slots.size(); first += kCopyBatch) {
+        // One moment for each batch: the simulation waits for one batch at most.
         MathLockGuard lock;
         if (!lock.Held()) return L"";
-        for (size_t t = 0; t < slots.size(); ++t)
+        const size_t end = std::min(first + kCopyBatch, slots.size());
+        for (size_t t = first; t < end; ++t)
             if (slots[t].Control) rows.push_back({t, RefAc[t].TypeEnvCtrl, RefAc[t].TypeRecCtrl});
     }
     std::wstring text = LangStr(kTextColumnName) + L"\t" + LangStr(kTextColumnKind) + L"\t" + LangStr(kTextColumnSent) +

@@ -1,3 +1,5 @@
+// The form's children: joining and leaving, child order, hit-testing through the band index, the
+// controls in view, the keyboard focus.
 #include "platform/form/form.h"
 
 #include <algorithm>
