@@ -136,11 +136,14 @@ TRecordFigures MeasureRecording(size_t n, int passes) {
 
     TRecorder recorder(host, nullptr);
     recorder.Start(file, names);
-    // Rows of known values for the bytes per row: the host writes between passes only.
+    // Rows of known values for the bytes per row: the host writes between passes only, and the
+    // floor counts the rows that were cut (a pass that finds the writer behind cuts none).
     double plain = 0, digits = 0;
     for (int p = 0; p < passes; ++p) {
         host.Write(p);
+        const uint64_t cut = recorder.Stats().Rows;
         recorder.Pass(p * 0.02);
+        if (recorder.Stats().Rows == cut) continue;
         size_t d = 0;
         plain += PlainRowText(p * 0.02, n, p, &d);
         digits += d;
@@ -148,8 +151,8 @@ TRecordFigures MeasureRecording(size_t n, int passes) {
     recorder.Stop();
     const uint64_t rows = recorder.RowsWritten();
     f.bytesPerRow = static_cast<double>(recorder.BytesWritten() - header) / rows;
-    f.plainPerRow = plain / passes;
-    f.digitsPerRow = digits / passes;
+    f.plainPerRow = plain / rows;
+    f.digitsPerRow = digits / rows;
 
     // Now with the simulation writing all along, and a pass every 20 ms as the refresh thread makes.
     std::atomic<bool> stop{false};
