@@ -53,7 +53,7 @@ void TExactValues::BeginEntry(TControl& dial) {
     r.right = std::max<LONG>(r.left + kMinFieldWidth, panel_.ClientWidth() - 2);
     r.bottom = r.top + height;
     entryDial_ = t;
-    entry_.Open(r, text);
+    entry_.Open(r, KeptLeftToRight(text));
 }
 
 void TExactValues::AcceptEntry(const std::wstring& text) {
