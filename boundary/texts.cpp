@@ -6,6 +6,7 @@
 #include <array>
 
 #include "boundary/module_state.h"
+#include "platform/reading_order.h"
 
 namespace varnodelt {
 
@@ -25,14 +26,22 @@ std::wstring LangStr(uint16_t n) {
     return std::wstring(text, static_cast<size_t>(length));
 }
 
+bool ReadsRightToLeft(uint16_t lang) { return lang == 1 || lang == 13; }
+
+std::wstring KeptLeftToRight(std::wstring numberWithUnit) {
+    if (!ReadsRightToLeft(NumLg)) return numberWithUnit;
+    return platform::IsolatedLeftToRight(numberWithUnit);
+}
+
 std::wstring FillIn(std::wstring_view text, std::initializer_list<std::wstring_view> values) {
+    const bool isolate = ReadsRightToLeft(NumLg);
     std::wstring out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
         const size_t k = i + 1 < text.size() && c == L'%' ? static_cast<size_t>(text[i + 1] - L'1') : ~size_t{0};
         if (k < 9) {
-            if (k < values.size()) out += values.begin()[k];
+            if (k < values.size()) out += isolate ? platform::IsolatedFirstStrong(values.begin()[k]) : values.begin()[k];
             ++i;
         } else {
             out += c;

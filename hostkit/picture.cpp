@@ -37,6 +37,15 @@ TPicture RenderPicture(int width, int height, const std::function<void(HDC)>& dr
 
 namespace {
 
+// The client area's top-left corner on the screen, for a mirrored window too (whose client
+// (0, 0) is its top-right corner).
+POINT ClientOrigin(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return POINT{client.left, client.top};
+}
+
 template <class T>
 struct ComPtr {
     T* p = nullptr;
@@ -197,8 +206,7 @@ TPicture CaptureFramedForm(TForm& form) {
     HWND hwnd = form.Handle();
     RECT r{};
     GetWindowRect(hwnd, &r);
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
+    const POINT origin = ClientOrigin(hwnd);
     POINT client{origin.x - r.left, origin.y - r.top};
     SIZE clientSize{form.ClientWidth(), form.ClientHeight()};
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -296,8 +304,7 @@ TPicture CaptureScreenArea(HWND window) {
     });
     picture.Width = w;
     picture.Height = h;
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
+    const POINT origin = ClientOrigin(window);
     picture.Client = {origin.x - r.left, origin.y - r.top};
     return picture;
 }

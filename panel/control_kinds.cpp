@@ -8,6 +8,7 @@
 
 #include "boundary/module_state.h"
 #include "boundary/text_numbers.h"
+#include "boundary/texts.h"
 #include "panel/fen_varnodelt.h"
 #include "panel/layout.h"
 #include "panel/segment_codes.h"
@@ -121,7 +122,7 @@ void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrEl
     // The first value text shows the value written, also where the position was cut to the
     // dial's range.
     const double value = Compo(i).TypeEnvCtrl;
-    const std::wstring text = DialNumberText(d, floatToStrElc, value) + L" " + FieldText(d.TypeOpC);
+    const std::wstring text = KeptLeftToRight(DialNumberText(d, floatToStrElc, value) + L" " + FieldText(d.TypeOpC));
     TLabel* valueLabel = AddLabel(panel, *added, LabelTop(cursor, kDialValueDrop), text, i);
     valueLabel->SetFontColor(clBlue);
     added->SetAccessValueFrom(valueLabel);

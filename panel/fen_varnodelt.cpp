@@ -39,6 +39,9 @@ TFormDesign PanelDesign() {
     d.HelpContext = 15;
     d.IconModule = ThisModule();
     d.IconName = L"PANELICON";
+    // Mirrored as the system mirrors what a mirrored window owns; the host reads right to left.
+    d.Mirrored = HostWnd != nullptr && (GetWindowLongW(HostWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    d.RightToLeftReading = ReadsRightToLeft(NumLg);
     return d;
 }
 

@@ -30,7 +30,10 @@ bool ChangesText(UINT msg) {
 }  // namespace
 
 TInPlaceEdit::TInPlaceEdit(TForm& form) : form_(form) {
-    hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, L"EDIT", L"", WS_CHILD | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, 0, 0, 10, 10,
+    // Right to left: the text starts at the right, as such a language's fields do.
+    const bool rtl = form.RightToLeftReading();
+    hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY | (rtl ? WS_EX_RTLREADING : 0), L"EDIT", L"",
+                            WS_CHILD | WS_CLIPSIBLINGS | ES_AUTOHSCROLL | (rtl ? ES_RIGHT : 0), 0, 0, 10, 10,
                             form.Handle(), nullptr, nullptr, nullptr);
     if (!hwnd_) return;
     // The form's font, in a copy of the field's own: the form may go first.
@@ -38,7 +41,7 @@ TInPlaceEdit::TInPlaceEdit(TForm& form) : form_(form) {
     if (form.Font() && GetObjectW(form.Font(), sizeof lf, &lf)) font_ = CreateFontIndirectW(&lf);
     if (font_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     SetWindowSubclass(hwnd_, &TInPlaceEdit::Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-    tip_ = std::make_unique<TToolTip>(form.Handle(), true);
+    tip_ = std::make_unique<TToolTip>(form.Handle(), true, TTipReading{form.Mirrored(), rtl});
 }
 
 TInPlaceEdit::~TInPlaceEdit() {

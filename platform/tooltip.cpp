@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/form/form.h"
+#include "platform/reading_order.h"
 
 namespace platform {
 
@@ -23,10 +24,10 @@ void LoadTooltipClass() {
 }
 
 // The size the common controls of every version accept.
-TOOLINFOW Tool(HWND owner, const std::wstring* text) {
+TOOLINFOW Tool(HWND owner, const std::wstring* text, const TTipReading& reading) {
     TOOLINFOW ti{};
     ti.cbSize = TTTOOLINFOW_V2_SIZE;
-    ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    ti.uFlags = TTF_TRACK | TTF_ABSOLUTE | (reading.RightToLeft ? TTF_RTLREADING : 0);
     ti.hwnd = owner;
     ti.uId = kToolId;
     ti.lpszText = text ? const_cast<wchar_t*>(text->c_str()) : nullptr;
@@ -35,14 +36,16 @@ TOOLINFOW Tool(HWND owner, const std::wstring* text) {
 
 }  // namespace
 
-TToolTip::TToolTip(HWND owner, bool balloon) : owner_(owner) {
+TToolTip::TToolTip(HWND owner, bool balloon, TTipReading reading) : owner_(owner), balloon_(balloon), reading_(reading) {
     LoadTooltipClass();
     DWORD style = WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP;
     if (balloon) style |= TTS_BALLOON;
-    hwnd_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, style, CW_USEDEFAULT, CW_USEDEFAULT,
+    // A balloon points at its place whichever way it reads; mirrored, this system shows none.
+    const DWORD exStyle = WS_EX_TOPMOST | (reading.Mirrored && !balloon ? WS_EX_LAYOUTRTL : 0);
+    hwnd_ = CreateWindowExW(exStyle, TOOLTIPS_CLASSW, nullptr, style, CW_USEDEFAULT, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, nullptr, nullptr);
     if (!hwnd_) return;
-    TOOLINFOW ti = Tool(owner_, &text_);
+    TOOLINFOW ti = Tool(owner_, &shown_, reading_);
     SendMessageW(hwnd_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     SendMessageW(hwnd_, TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
 }
@@ -67,33 +70,50 @@ void TToolTip::UseFont(HFONT font) {
 void TToolTip::SetText(const std::wstring& text) {
     if (text == text_) return;
     text_ = text;
+    // The system's tips lay a text out left to right whatever their flags say; an embedding
+    // makes it read right to left.
+    shown_ = reading_.RightToLeft ? EmbeddedRightToLeft(text) : text;
     if (!hwnd_) return;
-    TOOLINFOW ti = Tool(owner_, &text_);
+    TOOLINFOW ti = Tool(owner_, &shown_, reading_);
     SendMessageW(hwnd_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
     // A tip on show takes a new text (and size) only when shown again.
-    if (showing_) SendMessageW(hwnd_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+    if (showing_) {
+        SendMessageW(hwnd_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+        HangLeftOf(at_);
+    }
+}
+
+// A mirrored tip's top-right corner at `screen`, once the tip knows its size.
+void TToolTip::HangLeftOf(POINT screen) {
+    if (!reading_.Mirrored || balloon_) return;
+    RECT r;
+    if (!GetWindowRect(hwnd_, &r)) return;
+    SendMessageW(hwnd_, TTM_TRACKPOSITION, 0, MAKELPARAM(screen.x - (r.right - r.left), screen.y));
 }
 
 void TToolTip::Show(POINT screen, const std::wstring& text) {
     SetText(text);
     if (!hwnd_) return;
-    TOOLINFOW ti = Tool(owner_, nullptr);
+    TOOLINFOW ti = Tool(owner_, nullptr, reading_);
     SendMessageW(hwnd_, TTM_TRACKPOSITION, 0, MAKELPARAM(screen.x, screen.y));
     SendMessageW(hwnd_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
     showing_ = true;
+    at_ = screen;
+    HangLeftOf(screen);
 }
 
 void TToolTip::Hide() {
     if (!showing_) return;
     showing_ = false;
     if (!hwnd_) return;
-    TOOLINFOW ti = Tool(owner_, nullptr);
+    TOOLINFOW ti = Tool(owner_, nullptr, reading_);
     SendMessageW(hwnd_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
 }
 
 // ---- TControlHint ----
 
-TControlHint::TControlHint(TForm& form) : form_(form), tip_(form.Handle(), false) {}
+TControlHint::TControlHint(TForm& form)
+    : form_(form), tip_(form.Handle(), false, {form.Mirrored(), form.RightToLeftReading()}) {}
 
 TControlHint::~TControlHint() { StopTimer(); }
 

@@ -12,17 +12,25 @@ namespace platform {
 class TForm;
 class TControl;
 
+// How a tip reads: mirrored (its text aligned to the right, the tip hanging to the left of the
+// point it is shown at) and right to left.
+struct TTipReading {
+    bool Mirrored = false;
+    bool RightToLeft = false;
+};
+
 // One tooltip window owned by `owner` (a top-level window), shown where its owner says. All on
 // the owner's thread; the window is destroyed with the object.
 class TToolTip {
 public:
-    TToolTip(HWND owner, bool balloon);
+    TToolTip(HWND owner, bool balloon, TTipReading reading = {});
     ~TToolTip();
     TToolTip(const TToolTip&) = delete;
     TToolTip& operator=(const TToolTip&) = delete;
 
     HWND Handle() const { return hwnd_; }
-    // Shows `text` with the tip's top-left corner at `screen` (a balloon points there).
+    // Shows `text` with the tip's top-left corner at `screen`, its top-right one when mirrored (a
+    // balloon points there).
     void Show(POINT screen, const std::wstring& text);
     // A new text for the tip as it is shown (or next shown).
     void SetText(const std::wstring& text);
@@ -33,9 +41,15 @@ public:
     const std::wstring& Text() const { return text_; }
 
 private:
+    void HangLeftOf(POINT screen);
+
     HWND owner_;
     HWND hwnd_ = nullptr;
+    bool balloon_;
+    TTipReading reading_;
+    POINT at_{};
     std::wstring text_;
+    std::wstring shown_;  // text_ as handed to the system
     bool showing_ = false;
     HFONT font_ = nullptr;
     LOGFONTW fontSource_{};

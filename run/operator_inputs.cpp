@@ -3,6 +3,7 @@
 
 #include "boundary/host_messages.h"
 #include "boundary/module_state.h"
+#include "boundary/texts.h"
 #include "panel/control_kinds.h"
 #include "run/live_panel.h"
 #include "panel/siblings.h"
@@ -45,7 +46,7 @@ void TLivePanel::OnChangeRota(TObject* Sender) {
                     return;
                 }
             }
-            label->SetCaption(DialNumberText(d, floatToStrElc, sent) + L" " + FieldText(d.TypeOpC));
+            label->SetCaption(KeptLeftToRight(DialNumberText(d, floatToStrElc, sent) + L" " + FieldText(d.TypeOpC)));
         }
     } catch (const ERangeError&) {
     }

@@ -66,7 +66,7 @@ void TDialEntry::Begin(TControl& dial) {
     r.right = std::max<LONG>(r.left + kMinFieldWidth, panel_.ClientWidth() - 2);
     r.bottom = r.top + height;
     dial_ = t;
-    field_.Open(r, text);
+    field_.Open(r, KeptLeftToRight(text));
 }
 
 void TDialEntry::Accept(const std::wstring& text) {

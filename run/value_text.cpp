@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/reading_order.h"
+
 namespace varnodelt {
 
 namespace {
@@ -113,8 +115,11 @@ bool ShownAsLargest(const Magnitude& m) {
 
 }  // namespace
 
-TypedValue ReadTypedValue(std::wstring_view text, std::wstring_view unit, wchar_t separator) {
-    text = Trim(text);
+TypedValue ReadTypedValue(std::wstring_view typed, std::wstring_view unit, wchar_t separator) {
+    // The field of a right-to-left language holds the number inside an isolate, and its user may
+    // type marks of direction: neither is part of the number.
+    const std::wstring plain = platform::WithoutBidiControls(typed);
+    std::wstring_view text = Trim(plain);
     unit = Trim(unit);
     if (text.empty()) return {std::nullopt, TRefusal::Empty, L""};
     const std::optional<Number> number = LeadingNumber(text, separator);

@@ -3,7 +3,8 @@
 # With a display it waits for you (press the Varnodelt button); without one (or with
 # --headless, or DEMO_HEADLESS=1) it drives the panel itself on a virtual display, writes
 # pictures of each step and exits non-zero when a check failed.
-# Usage: bash tools/demo.sh [--headless] [--lang N] [circuit-file]     (BUILD_DIR: default build)
+# Usage: bash tools/demo.sh [--headless] [--lang N] [--mirror] [circuit-file]
+#   --mirror: the host's main window mirrored, as a host in Arabic or Hebrew lays it out     (BUILD_DIR: default build)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-build}
@@ -12,6 +13,7 @@ args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --headless) headless=1 ;;
+    --mirror) args+=(--mirror) ;;
     --lang)
       [ $# -ge 2 ] || { echo "demo: --lang needs a number" >&2; exit 2; }
       args+=(--lang "$2"); shift ;;

@@ -123,7 +123,7 @@ bool Host::CreateWindows(bool show) {
 
     // The application window owns the plug-in's forms and is never shown.
     app_ = CreateWindowExW(0, kAppClass, L"Varnodelt demo", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
-    main_ = CreateWindowExW(0, kMainClass, L"Varnodelt demo host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20, 600,
+    main_ = CreateWindowExW(mirrored_ ? WS_EX_LAYOUTRTL : 0, kMainClass, L"Varnodelt demo host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20, 600,
                             440, nullptr, nullptr, instance, this);
     if (!app_ || !main_) return false;
     NONCLIENTMETRICSW metrics{};

@@ -31,6 +31,8 @@ void PrintLine(const std::wstring& line);
 class Host {
 public:
     explicit Host(uint16_t language) : language_(language) {}
+    // Before CreateWindows: the main window mirrored (WS_EX_LAYOUTRTL).
+    void SetMirrored(bool v) { mirrored_ = v; }
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
@@ -87,6 +89,7 @@ private:
     }
 
     uint16_t language_;
+    bool mirrored_ = false;
     HMODULE plugin_ = nullptr, maths_ = nullptr, compo_ = nullptr;
     HostArray<varnodelt::TabLibDll> table_;
     HostArray<varnodelt::AComposant> components_;

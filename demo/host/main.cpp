@@ -1,5 +1,5 @@
 // varnodelt_demo: a small host for the plug-in.
-//   varnodelt_demo [--lang N] [--script OUTDIR] [circuit-file]
+//   varnodelt_demo [--lang N] [--mirror] [--script OUTDIR] [circuit-file]
 // Without --script it waits for the user (the plug-in button opens the panel); with it, it
 // drives the panel itself, writes pictures into OUTDIR and exits non-zero when a check failed.
 #include <windows.h>
@@ -19,7 +19,7 @@ namespace {
 
 int Usage(const std::wstring& why) {
     PrintLine(L"varnodelt_demo: " + why);
-    PrintLine(L"usage: varnodelt_demo [--lang N] [--script OUTDIR] [circuit-file]");
+    PrintLine(L"usage: varnodelt_demo [--lang N] [--mirror] [--script OUTDIR] [circuit-file]");
     return 2;
 }
 
@@ -32,6 +32,7 @@ int main() {
     uint16_t language = 9;
     std::wstring scriptDir, circuitFile;
     bool script = false;
+    bool mirrored = false;  // a main window laid out right to left, as Arabic and Hebrew Windows lay it
     for (int k = 1; k < argc; ++k) {
         const std::wstring a = argv[k];
         if (a == L"--lang" && k + 1 < argc) {
@@ -39,6 +40,8 @@ int main() {
             const unsigned long n = std::wcstoul(argv[++k], &end, 10);
             if (*end != 0 || n > 65535) return Usage(L"a language is a number from 0 to 65535");
             language = static_cast<uint16_t>(n);
+        } else if (a == L"--mirror") {
+            mirrored = true;
         } else if (a == L"--script" && k + 1 < argc) {
             script = true;
             scriptDir = argv[++k];
@@ -62,6 +65,7 @@ int main() {
     int code = 0;
     {
         Host host(language);
+        host.SetMirrored(mirrored);
         std::wstring error;
         if (!host.LoadLibraries(error) || !host.CreateWindows(true)) {
             PrintLine(L"varnodelt_demo: " + (error.empty() ? std::wstring(L"cannot create the windows") : error));

@@ -9,6 +9,7 @@
 #include "hostkit/message_boxes.h"
 #include "hostkit/picture.h"
 #include "hostkit/pump.h"
+#include "platform/reading_order.h"
 
 namespace demohost {
 
@@ -185,6 +186,8 @@ private:
     hostkit::MessageBoxes boxes_;
     HWND panel_ = nullptr;
     int clientHeight_ = 0;
+    int clientWidth_ = 0;
+    bool mirrored_ = false;
     int checks_ = 0, failed_ = 0;
     int pictures_ = 0;
 };
@@ -203,7 +206,14 @@ TPicture Session::Snap(const wchar_t* name) {
     Check(L"picture " + std::wstring(name) + L" written", saved, saved ? std::to_wstring(screen.Width) + L"x" +
                                                                           std::to_wstring(screen.Height)
                                                                     : error);
-    return drawn.Empty() ? screen : drawn;
+    TPicture checked = drawn.Empty() ? screen : drawn;
+    // Checked in the panel's own coordinates: a mirrored panel's picture is read in a mirror.
+    if (mirrored_)
+        for (int y = 0; y < checked.Height; ++y) {
+            auto row = checked.Pixels.begin() + static_cast<ptrdiff_t>(y) * checked.Width + checked.Client.x;
+            std::reverse(row, row + std::min<long>(clientWidth_, checked.Width - checked.Client.x));
+        }
+    return checked;
 }
 
 void Session::CheckLeds(const TPicture& p, const wchar_t* when) {
@@ -251,6 +261,14 @@ void Session::TypeIntoDial(size_t dial) {
     const HWND edit = FindWindowExW(panel_, nullptr, L"Edit", nullptr);
     Check(L"value field opened over the label", edit != nullptr && IsWindowVisible(edit));
     if (edit == nullptr) return;
+    // First a text that does not read: the field stays open and says why.
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    for (wchar_t c : std::wstring(L"4,7,1 x")) SendMessageW(edit, WM_CHAR, c, 1);
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    PumpFor(200);
+    Check(L"a text that does not read is refused", IsWindowVisible(edit) != FALSE);
+    Snap(L"03a-refused.png");
+    SendMessageW(edit, EM_SETSEL, 0, -1);
     for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 1);
     Snap(L"03a-typing.png");
     SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
@@ -276,13 +294,14 @@ void Session::ShowTip(size_t control) {
         }, reinterpret_cast<LPARAM>(&tip));
         return tip != nullptr;
     }, 3000);
-    wchar_t text[128] = {};
-    if (tip) GetWindowTextW(tip, text, 128);
+    wchar_t raw[128] = {};
+    if (tip) GetWindowTextW(tip, raw, 128);
+    // A right-to-left language's tip holds marks of direction around its words.
+    const std::wstring text = platform::WithoutBidiControls(raw);
     const std::wstring name = std::wstring(C(control).RTypCompo, wcsnlen(C(control).RTypCompo, 10)) +
                               std::to_wstring(C(control).RangCompo);
     // In the host's language the name is followed by its punctuation, then the value.
-    Check(L"tip names the component", shown && std::wstring(text).rfind(name, 0) == 0 && wcslen(text) > name.size() + 1,
-          text);
+    Check(L"tip names the component", shown && text.rfind(name, 0) == 0 && text.size() > name.size() + 1, text);
     Snap(L"03b-tip.png");
     SendMessageW(panel_, WM_MOUSEMOVE, 0, MAKELPARAM(100, 45));  // off every control
 }
@@ -346,6 +365,9 @@ bool Session::OpenPanel() {
     RECT client{};
     GetClientRect(panel_, &client);
     clientHeight_ = client.bottom;
+    clientWidth_ = client.right;
+    mirrored_ = (GetWindowLongW(panel_, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    Check(L"panel mirrored as its host", mirrored_ == ((GetWindowLongW(host_.MainWindow(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0));
     // The display's own pointer off the panel: its moves would end the tips the session shows.
     SetCursorPos(0, 0);
     PumpFor(100);

@@ -140,6 +140,9 @@ public:
 
     // Draws the control into `dc`, whose origin is the control's top-left corner.
     virtual void Paint(HDC dc) = 0;
+    // A control whose picture reads one way round only (a digit): a mirrored form draws it
+    // unmirrored in its mirrored place.
+    virtual bool KeepsOrientation() const { return false; }
 
     // Accessibility: what the control is and shows, its default action, a value set as text.
     virtual TAccessInfo AccessInfo() const;

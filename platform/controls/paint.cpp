@@ -43,6 +43,8 @@ void Frame3D(HDC dc, RECT r, int width, bool raised) {
 void DrawCaption(HDC dc, std::wstring_view text, RECT r, UINT format, COLORREF color, bool enabled) {
     SetBkMode(dc, TRANSPARENT);
     format |= DT_SINGLELINE | DT_NOPREFIX;
+    // The form's reading order, which its canvas carries.
+    if (GetTextAlign(dc) & TA_RTLREADING) format |= DT_RTLREADING;
     if (!enabled) {
         // Embossed grey, as the system shows disabled text.
         RECT shadow = r;

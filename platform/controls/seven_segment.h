@@ -61,6 +61,7 @@ public:
 
     bool OrderedAfterWindowless() const override { return false; }
     void Paint(HDC dc) override;
+    bool KeepsOrientation() const override { return true; }
     TAccessInfo AccessInfo() const override;
 
 private:

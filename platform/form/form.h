@@ -50,6 +50,12 @@ struct TFormDesign {
     // Sizes and positions above are at 96 pixels per inch; the form scales them to its window's
     // (0), or to this value where a test lays a form out for another.
     int PixelsPerInch = 0;
+    // Mirrored: laid out from the right edge, frame included, as the system mirrors a window that
+    // a mirrored one owns (WS_EX_LAYOUTRTL). Positions, hit tests and input stay in the form's own
+    // coordinates, which the system mirrors; so do its child windows' places, not their insides.
+    bool Mirrored = false;
+    // The texts it draws, its caption, tips and field read right to left.
+    bool RightToLeftReading = false;
 };
 
 class TBackBuffer;
@@ -80,6 +86,8 @@ public:
     int ClientHeight() const;
     int HelpContext() const { return helpContext_; }
     HFONT Font() const { return font_; }
+    bool Mirrored() const { return mirrored_; }
+    bool RightToLeftReading() const { return rightToLeftReading_; }
 
     // Children in the platform's order (TControl::OrderedAfterWindowless): the leading ones in
     // the order they became children, then the trailing ones in theirs. Controls(p) throws
@@ -228,6 +236,7 @@ private:
     TControl* ControlAt(int contentX, int contentY) const;
     void FocusNext(bool backwards);
     void PaintArea(HDC target, const RECT& clientArea, int x, int y);
+    void CopyBuffer(HDC target, int x, int y, int w, int h);
     void BringUpToDateIn(const RECT& clientArea);
     HDC BufferFor(int w, int h);
     void DropBuffer();
@@ -248,6 +257,8 @@ private:
     TColor color_;
     int helpContext_;
     TPosition position_;
+    bool mirrored_ = false;
+    bool rightToLeftReading_ = false;
     // The children by OrderedAfterWindowless: false leads, true trails.
     std::vector<std::unique_ptr<TControl>> leading_;
     std::vector<std::unique_ptr<TControl>> trailing_;

@@ -10,13 +10,21 @@ namespace platform {
 
 namespace {
 
-// Paints a control with its origin at (x, y) of `dc`, clipped to its own rectangle.
-void PaintAt(TControl& c, HDC dc, int x, int y) {
+// Paints a control with its origin at (x, y) of `dc` (a buffer `width` wide), clipped to its own
+// rectangle.
+void PaintAt(TControl& c, HDC dc, int x, int y, int width) {
+    const DWORD layout = GetLayout(dc);
     const int saved = SaveDC(dc);
+    if ((layout & LAYOUT_RTL) && c.KeepsOrientation()) {
+        // Unmirrored, where the mirrored layout puts it: a digit seen in a mirror is another digit.
+        SetLayout(dc, 0);
+        x = width - x - c.Width();
+    }
     SetViewportOrgEx(dc, x, y, nullptr);
     IntersectClipRect(dc, 0, 0, c.Width(), c.Height());
     c.Paint(dc);
     RestoreDC(dc, saved);
+    if (GetLayout(dc) != layout) SetLayout(dc, layout);
 }
 
 }  // namespace
@@ -33,6 +41,10 @@ HDC TForm::BufferFor(int w, int h) {
         }
     }
     HDC dc = buffer_->DC();
+    // A mirrored form draws mirrored, its buffer too, so that the copy to the window keeps every
+    // glyph the right way round.
+    SetLayout(dc, mirrored_ ? LAYOUT_RTL : 0);
+    SetTextAlign(dc, rightToLeftReading_ ? TA_RTLREADING : 0);
     RECT all{0, 0, w, h};
     SetBkColor(dc, ColorToRGB(color_));
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
@@ -74,9 +86,23 @@ void TForm::PaintArea(HDC target, const RECT& area, int x, int y) {
         if (c->width_ <= 0 || c->height_ <= 0) continue;
         if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
         if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
-        PaintAt(*c, buffer, c->left_ - area.left, static_cast<int>(c->top_ - top));
+        PaintAt(*c, buffer, c->left_ - area.left, static_cast<int>(c->top_ - top), buffer_->Width());
     }
-    BitBlt(target, x, y, w, h, buffer, 0, 0, SRCCOPY);
+    CopyBuffer(target, x, y, w, h);
+}
+
+// The buffer's area [0, w) x [0, h) to (x, y) of `target`. A mirrored buffer holds it at its
+// right end: a mirrored target (the window) takes it through the same mirror, any other (a
+// picture) gets it as the screen shows it.
+void TForm::CopyBuffer(HDC target, int x, int y, int w, int h) {
+    HDC buffer = buffer_->DC();
+    if (!mirrored_ || (GetLayout(target) & LAYOUT_RTL)) {
+        BitBlt(target, x, y, w, h, buffer, 0, 0, SRCCOPY);
+        return;
+    }
+    SetLayout(buffer, 0);
+    BitBlt(target, x, y, w, h, buffer, buffer_->Width() - w, 0, SRCCOPY);
+    SetLayout(buffer, LAYOUT_RTL);
 }
 
 void TForm::PaintClient(HDC dc, int x, int y) {
@@ -90,8 +116,8 @@ void TForm::PaintControl(TControl& control, HDC dc, int x, int y) {
     if (control.width_ <= 0 || control.height_ <= 0) return;
     HDC buffer = BufferFor(control.width_, control.height_);
     if (!buffer) return;
-    PaintAt(control, buffer, 0, 0);
-    BitBlt(dc, x, y, control.width_, control.height_, buffer, 0, 0, SRCCOPY);
+    PaintAt(control, buffer, 0, 0, buffer_->Width());
+    CopyBuffer(dc, x, y, control.width_, control.height_);
 }
 
 LRESULT TForm::WmPaint() {

@@ -63,7 +63,9 @@ TForm::TForm(const TFormDesign& design)
     : caption_(design.Caption),
       color_(design.Color),
       helpContext_(design.HelpContext),
-      position_(design.Position) {
+      position_(design.Position),
+      mirrored_(design.Mirrored),
+      rightToLeftReading_(design.RightToLeftReading) {
     designFontHeight_ = design.FontHeight;
     fontName_ = design.FontName;
     static FormClass formClass(&TForm::WndProc);
@@ -76,6 +78,10 @@ TForm::TForm(const TFormDesign& design)
     else
         style |= WS_THICKFRAME;
     if (design.FormStyle == fsStayOnTop) exStyle |= WS_EX_TOPMOST;
+    // The field over a control is not mirrored inside: this system's edit control draws a
+    // mirrored line's glyphs in reverse order. Its place in the form still is.
+    if (mirrored_) exStyle |= WS_EX_LAYOUTRTL | WS_EX_NOINHERITLAYOUT;
+    if (rightToLeftReading_) exStyle |= WS_EX_RTLREADING;
 
     RECT r{0, 0, design.ClientWidth, design.ClientHeight};
     AdjustWindowRectEx(&r, style, FALSE, exStyle);

@@ -111,7 +111,32 @@ TEST(FillIn, PutsEachValueInItsPlace) {
         {L"%3 end", {L"a"}, L" end"},                     // a place with no value given is empty
         {L"%", {L"a"}, L"%"},
     };
+    NumLg = 9;
     for (const auto& c : cases) EXPECT_EQ(FillIn(c.text, c.values), c.filled) << std::wstring(c.text).size();
+}
+
+// In Arabic and Hebrew a value put into a text keeps its own direction (first-strong isolate),
+// and a number with its unit reads left to right (left-to-right isolate); other languages get
+// the texts as they are.
+TEST(FillIn, IsolatesEachValueWhereTheLanguageReadsRightToLeft) {
+    const struct {
+        uint16_t lang;
+        const wchar_t* filled;
+        const wchar_t* number;
+    } cases[] = {
+        {1, L"\u2068R1\u2069: \u20684,7 k\u2069", L"\u20664,7 k\u03A9\u2069"},
+        {13, L"\u2068R1\u2069: \u20684,7 k\u2069", L"\u20664,7 k\u03A9\u2069"},
+        {9, L"R1: 4,7 k", L"4,7 k\u03A9"},
+        {17, L"R1: 4,7 k", L"4,7 k\u03A9"},
+        {0, L"R1: 4,7 k", L"4,7 k\u03A9"},  // taken as English
+    };
+    for (const auto& c : cases) {
+        NumLg = c.lang;
+        EXPECT_EQ(FillIn(L"%1: %2", {L"R1", L"4,7 k"}), c.filled) << c.lang;
+        EXPECT_EQ(KeptLeftToRight(L"4,7 k\u03A9"), c.number) << c.lang;
+        EXPECT_EQ(ReadsRightToLeft(c.lang), c.lang == 1 || c.lang == 13);
+    }
+    NumLg = 9;
 }
 
 }  // namespace

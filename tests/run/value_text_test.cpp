@@ -82,6 +82,11 @@ const ReadCase kReadCases[] = {
     {L"", L"V", L'.', std::nullopt},
     {L"\u00A0\u202F", L"V", L'.', std::nullopt},
     {L"abc", L"", L'.', std::nullopt},
+    // The marks of direction that a right-to-left field holds or its user types.
+    {L"\u20664.7 k\u03A9\u2069", L"\u03A9", L'.', 4700},
+    {L"\u200F4,7\u200Ek\u200E", L"", L',', 4700},
+    {L"\u2068-2\u202A.5\u202C\u2069", L"", L'.', -2.5},
+    {L"\u2066\u2069", L"V", L'.', std::nullopt},
     // The ends of the Double range: the largest Double's own text reads as that Double.
     {L"1.79769313486232E308", L"", L'.', kLargest},
     {L"-1.79769313486232E308", L"", L'.', -kLargest},
