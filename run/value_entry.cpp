@@ -4,8 +4,8 @@
 #include "boundary/module_state.h"
 #include "boundary/texts.h"
 #include "panel/fen_varnodelt.h"
+#include "run/dial_text.h"
 #include "run/exact_values.h"
-#include "run/value_text.h"
 
 namespace varnodelt {
 
@@ -59,19 +59,17 @@ void TExactValues::BeginEntry(TControl& dial) {
 void TExactValues::AcceptEntry(const std::wstring& text) {
     const intptr_t t = entryDial_;
     TControl* dial = t >= 0 ? Slots()[t].Control : nullptr;
-    const TControlKind* kind = dial != nullptr ? TypedKind(*dial) : nullptr;
-    if (kind == nullptr) {
+    if (dial == nullptr || TypedKind(*dial) == nullptr) {
         entry_.Close();
         return;
     }
-    const std::wstring unit = UnitOf(t);
-    const wchar_t separator = DecimalSeparator();
-    const TypedValue typed = ReadTypedValue(text, unit, separator);
-    if (!typed.Value) {
-        entry_.SetError(Worded(typed, unit, separator));
+    // The reading an accessibility client's value gets too (run/dial_text.h).
+    const TDialText taken = TakeDialText(panel_, components_, *dial, text);
+    if (!taken.Read.Value) {
+        entry_.SetError(Worded(taken.Read, UnitOf(t), DecimalSeparator()));
         return;
     }
-    if (!kind->TakeNumber(panel_, *dial, *typed.Value)) {
+    if (!taken.Taken) {
         entry_.SetError(LangStr(kTextNoTypedValue));
         return;
     }
@@ -81,9 +79,7 @@ void TExactValues::AcceptEntry(const std::wstring& text) {
 
 void TExactValues::RecheckEntry(const std::wstring& text) {
     if (entryDial_ < 0) return;
-    const std::wstring unit = UnitOf(entryDial_);
-    const wchar_t separator = DecimalSeparator();
-    entry_.SetError(Worded(ReadTypedValue(text, unit, separator), unit, separator));
+    entry_.SetError(Worded(ReadForDial(Visu()[entryDial_], text), UnitOf(entryDial_), DecimalSeparator()));
 }
 
 }  // namespace varnodelt

@@ -200,10 +200,14 @@ bool TJvDialButton::KeyDown(UINT vk) {
 
 namespace {
 
-// A number as a person types it: the locale's decimal separator or a point, blanks around.
+// A decimal number as a person types it: the locale's decimal separator or a point, blanks
+// around; no hexadecimal, no infinity.
 bool ParseNumber(const std::wstring& text, double& out) {
     std::wstring t;
-    for (wchar_t c : text) t += c == DecimalSeparator() ? L'.' : c;
+    for (wchar_t c : text) {
+        if (!std::wcschr(L"0123456789+-.eE \t", c) && c != DecimalSeparator()) return false;
+        t += c == DecimalSeparator() ? L'.' : c;
+    }
     const wchar_t* begin = t.c_str();
     wchar_t* end = nullptr;
     const double v = std::wcstod(begin, &end);
@@ -223,10 +227,10 @@ TAccessInfo TJvDialButton::AccessInfo() const {
 }
 
 bool TJvDialButton::SetAccessValue(const std::wstring& text) {
+    if (!Enabled()) return false;
+    if (Holder() && Holder()->DialValueHook()) return Holder()->DialValueHook()(*this, text);
     double v;
-    if (!Enabled() || !ParseNumber(text, v)) return false;
-    if (Holder() && Holder()->DialValueHook()) return Holder()->DialValueHook()(*this, v);
-    if (!std::isfinite(v)) return false;
+    if (!ParseNumber(text, v) || !std::isfinite(v)) return false;
     SetPosition(static_cast<int>(std::fmax(std::fmin(std::nearbyint(v), max_), min_)));
     return true;
 }

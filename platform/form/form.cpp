@@ -57,6 +57,7 @@ void TForm::Forget(TControl* control) {
     if (focused_ == control) focused_ = nullptr;
     if (captured_ == control) captured_ = nullptr;
     if (hovered_ == control) hovered_ = nullptr;
+    std::erase_if(shortcuts_, [&](const auto& s) { return s.second == control; });
     bands_.MarkDirty();
     ++layoutVersion_;
     if (access_) access_->Forget(*control);
@@ -111,6 +112,11 @@ void TForm::SetFocusedControl(TControl* control) {
         ScrollInView(control);
         Accessibility().FocusChanged(*control);
     }
+}
+
+void TForm::SetShortcut(UINT vk, TControl* control) {
+    std::erase_if(shortcuts_, [&](const auto& s) { return s.first == vk; });
+    if (control && control->parent_ == this) shortcuts_.emplace_back(vk, control);
 }
 
 TFormAccessibility& TForm::Accessibility() {

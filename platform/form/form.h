@@ -101,6 +101,9 @@ public:
 
     TControl* FocusedControl() const final { return focused_; }
     void SetFocusedControl(TControl* control);
+    // A key that works a child's default action (TControl::DoAccessAction, what a click does)
+    // wherever the focus is on the form, while that child is enabled; nullptr removes it.
+    void SetShortcut(UINT vk, TControl* control);
 
     // Shows the form without waiting (centred first when the design says poScreenCenter, on the
     // monitor of Application.MainFormHandle), and brings it to the front.
@@ -148,7 +151,7 @@ public:
         if (OnBringUpToDate) OnBringUpToDate(control);
     }
     std::function<void(TControl& control)> OnBringUpToDate;
-    // A number an accessibility client gives any dial of the form (empty: it is the position).
+    // A text an accessibility client gives any dial of the form (empty: a number, the position).
     TDialValueHook OnDialValue;
 
     // The children whose rectangle meets the client area at the current scroll position, in child
@@ -234,7 +237,10 @@ private:
     void Candidates(long long top, long long bottom, std::vector<uint32_t>& out) const;
     TControl* At(uint32_t order) const;
     void Help();
+    // Centred on the work area of the monitor it opens on, shortened to fit it.
     void CentreOnMonitor();
+    // Moved, and shortened, into the work area of the monitor it is on.
+    void KeepInWorkArea();
     void TakeFocusFromChild();
     void NoteHover(TControl* control, const POINT* pointerAt);
 
@@ -257,6 +263,7 @@ private:
     TControl* hovered_ = nullptr;
     bool trackingLeave_ = false;
     std::map<UINT, std::function<void(TMessage&)>> handlers_;
+    std::vector<std::pair<UINT, TControl*>> shortcuts_;
     int handlerDepth_ = 0;
     bool releasePending_ = false;
     bool destroying_ = false;
