@@ -41,6 +41,7 @@ public:
     const platform::TToolTip& Tip() { return hint_.Tip(); }
 
     // A character of a component's name typed on the panel; a pause of a second starts anew.
+    // While a search lasts, a tip at the focused control shows the letters typed, or no match.
     void TypeAhead(wchar_t ch);
     // The last search again, from the control after the focused one (F3).
     void FindNext();
@@ -58,6 +59,7 @@ private:
     void Pressed(platform::TControl& control, bool doubleClick);
     bool KeyDown(UINT vk);
     bool FindFrom(size_t firstComponent, const std::wstring& prefix);
+    void ShowSearch(bool found);
     std::wstring SearchPrefix() const;
     size_t FocusedComponent();
 

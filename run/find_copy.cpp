@@ -48,12 +48,21 @@ void TExactValues::TypeAhead(wchar_t ch) {
     const size_t current = FocusedComponent();
     const std::wstring prefix = SearchPrefix();
     const bool stay = prefix.size() > 1 && current != static_cast<size_t>(-1);
-    FindFrom(stay ? current : current + 1, prefix);
+    ShowSearch(FindFrom(stay ? current : current + 1, prefix));
 }
 
 void TExactValues::FindNext() {
     if (search_.empty()) return;
-    FindFrom(FocusedComponent() + 1, SearchPrefix());
+    ShowSearch(FindFrom(FocusedComponent() + 1, SearchPrefix()));
+}
+
+// The letters typed so far, at the control found (or still focused), for as long as the search
+// lasts.
+void TExactValues::ShowSearch(bool found) {
+    std::wstring text = FillIn(LangStr(kTextFind), {search_});
+    if (!found) text += L"\r\n" + LangStr(kTextNoMatch);
+    // In the hover tip's place: one tip at a time.
+    hint_.ShowPassing(panel_.FocusedControl(), text, static_cast<UINT>(kSearchPause));
 }
 
 bool TExactValues::FindFrom(size_t first, const std::wstring& prefix) {

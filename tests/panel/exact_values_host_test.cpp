@@ -636,4 +636,55 @@ TEST_F(ManyComponents, TypingANameLandsOnItsControlAndF3FindsTheNext) {
     }
 }
 
+// The panel's tips, other than the balloon, that are on show, with their texts.
+std::vector<std::wstring> ShownTips(HWND panel) {
+    struct Search {
+        HWND panel;
+        std::vector<std::wstring> texts;
+    } s{panel, {}};
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(p);
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (wcscmp(cls, L"tooltips_class32") == 0 && GetWindow(w, GW_OWNER) == s.panel && IsWindowVisible(w) &&
+            (GetWindowLongW(w, GWL_STYLE) & 0x40) == 0)
+            s.texts.push_back(WindowText(w));
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&s));
+    return s.texts;
+}
+
+TEST_F(ManyComponents, WhileASearchLastsItsLettersShowAtTheControlOrThatNothingMatched) {
+    Type(panel, L"sw42");
+    EXPECT_EQ(ShownTips(panel), std::vector<std::wstring>{L"Find: sw42"});
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (wcscmp(cls, L"tooltips_class32") != 0 || !IsWindowVisible(w)) return TRUE;
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&found));
+    ASSERT_NE(found, nullptr);
+    // Under the control it landed on, switch 42.
+    RECT tip;
+    GetWindowRect(found, &tip);
+    POINT control{kLeft, tops[42] + heights[42] - Scrolled()};
+    ClientToScreen(panel, &control);
+    EXPECT_NEAR(tip.top, control.y, 6);
+    EXPECT_NEAR(tip.left, control.x, 6);
+
+    Type(panel, L"x");
+    EXPECT_EQ(ShownTips(panel), std::vector<std::wstring>{L"Find: sw42x\r\nNo match"});
+    Reset();
+    FlipFocused();
+    EXPECT_EQ(Flipped(), std::vector<int>{42}) << "no match leaves the focus where it was";
+    // The search ends after a second without a key, and its tip with it.
+    EXPECT_TRUE(PumpUntil([&] { return ShownTips(panel).empty(); }, 3000));
+    Key(panel, VK_F3);
+    EXPECT_EQ(ShownTips(panel), std::vector<std::wstring>{L"Find: sw42x\r\nNo match"}) << "F3 says it again";
+    Press(Centre(0));
+    EXPECT_TRUE(ShownTips(panel).empty()) << "a press takes it away";
+}
+
 }  // namespace
