@@ -74,11 +74,11 @@ bool TJvTransparentButton::KeyDown(UINT vk) {
 void TJvTransparentButton::Paint(HDC dc) {
     RECT r{0, 0, Width(), Height()};
     bool sunk = down_ || pressed_;
-    COLORREF face = ColorToRGB(Color());
-    if (sunk) face = Blend(face, RGB(0, 0, 0), 18);
+    COLORREF face = PartColor(TPart::Face, ColorToRGB(Color()));
+    if (sunk && !HighContrast()) face = Blend(face, RGB(0, 0, 0), 18);
     FillRectColor(dc, r, face);
     if (frameStyle_ == fsRegular && borderWidth_ > 0) {
-        UseDCPenBrush(dc, RGB(64, 64, 64), face);
+        UseDCPenBrush(dc, PartColor(TPart::Text, RGB(64, 64, 64)), face);
         SelectObject(dc, GetStockObject(NULL_BRUSH));
         Rectangle(dc, 0, 0, Width(), Height());
         RECT inner = r;

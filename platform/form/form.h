@@ -215,6 +215,7 @@ private:
     LRESULT WmNcDestroy(WPARAM wp, LPARAM lp);
     LRESULT WmPaint();
     LRESULT WmWindowPosChanged(WPARAM wp, LPARAM lp);
+    LRESULT WmColoursChanged(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT WmSize(LPARAM lp);
     LRESULT WmVScroll(WPARAM wp);
     LRESULT WmMouseWheel(WPARAM wp, LPARAM lp);

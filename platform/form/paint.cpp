@@ -32,7 +32,7 @@ HDC TForm::BufferFor(int w, int h) {
     }
     HDC dc = buffer_->DC();
     RECT all{0, 0, w, h};
-    SetBkColor(dc, ColorToRGB(color_));
+    SetBkColor(dc, PartColor(TPart::Back, ColorToRGB(color_)));
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
     SetBkMode(dc, TRANSPARENT);
     return dc;

@@ -313,6 +313,8 @@ LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLOSE: Close(); return 0;
         case WM_GETOBJECT: return Accessibility().GetObject(wp, lp);
         case WM_DPICHANGED: return DpiChanged(wp, lp);
+        case WM_SETTINGCHANGE:
+        case WM_SYSCOLORCHANGE: return WmColoursChanged(msg, wp, lp);
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
         case WM_HELP: Help(); return TRUE;
         case WM_VSCROLL: return WmVScroll(wp);
@@ -342,6 +344,13 @@ LRESULT TForm::WmNcDestroy(WPARAM wp, LPARAM lp) {
     const LRESULT r = DefWindowProcW(hwnd, WM_NCDESTROY, wp, lp);
     if (OnWindowGone) OnWindowGone(this);
     return r;
+}
+
+// The system's colours or its high-contrast setting changed: read again, everything repainted.
+LRESULT TForm::WmColoursChanged(UINT msg, WPARAM wp, LPARAM lp) {
+    RereadHighContrast();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
 LRESULT TForm::WmWindowPosChanged(WPARAM wp, LPARAM lp) {
