@@ -67,7 +67,7 @@ TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
     am->OnClick = [this](TObject* s) { AMClick(s); };
     AM = InsertControl(std::move(am));
     // The run from the keyboard wherever the focus is, by the button's own click and rules.
-    SetShortcut(VK_F5, AM);
+    SetShortcut(VK_F5, AM, LangStr(kTextRunKey));
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };

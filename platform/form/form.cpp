@@ -57,7 +57,7 @@ void TForm::Forget(TControl* control) {
     if (focused_ == control) focused_ = nullptr;
     if (captured_ == control) captured_ = nullptr;
     if (hovered_ == control) hovered_ = nullptr;
-    std::erase_if(shortcuts_, [&](const auto& s) { return s.second == control; });
+    std::erase_if(shortcuts_, [&](const TShortcut& s) { return s.Control == control; });
     bands_.MarkDirty();
     ++layoutVersion_;
     if (access_) access_->Forget(*control);
@@ -114,9 +114,19 @@ void TForm::SetFocusedControl(TControl* control) {
     }
 }
 
-void TForm::SetShortcut(UINT vk, TControl* control) {
-    std::erase_if(shortcuts_, [&](const auto& s) { return s.first == vk; });
-    if (control && control->parent_ == this) shortcuts_.emplace_back(vk, control);
+void TForm::SetShortcut(UINT vk, TControl* control, const std::wstring& name) {
+    std::erase_if(shortcuts_, [&](const TShortcut& s) { return s.Key == vk; });
+    if (control && control->parent_ == this) shortcuts_.push_back({vk, control, name});
+}
+
+bool TForm::IsShortcut(UINT vk) const {
+    return std::any_of(shortcuts_.begin(), shortcuts_.end(), [&](const TShortcut& s) { return s.Key == vk; });
+}
+
+std::wstring TForm::AccessShortcut(const TControl& child) const {
+    for (const TShortcut& s : shortcuts_)
+        if (s.Control == &child) return s.Name;
+    return {};
 }
 
 TFormAccessibility& TForm::Accessibility() {

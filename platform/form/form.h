@@ -102,8 +102,10 @@ public:
     TControl* FocusedControl() const final { return focused_; }
     void SetFocusedControl(TControl* control);
     // A key that works a child's default action (TControl::DoAccessAction, what a click does)
-    // wherever the focus is on the form, while that child is enabled; nullptr removes it.
-    void SetShortcut(UINT vk, TControl* control);
+    // wherever the focus is on the form (a field over it included), while that child is enabled;
+    // nullptr removes it. `name`: the key as accessibility clients are told it.
+    void SetShortcut(UINT vk, TControl* control, const std::wstring& name = {});
+    bool IsShortcut(UINT vk) const;
 
     // Shows the form without waiting (centred first when the design says poScreenCenter, on the
     // monitor of Application.MainFormHandle), and brings it to the front.
@@ -201,6 +203,7 @@ private:
         return {0, top, clientW_, top + clientH_};
     }
     TControl* FocusedChild() const final { return focused_; }
+    std::wstring AccessShortcut(const TControl& child) const final;
     void FocusChild(TControl& child) final { SetFocusedControl(&child); }
     void BringChildUpToDate(TControl& child) final { BringUpToDate(child); }
     void SetAccessHandler(UINT msg, std::function<void()> handler) final;
@@ -264,7 +267,12 @@ private:
     TControl* hovered_ = nullptr;
     bool trackingLeave_ = false;
     std::map<UINT, std::function<void(TMessage&)>> handlers_;
-    std::vector<std::pair<UINT, TControl*>> shortcuts_;
+    struct TShortcut {
+        UINT Key;
+        TControl* Control;
+        std::wstring Name;
+    };
+    std::vector<TShortcut> shortcuts_;
     int handlerDepth_ = 0;
     bool releasePending_ = false;
     bool destroying_ = false;

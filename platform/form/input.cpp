@@ -124,9 +124,9 @@ LRESULT TForm::WmKeyDown(WPARAM wp, LPARAM lp) {
     }
     // A held key repeats key-downs; a toggle happens once per press.
     const bool repeated = (lp & (1 << 30)) != 0;
-    for (const auto& [key, control] : shortcuts_) {
-        if (key != vk) continue;
-        if (!repeated && control->Enabled()) control->DoAccessAction();
+    for (const TShortcut& s : shortcuts_) {
+        if (s.Key != vk) continue;
+        if (!repeated && s.Control->Enabled()) s.Control->DoAccessAction();
         return 0;
     }
     if ((vk == VK_SPACE || vk == VK_RETURN) && repeated) return 0;

@@ -149,6 +149,42 @@ TEST_F(KeyboardOnly, ADisabledButtonIsSkippedUnavailableAndDeafToF5) {
     EXPECT_TRUE(RunCommands().empty());
 }
 
+// The field over a dial's value label has the focus while it is open: F5 works from there too.
+// A client is told the button's key.
+TEST_F(KeyboardOnly, F5WorksFromTheTypingFieldAndAClientIsToldOfIt) {
+    Open();
+    Key(VK_TAB);
+    Key(VK_TAB);
+    Key(VK_TAB);  // the dial
+    Key(VK_RETURN);
+    HWND field = FindWindowExW(panel, nullptr, L"Edit", nullptr);
+    ASSERT_TRUE(field && IsWindowVisible(field));
+    SendMessageW(field, WM_KEYDOWN, VK_F5, 1);
+    EXPECT_EQ(RunCommands(), std::vector<WPARAM>{1});
+    EXPECT_TRUE(IsWindowVisible(field)) << "the field stays open";
+    SendMessageW(field, WM_KEYDOWN, VK_F5, 1);
+    EXPECT_EQ(RunCommands(), std::vector<WPARAM>{0});
+    AwaitEnd(1);
+    SendMessageW(field, WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_FALSE(IsWindowVisible(field));
+
+    AccClient client(panel);
+    ASSERT_TRUE(client.Connected());
+    std::wstring keys[2];
+    client.Run([&](IAccessible& a) {
+        for (long id : {1L, 2L}) {
+            VARIANT child{};
+            child.vt = VT_I4;
+            child.lVal = id;
+            BSTR b = nullptr;
+            if (a.get_accKeyboardShortcut(child, &b) == S_OK && b) keys[id - 1].assign(b, SysStringLen(b));
+            SysFreeString(b);
+        }
+    });
+    EXPECT_EQ(keys[0], L"F5") << "the button";
+    EXPECT_EQ(keys[1], L"") << "the run LED";
+}
+
 // ---- On screen ----
 
 // Enough switches to be taller than any screen of the tests, at 96 pixels per inch too.
