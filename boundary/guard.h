@@ -1,7 +1,9 @@
 // Entry points that the host calls (exports, the plug-in object) run their steps through
-// Guarded: the caller is counted and its floating-point state kept; a failure abandons the
-// remaining steps and is raised to the caller as a continuable structured exception from the
-// outermost frame, once the C++ exception is gone. No C++ exception ever unwinds into the host.
+// Guarded: the caller is counted, the module pinned for the call (a host may free its last
+// reference in its answer to any message the steps send) and the caller's floating-point state
+// kept; a failure abandons the remaining steps and is raised to the caller as a continuable
+// structured exception from the outermost frame, once the C++ exception is gone. No C++
+// exception ever unwinds into the host.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +21,7 @@ auto Guarded(F&& steps) -> decltype(steps()) {
     using Result = decltype(steps());
     // Counts until the raise below has returned or unwound this frame.
     platform::CallerScope caller;
+    platform::ModulePin pin;
     DWORD failure = 0;
     {
         platform::FloatingPointScope fp;

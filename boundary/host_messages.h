@@ -1,4 +1,6 @@
-// Messages to the host's main window (HostWnd), all sent synchronously.
+// Messages to the host's main window (HostWnd), all sent synchronously, each under a handler of
+// structured exceptions: one raised in the host's answer comes back as
+// platform::EExternalException, the path of any other failure.
 #pragma once
 
 #include <windows.h>
@@ -23,6 +25,9 @@ constexpr WPARAM kHostBufferBytes = 10000;
 
 // Every line begins with it.
 constexpr wchar_t kLinePrefix[] = L"0101;Varnodelt.dll;";
+
+// SendMessageW to HostWnd.
+LRESULT SendToHost(UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The text-line sequence: asks the host for a buffer, writes the prefix and `rest` into it
 // (cut to what fits 10000 bytes with the terminating zero), sends it with `kind`, hands it

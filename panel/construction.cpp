@@ -81,7 +81,7 @@ void TFenVarnodelt::FormCreate(TObject*) {
         RefAc[i].TypeEnvCtrl = 0.0;
         AComposant copy = RefAc[i];
         TTypeCompoDonVisual d{};
-        const uint8_t kind = typeCompoVisual(&copy, &d, RefPa.Variable());
+        const uint8_t kind = CallTypeCompoVisual(typeCompoVisual, &copy, &d, RefPa.Variable());
         Visu()[i] = d;
         kinds_[i] = kind;
         BuildControl(*this, i, kind, d, floatToStrElc, cursor);
@@ -97,7 +97,7 @@ void TFenVarnodelt::FormCreate(TObject*) {
         SendLine(L" MathLock=nil, error = 4");
         return;
     }
-    MathMutex = reinterpret_cast<HANDLE>(mathLock());
+    MathMutex = CallMathLock(mathLock);
 
     const std::optional<OwnRowFound> own = FindOwnRow();
     if (!own) {

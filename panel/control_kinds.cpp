@@ -183,19 +183,18 @@ std::wstring NumberText(const TTypeCompoDonVisual& d, double value) {
 double Sent(intptr_t t) { return RefAc[t].TypeEnvCtrl; }
 double Received(intptr_t t) { return RefAc[t].TypeRecCtrl; }
 
-void ShowLed(TControl& c, intptr_t t) { static_cast<TJvLED&>(c).SetStatus(RefAc[t].TypeRecCtrl != 0.0); }
+void ShowLed(TControl& c, intptr_t, double received) { static_cast<TJvLED&>(c).SetStatus(received != 0.0); }
 
-void ShowDigit(TControl& c, intptr_t t) {
+void ShowDigit(TControl& c, intptr_t, double received) {
     bool dp = false;
-    std::wstring s = SegToDigit(std::bit_cast<uint64_t>(RefAc[t].TypeRecCtrl), dp);
+    std::wstring s = SegToDigit(std::bit_cast<uint64_t>(received), dp);
     if (dp) s += DecimalSeparator();
     static_cast<TJvSegmentedLEDDisplay&>(c).Digits()[0]->SetText(s);
 }
 
-void ShowBar(TControl& c, intptr_t t) {
+void ShowBar(TControl& c, intptr_t t, double r) {
     auto& bar = static_cast<TJvProgressBar&>(c);
     const double m = Visu()[t].Min;
-    const double r = RefAc[t].TypeRecCtrl;
     if (RoundHalfEven(m) < 1)
         bar.SetState(pbsNormal);
     else

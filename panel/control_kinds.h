@@ -25,9 +25,10 @@ struct TControlKind {
     // control being made not added; a cursor, edge or label Left beyond 32 bits is one too.
     void (*Build)(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc,
                   int32_t& cursor) = nullptr;
-    // Shows component t's received value, read under the maths lock the caller holds; null for a
-    // kind that shows what the operator sends. Range errors leave as platform::ERangeError.
-    void (*ShowReceived)(platform::TControl& control, intptr_t t) = nullptr;
+    // Shows component t's received value, which the caller read under the maths lock and let go
+    // of, so that the simulation never waits for a drawing; null for a kind that shows what the
+    // operator sends. Range errors leave as platform::ERangeError.
+    void (*ShowReceived)(platform::TControl& control, intptr_t t, double received) = nullptr;
     // Clears what a run showed when it stops, so that no later read brings it back; null: it stays.
     void (*SwitchOff)(platform::TControl& control) = nullptr;
     // Whether the tip gives the value sent (else the value received), and its text there.

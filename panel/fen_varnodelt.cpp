@@ -87,7 +87,7 @@ TFenVarnodelt::~TFenVarnodelt() {
     // No message reaches this object from here on, its window's last ones included.
     OnWindowGone = nullptr;
     if (HWND h = Handle()) SetWindowLongPtrW(h, GWLP_USERDATA, 0);
-    if (FenVarnodelt == this) FenVarnodelt = nullptr;
+    ForgetPanel(this);
 }
 
 void TFenVarnodelt::FormCloseQuery(TObject*, bool& CanClose) { CanClose = !AM->Down(); }
@@ -99,7 +99,7 @@ void TFenVarnodelt::FormClose(TObject*, TCloseAction& Action) {
 
 bool TFenVarnodelt::FormHelp(uint16_t, intptr_t, bool& CallHelp) {
     if (OwnRow < 1) return true;
-    SendMessageW(HostWnd, WM_HOST_HELP, 0, OwnRow);
+    SendToHost(WM_HOST_HELP, 0, OwnRow);
     CallHelp = false;
     return false;
 }

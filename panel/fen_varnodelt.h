@@ -77,7 +77,10 @@ private:
     std::vector<uint8_t> kinds_;
 };
 
-// The open panel, or none (panel/plugin_object.cpp keeps it). Host's thread only.
+// The open panel, or none (panel/plugin_object.cpp keeps it). Changed on the host's thread that
+// opened it, and read by DoClick on any host thread.
 extern TFenVarnodelt* FenVarnodelt;
+// FenVarnodelt := none, if it is `panel`: on the panel's thread, while another thread may look.
+void ForgetPanel(TFenVarnodelt* panel);
 
 }  // namespace varnodelt

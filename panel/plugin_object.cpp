@@ -12,9 +12,78 @@ TFenVarnodelt* FenVarnodelt = nullptr;
 
 namespace {
 PanelMaker panelMaker = nullptr;
+
+// FenVarnodelt as DoClick on another host thread sees it, while the panel's own thread may be
+// deleting it: written and read across threads under this lock, which no one holds across a call.
+SRWLOCK panelLock = SRWLOCK_INIT;
+
+void SetOpenPanel(TFenVarnodelt* panel) {
+    AcquireSRWLockExclusive(&panelLock);
+    FenVarnodelt = panel;
+    ReleaseSRWLockExclusive(&panelLock);
+}
+
+struct PanelSeen {
+    HWND window = nullptr;
+    DWORD thread = 0;  // the window's; 0 when it is no window (any more)
+};
+
+PanelSeen SeeOpenPanel() {
+    PanelSeen seen;
+    AcquireSRWLockShared(&panelLock);
+    if (FenVarnodelt != nullptr) seen.window = FenVarnodelt->Handle();
+    if (seen.window != nullptr) seen.thread = GetWindowThreadProcessId(seen.window, nullptr);
+    ReleaseSRWLockShared(&panelLock);
+    return seen;
+}
+
+// One DoClick at a time decides on the panel and opens it, whichever host thread calls; another
+// call meanwhile (another thread's, or one from the host's answer to a message of this one)
+// opens nothing. Never waited for: the deciding call may be waiting for that thread's answer.
+SRWLOCK openingLock = SRWLOCK_INIT;
+
+class OpeningGate {
+public:
+    OpeningGate() : held_(TryAcquireSRWLockExclusive(&openingLock) != FALSE) {}
+    ~OpeningGate() {
+        if (held_) ReleaseSRWLockExclusive(&openingLock);
+    }
+    OpeningGate(const OpeningGate&) = delete;
+    OpeningGate& operator=(const OpeningGate&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    bool held_;
+};
+
+// The panel's window is another thread's: brought forward from here without waiting for it.
+void BringForwardFromAnotherThread(HWND window) {
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
+}
+
+// A panel whose window went unnoticed, before it was whole or because the thread that made it
+// ended (the system destroys a thread's windows without a message): no panel any more. Its run is
+// stopped as the button would stop it, from this thread, and it goes.
+void DropVanishedPanel() {
+    TFenVarnodelt* gone = FenVarnodelt;
+    if (gone == nullptr) return;
+    const HWND window = gone->Handle();
+    if (window != nullptr && IsWindow(window)) return;
+    // No last message gave the window's module reference back.
+    if (window != nullptr) platform::ReleaseModuleOfWindow(window);
+    gone->WindowGone();  // the panel at work stops its run and goes
+    if (FenVarnodelt == gone) delete gone;
+}
+
 }  // namespace
 
 void SetPanelMaker(PanelMaker make) { panelMaker = make; }
+
+void ForgetPanel(TFenVarnodelt* panel) {
+    AcquireSRWLockExclusive(&panelLock);
+    if (FenVarnodelt == panel) FenVarnodelt = nullptr;
+    ReleaseSRWLockExclusive(&panelLock);
+}
 
 void ResetPanelState() {
     FenVarnodelt = nullptr;
@@ -86,7 +155,7 @@ void DoClick(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm) {
         if (OwnRow == 0) return;
         if (TableRef<TabLibDll>(TBDll)[OwnRow].Activate == 1) return;
     }
-    const LRESULT lang = SendMessageW(HostWnd, WM_HOST_LANG, 0, 0);
+    const LRESULT lang = SendToHost(WM_HOST_LANG, 0, 0);
     if (lang < 0 || lang > 65535) throw platform::ERangeError();
     NumLg = static_cast<uint16_t>(lang);
     if (NumLg == 0) {
@@ -94,18 +163,17 @@ void DoClick(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm) {
         return;
     }
 
-    // One panel at most: a running or stopping one is brought forward and kept; a stopped one
-    // is closed, so that the new panel is built from the tables handed over now.
-    // A panel whose window went without its knowing (before it was whole) is no open panel: it
-    // must not keep the host from opening a new one.
-    if (FenVarnodelt != nullptr && FenVarnodelt->Handle() == nullptr) {
-        TFenVarnodelt* gone = FenVarnodelt;
-        gone->WindowGone();  // the panel at work stops its run as the button would, and goes
-        if (FenVarnodelt == gone) {
-            delete gone;
-            FenVarnodelt = nullptr;
-        }
+    const OpeningGate gate;
+    if (!gate.Held()) return;
+    // One panel at most, whichever thread asks: another thread's live one is brought forward.
+    const PanelSeen seen = SeeOpenPanel();
+    if (seen.thread != 0 && seen.thread != GetCurrentThreadId()) {
+        BringForwardFromAnotherThread(seen.window);
+        return;
     }
+    DropVanishedPanel();
+    // This thread's: a running or stopping one is brought forward and kept; a stopped one is
+    // closed, so that the new panel is built from the tables handed over now.
     if (FenVarnodelt != nullptr) {
         if (FenVarnodelt->Busy()) {
             FenVarnodelt->BringToFront();
@@ -137,7 +205,7 @@ struct StoredForPanel {
         RefAc = components;
         RefPa = parameters;
         TabVisu.Clear();
-        FenVarnodelt = nullptr;
+        SetOpenPanel(nullptr);
     }
 };
 
@@ -145,7 +213,7 @@ struct StoredForPanel {
 
 void OpenPanel(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm) {
     const StoredForPanel before;
-    FenVarnodelt = nullptr;
+    SetOpenPanel(nullptr);
     try {
         RefDll = TableRef<TabLibDll>(TBDll);
         CompoCount = i;
@@ -153,7 +221,7 @@ void OpenPanel(uint64_t H, uint16_t i, PTAc* A, TabDll* TBDll, PTPa* Parm) {
         RefAc = TableRef<AComposant>(A);
         RefPa = TableRef<double>(Parm);
         if (panelMaker == nullptr) throw platform::Exception(L"No panel maker");
-        FenVarnodelt = panelMaker();
+        SetOpenPanel(panelMaker());
         // Its window destroyed while it was being made: a failure, not a panel.
         if (FenVarnodelt->Handle() == nullptr) throw platform::Exception(L"The panel's window is gone");
         FenVarnodelt->Show();

@@ -36,6 +36,7 @@ private:
 
 class TFenVarnodelt;
 
+
 // What DoClick makes a panel with: set by the library's entry (the panel at work lives in the
 // layer above this one). Without one, DoClick fails with nothing opened.
 using PanelMaker = TFenVarnodelt* (*)();

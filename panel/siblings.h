@@ -1,5 +1,7 @@
 // Functions of the sibling libraries, found by name in the modules the host's table gives, at
-// the moment of use.
+// the moment of use, and called under a handler of structured exceptions: an access violation or
+// a RaiseException inside one comes back as platform::EExternalException, which takes the path
+// of every other failure (the entry fails, or the handler ends).
 #pragma once
 
 #include <string>
@@ -13,6 +15,11 @@ FloatToStrElcFn FindFloatToStrElc();
 MathLockFn FindMathLock();
 // In the component library with this module handle; nullptr when absent.
 TypeCompoVisualFn FindTypeCompoVisual(uint64_t module);
+
+// TypeCompoVisual and MathLock, called. What they are given stays the caller's.
+uint8_t CallTypeCompoVisual(TypeCompoVisualFn typeCompoVisual, AComposant* component,
+                            TTypeCompoDonVisual* description, PTPa* parameters);
+HANDLE CallMathLock(MathLockFn mathLock);
 
 // The text FloatToStrElc makes of `value`: a buffer of 5000 UTF-16 units of this library's own,
 // zeroed before the call, read up to its first zero or all 5000 units, and freed after.

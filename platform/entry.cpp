@@ -2,7 +2,9 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace platform {
 
@@ -13,14 +15,28 @@ constexpr uint16_t kLibraryX87 = 0x037F;    // all masked, nearest, 64-bit preci
 
 constexpr DWORD kReleasePollMs = 10;
 
-std::atomic<int> callerDepth{0};
-std::atomic<int> pendingReleases{0};
-
+// One reference handed over by a thread of the library's callers, until that thread has left.
 struct Release {
     HMODULE module;
-    DWORD thread;
+    HANDLE thread;                       // the caller's thread, kept so that its id is not reused
+    std::atomic<bool> left{false};       // its last CallerScope has ended
+    Release* nextOfThread = nullptr;     // the caller's other releases waiting for that
 };
 
+// This thread's open CallerScopes, and the releases that wait for them to end.
+thread_local int depth = 0;
+thread_local Release* waiting = nullptr;
+
+std::atomic<int> pendingReleases{0};
+
+// The releases handed over and not yet taken by the helper thread, and whether it runs.
+SRWLOCK releaseLock = SRWLOCK_INIT;
+std::vector<Release*> queued;
+bool releaserRunning = false;
+
+// The windows that hold a reference of their own.
+SRWLOCK windowLock = SRWLOCK_INIT;
+std::vector<HWND> holdingWindows;
 
 struct ImageRange {
     uintptr_t begin = 0, end = 0;
@@ -34,30 +50,68 @@ ImageRange ThisImage() {
 }
 
 // Whether `thread` is executing an instruction of the image now. While it is suspended nothing
-// here takes a lock that it might hold (the loader's, the heap's).
-bool RunsIn(DWORD thread, const ImageRange& image) {
-    HANDLE h = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, thread);
-    if (h == nullptr) return false;  // gone
+// here takes a lock that it might hold (the loader's, the heap's, the release list's).
+bool RunsIn(HANDLE thread, const ImageRange& image) {
     bool inside = false;
     CONTEXT context{};
     context.ContextFlags = CONTEXT_CONTROL;
-    if (SuspendThread(h) != static_cast<DWORD>(-1)) {
-        if (GetThreadContext(h, &context)) inside = context.Rip >= image.begin && context.Rip < image.end;
-        ResumeThread(h);
+    if (SuspendThread(thread) != static_cast<DWORD>(-1)) {
+        if (GetThreadContext(thread, &context)) inside = context.Rip >= image.begin && context.Rip < image.end;
+        ResumeThread(thread);
     }
-    CloseHandle(h);
     return inside;
 }
 
-DWORD WINAPI ReleaseWhenLeft(void* parameter) {
-    const Release release = *static_cast<Release*>(parameter);
-    delete static_cast<Release*>(parameter);
-    // The caller's last instructions of this module run after its count went to zero; polled,
-    // because a wake-up signalled from the caller would be a call out of the module after that.
+// The thread that handed `r` over has left the library's code: its scopes ended (or it ended
+// within one, never to come back), and it is not in the last instructions after them.
+bool HasLeft(const Release& r, const ImageRange& image) {
+    const bool ended = WaitForSingleObject(r.thread, 0) == WAIT_OBJECT_0;
+    return ended || (r.left.load() && !RunsIn(r.thread, image));
+}
+
+void TakeQueued(std::vector<Release*>& mine) {
+    AcquireSRWLockExclusive(&releaseLock);
+    mine.insert(mine.end(), queued.begin(), queued.end());
+    queued.clear();
+    ReleaseSRWLockExclusive(&releaseLock);
+}
+
+// Ends the helper when nothing was handed over since it last looked.
+bool FinishIfIdle() {
+    AcquireSRWLockExclusive(&releaseLock);
+    const bool idle = queued.empty();
+    if (idle) releaserRunning = false;
+    ReleaseSRWLockExclusive(&releaseLock);
+    return idle;
+}
+
+// Gives back each reference once its caller has left. Every FreeLibrary here leaves at least
+// one reference held (another one waiting, or the last, given back as this thread ends): this
+// code is never unmapped under it. Polled, because a wake-up from the caller would be a call out
+// of the module after its last scope.
+DWORD WINAPI ReleaseWhenLeft(void*) {
     const ImageRange image = ThisImage();
-    while (callerDepth.load() != 0 || RunsIn(release.thread, image)) Sleep(kReleasePollMs);
-    --pendingReleases;
-    FreeLibraryAndExitThread(release.module, 0);
+    std::vector<Release*> mine;
+    for (;;) {
+        TakeQueued(mine);
+        HMODULE last = nullptr;
+        for (auto it = mine.begin(); it != mine.end();) {
+            Release* r = *it;
+            if (!HasLeft(*r, image)) {
+                ++it;
+                continue;
+            }
+            if (last) FreeLibrary(last);
+            last = r->module;
+            CloseHandle(r->thread);
+            delete r;
+            --pendingReleases;
+            it = mine.erase(it);
+        }
+        if (last && mine.empty() && FinishIfIdle()) FreeLibraryAndExitThread(last, 0);
+        if (last) FreeLibrary(last);  // references still wait, here or queued
+        Sleep(kReleasePollMs);
+    }
 }
 
 }  // namespace
@@ -94,9 +148,22 @@ FloatingPointScope::~FloatingPointScope() {
     _mm_setcsr(mxcsr_);
 }
 
-CallerScope::CallerScope() { ++callerDepth; }
+CallerScope::CallerScope() { ++depth; }
 
-CallerScope::~CallerScope() { --callerDepth; }
+CallerScope::~CallerScope() {
+    if (--depth != 0) return;
+    // Each release is the helper's once `left` is set: read its successor first.
+    for (Release* r = waiting; r != nullptr;) {
+        Release* next = r->nextOfThread;
+        r->left.store(true);
+        r = next;
+    }
+    waiting = nullptr;
+}
+
+ModulePin::ModulePin() : module_(AcquireModule()) {}
+
+ModulePin::~ModulePin() { ReleaseModuleAfterCaller(module_); }
 
 HMODULE AcquireModule() {
     // A program is never unloaded under its own code: only a library needs references.
@@ -109,18 +176,54 @@ HMODULE AcquireModule() {
 
 void ReleaseModuleAfterCaller(HMODULE module) {
     if (module == nullptr) return;
-    auto* release = new Release{module, GetCurrentThreadId()};
+    HANDLE self = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self,
+                         SYNCHRONIZE | THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, 0))
+        return;  // kept: the module stays loaded rather than unmap running code
+    auto* release = new Release{module, self};
+    if (depth > 0) {
+        release->nextOfThread = waiting;
+        waiting = release;
+    } else {
+        release->left.store(true);
+    }
     ++pendingReleases;
-    HANDLE t = CreateThread(nullptr, 64 * 1024, &ReleaseWhenLeft, release, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    AcquireSRWLockExclusive(&releaseLock);
+    queued.push_back(release);
+    const bool start = !releaserRunning;
+    releaserRunning = true;
+    ReleaseSRWLockExclusive(&releaseLock);
+    if (!start) return;
+    HANDLE t = CreateThread(nullptr, 64 * 1024, &ReleaseWhenLeft, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (t != nullptr) {
         CloseHandle(t);
         return;
     }
-    // No thread: keep the reference (the module stays loaded) rather than unmap running code.
-    --pendingReleases;
-    delete release;
+    // No helper: the references wait for the next hand-over to start one (the module stays loaded
+    // rather than unmap running code).
+    AcquireSRWLockExclusive(&releaseLock);
+    releaserRunning = false;
+    ReleaseSRWLockExclusive(&releaseLock);
 }
 
 int PendingModuleReleases() { return pendingReleases.load(); }
+
+void HoldModuleForWindow(HWND window) {
+    const HMODULE module = AcquireModule();
+    if (module == nullptr) return;
+    AcquireSRWLockExclusive(&windowLock);
+    holdingWindows.push_back(window);
+    ReleaseSRWLockExclusive(&windowLock);
+}
+
+void ReleaseModuleOfWindow(HWND window) {
+    bool held = false;
+    AcquireSRWLockExclusive(&windowLock);
+    const auto it = std::find(holdingWindows.begin(), holdingWindows.end(), window);
+    held = it != holdingWindows.end();
+    if (held) holdingWindows.erase(it);
+    ReleaseSRWLockExclusive(&windowLock);
+    if (held) ReleaseModuleAfterCaller(ThisModule());
+}
 
 }  // namespace platform

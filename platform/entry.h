@@ -35,10 +35,19 @@ public:
     CallerScope& operator=(const CallerScope&) = delete;
 };
 
-// Both, for an entry that returns normally.
-struct EntryScope {
-    CallerScope caller;
-    FloatingPointScope fp;
+// A reference to the module held for one call of the host's (an export, an object method): a host
+// that frees its last reference inside a message the call sends sees the call return normally,
+// and the library unloads once the calling thread has left its code. Declared right after the
+// CallerScope of its function.
+class ModulePin {
+public:
+    ModulePin();
+    ~ModulePin();
+    ModulePin(const ModulePin&) = delete;
+    ModulePin& operator=(const ModulePin&) = delete;
+
+private:
+    HMODULE module_;
 };
 
 // The module (the library, or the program it is linked into) that holds this code; no reference.
@@ -51,12 +60,19 @@ HBITMAP CreateTopDownDib(HDC dc, int w, int h, void** bits);
 // A counted reference to the library that holds this code (nullptr if refused, or when the code
 // is linked into the program itself).
 HMODULE AcquireModule();
-// Gives a reference back from code that runs on a caller's thread (a window's last message): a
-// helper thread gives it back once that thread has left the library's code, so that the last
-// reference never unmaps code still running.
+// Gives a reference back from code that runs on a caller's thread: one helper thread gives back
+// every reference handed to it once the thread that handed it has left the library's code (no
+// CallerScope of it open, not executing in the image) or has ended, so that the last reference
+// never unmaps code still running; it ends when none is left.
 void ReleaseModuleAfterCaller(HMODULE module);
 // Module references waiting to be given back (for tests).
 int PendingModuleReleases();
+
+// A window's own reference to the module: taken at its first message, given back after its last
+// one, or by whoever finds the window gone without it (its thread ended, and the system destroyed
+// it without a message); nothing when it holds none. Any thread.
+void HoldModuleForWindow(HWND window);
+void ReleaseModuleOfWindow(HWND window);
 
 // An owned kernel handle, closed once.
 class UniqueHandle {

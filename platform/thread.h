@@ -23,10 +23,11 @@ public:
 
     // Starts Execute on a new thread with the priority set; call once, after construction.
     void Start();
-    // The stop request, from any thread: sets the flag, wakes a wait on StopEvent() and returns.
+    // The stop request, from any thread: wakes a wait on StopEvent(), sets the flag and returns.
+    // The flag last: a self-freeing thread that sees it may be gone at once.
     void Terminate() {
-        terminated_.store(true);
         SetEvent(stopEvent_);
+        terminated_.store(true);
     }
     bool Terminated() const { return terminated_.load(); }
     // Waits until Execute has returned (at once when never started); not on a self-freeing thread.

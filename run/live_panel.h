@@ -13,7 +13,7 @@
 
 namespace varnodelt {
 
-class TExactValues;
+class TPanelAids;
 
 class TLivePanel final : public TFenVarnodelt {
 public:
@@ -38,8 +38,8 @@ public:
 
     // Which control shows which component, and its kind.
     TComponentControls& Components() { return components_; }
-    // Typed dial values, value tips, finding by name, copying (run/exact_values.h).
-    TExactValues& ExactValues() { return *exactValues_; }
+    // Typed dial values, value tips, finding by name, copying (run/panel_aids.h).
+    TPanelAids& Aids() { return *aids_; }
 
 private:
     // Brings the run to what the button shows, one start or stop at a time.
@@ -47,7 +47,7 @@ private:
     void Start();
     void Stop();
     // A control that shows its component's received value (not the run LED).
-    bool Refreshed(platform::TControl& c);
+    bool ShowsReceived(platform::TControl& c);
     // The lock taken around one control's read of its received value.
     void RefreshControl(platform::TControl& c);
     void MarkAllStale();
@@ -62,9 +62,10 @@ private:
     bool running_ = false;       // started and not stopped (the host was told so)
     bool inTransition_ = false;  // a start or stop is under way on the stack
     bool gone_ = false;
+    DWORD thread_ = GetCurrentThreadId();  // the panel's, where its handlers run
     platform::UniqueHandle stopping_;  // the previous run's thread, until it has ended
     TComponentControls components_{*this};
-    std::unique_ptr<TExactValues> exactValues_;
+    std::unique_ptr<TPanelAids> aids_;
 };
 
 // A new panel at work, for DoClick.

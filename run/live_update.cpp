@@ -9,24 +9,32 @@ namespace varnodelt {
 
 using namespace platform;
 
-bool TLivePanel::Refreshed(TControl& c) {
+bool TLivePanel::ShowsReceived(TControl& c) {
     const TControlKind* kind = components_.KindOf(c);
     return kind != nullptr && kind->ShowReceived != nullptr;
 }
 
 void TLivePanel::RefreshControl(TControl& c) {
-    MathLockGuard lock;
-    if (!lock.Held()) return;
     try {
-        if (const TControlKind* kind = components_.KindOf(c); kind && kind->ShowReceived)
-            kind->ShowReceived(c, c.Tag());
+        const TControlKind* kind = components_.KindOf(c);
+        if (kind == nullptr || kind->ShowReceived == nullptr) return;
+        const intptr_t t = c.Tag();
+        double received;
+        {
+            // The read alone under the lock: what it changes on the panel (drawing, accessibility
+            // events) is done without the simulation waiting.
+            MathLockGuard lock;
+            if (!lock.Held()) return;
+            received = RefAc[t].TypeRecCtrl;
+        }
+        kind->ShowReceived(c, t, received);
     } catch (const ERangeError&) {
         // The refresh runs fifty times a second: nothing is shown for this control.
     }
 }
 
 void TLivePanel::BroughtUpToDate(TControl& c) {
-    if (!Refreshed(c)) return;
+    if (!ShowsReceived(c)) return;
     RefreshControl(c);
     fresh_.push_back(&c);
 }
@@ -34,7 +42,7 @@ void TLivePanel::BroughtUpToDate(TControl& c) {
 void TLivePanel::MarkAllStale() {
     fresh_.clear();
     for (int p = 0; p < ControlCount(); ++p)
-        if (TControl* c = Controls(p); Refreshed(*c)) c->MarkStale();
+        if (TControl* c = Controls(p); ShowsReceived(*c)) c->MarkStale();
 }
 
 void TLivePanel::WMAffMesTd(TMessage& Message) {
@@ -46,7 +54,7 @@ void TLivePanel::WMAffMesTd(TMessage& Message) {
     ControlsInView(inView);
     const int stops = stops_;
     for (TControl* c : inView) {
-        if (!Refreshed(*c)) continue;
+        if (!ShowsReceived(*c)) continue;
         c->MarkStale();
         BringUpToDate(*c);
         // With the lock free again, so that an input handled here finds it.

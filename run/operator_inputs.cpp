@@ -20,14 +20,19 @@ using namespace platform;
 void TLivePanel::OnChangeRota(TObject* Sender) {
     auto* dial = static_cast<TJvDialButton*>(Sender);
     const intptr_t t = dial->Tag();
-    MathLockGuard lock;
-    if (!lock.Held()) return;
     try {
         const TTypeCompoDonVisual& d = Visu()[t];
         const double P = dial->Position();
         const double D = dial->Max();
         const double v = d.LogOnOff ? std::pow(10.0, P * d.Max / D) * d.Ecart : P * d.Ecart + d.Min;
-        RefAc[t].TypeEnvCtrl = v;
+        double sent;
+        {
+            // The write alone under the lock: the label is made after it, without the simulation waiting.
+            MathLockGuard lock;
+            if (!lock.Held()) return;
+            RefAc[t].TypeEnvCtrl = v;
+            sent = RefAc[t].TypeEnvCtrl;
+        }
 
         for (int p = 0; p < PanelControlCount; ++p) {
             // The dial's value label, which its accessible value is read from.
@@ -41,7 +46,6 @@ void TLivePanel::OnChangeRota(TObject* Sender) {
                     return;
                 }
             }
-            const double sent = RefAc[t].TypeEnvCtrl;
             label->SetCaption(DialNumberText(d, floatToStrElc, sent) + L" " + FieldText(d.TypeOpC));
         }
     } catch (const ERangeError&) {

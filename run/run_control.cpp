@@ -7,6 +7,7 @@
 #include "platform/controls/led.h"
 #include "platform/application.h"
 #include "platform/entry.h"
+#include "platform/foreign_call.h"
 #include "run/visual_rec.h"
 
 namespace varnodelt {
@@ -63,7 +64,7 @@ void TLivePanel::AMClick(TObject*) {
 
 void TLivePanel::Settle() {
     inTransition_ = true;
-    // A range error ends the handler; it never reaches the button.
+    // A range error, or a fault in the host's answer, ends the step; it never reaches the button.
     try {
         for (;;) {
             const bool wanted = !gone_ && AM->Down();
@@ -74,6 +75,7 @@ void TLivePanel::Settle() {
                 Stop();
         }
     } catch (const ERangeError&) {
+    } catch (const EExternalException&) {
     }
     inTransition_ = false;
 }
@@ -85,7 +87,7 @@ void TLivePanel::Start() {
     ++run_;
     ++endsOwed_;
     AwaitEnded(stopping_);
-    SendMessageW(HostWnd, WM_HOST_RUN, 1, 0);
+    SendToHost(WM_HOST_RUN, 1, 0);
     AM->SetCaption(LangStr(kTextOn));
     AM->SetColor(clLime);
     SendLine(LangStr(kTextOn), kLineRun);
@@ -93,18 +95,17 @@ void TLivePanel::Start() {
     RefPa[ParamIndex] = 1.0;
     LedFoncTrl->SetStatus(true);
     MarkAllStale();
-    if (Handle() != nullptr) RefreshThread = TVisualRec::Create(Handle(), run_, PanelControlCount);
+    if (Handle() != nullptr) RefreshThread.store(TVisualRec::Create(Handle(), run_, PanelControlCount));
 }
 
 void TLivePanel::Stop() {
     running_ = false;
-    if (RefreshThread != nullptr) {
-        stopping_ = DuplicateOf(RefreshThread->Handle());
-        RefreshThread->Terminate();  // awaited by the next start, not here
-        RefreshThread = nullptr;
+    if (TVisualRec* thread = RefreshThread.exchange(nullptr)) {
+        stopping_ = DuplicateOf(thread->Handle());
+        thread->Terminate();  // awaited by the next start, not here
     }
     ++stops_;
-    SendMessageW(HostWnd, WM_HOST_RUN, 0, 0);
+    SendToHost(WM_HOST_RUN, 0, 0);
     SendLine(LangStr(kTextOff), kLineRun);
     AM->SetColor(clBlack);
     AM->SetCaption(LangStr(kTextOff));
@@ -140,8 +141,10 @@ void TLivePanel::SendOwedEndLines() {
 void TLivePanel::WindowGone() {
     gone_ = true;
     // The next DoClick opens a new panel.
-    if (FenVarnodelt == this) FenVarnodelt = nullptr;
-    if (inTransition_) return;  // the step under way stops the run and disposes
+    ForgetPanel(this);
+    // The step under way on this thread stops the run and disposes; one under way on a thread
+    // that ended with its windows will never go on.
+    if (inTransition_ && GetCurrentThreadId() == thread_) return;
     Settle();
     Dispose();
 }

@@ -1,11 +1,13 @@
-// A dial's value typed in a field over its value label; the value goes the way a turn goes.
+#include "run/value_entry.h"
+
 #include <algorithm>
 
 #include "boundary/module_state.h"
 #include "boundary/texts.h"
+#include "panel/control_kinds.h"
 #include "panel/fen_varnodelt.h"
+#include "run/component_controls.h"
 #include "run/dial_text.h"
-#include "run/exact_values.h"
 
 namespace varnodelt {
 
@@ -33,11 +35,22 @@ std::wstring Worded(const TypedValue& typed, const std::wstring& unit, wchar_t s
 
 }  // namespace
 
-void TExactValues::BeginEntry(TControl& dial) {
-    const intptr_t t = ComponentOf(dial);
-    if (t < 0 || Slots()[t].ValueLabel == nullptr) return;
-    TControl& label = *Slots()[t].ValueLabel;
-    hint_.Cancel();
+TDialEntry::TDialEntry(TFenVarnodelt& panel, TComponentControls& components)
+    : panel_(panel), components_(components), field_(panel) {
+    field_.OnAccept = [this](const std::wstring& text) { Accept(text); };
+    field_.OnCancel = [this] { dial_ = -1; };
+    field_.OnChangeWhileRefused = [this](const std::wstring& text) { Recheck(text); };
+}
+
+const TControlKind* TDialEntry::TypedKind(TControl& control) {
+    const TControlKind* kind = components_.KindOf(control);
+    return kind != nullptr && kind->TakeNumber != nullptr ? kind : nullptr;
+}
+
+void TDialEntry::Begin(TControl& dial) {
+    const intptr_t t = components_.ComponentOf(dial);
+    if (t < 0 || components_.Slots()[t].ValueLabel == nullptr) return;
+    TControl& label = *components_.Slots()[t].ValueLabel;
     panel_.SetFocusedControl(&dial);
     panel_.ScrollInView(&label);
 
@@ -52,34 +65,34 @@ void TExactValues::BeginEntry(TControl& dial) {
     r.top = label.Top() - panel_.VertScrollBar().Position() + (label.Height() - height) / 2;
     r.right = std::max<LONG>(r.left + kMinFieldWidth, panel_.ClientWidth() - 2);
     r.bottom = r.top + height;
-    entryDial_ = t;
-    entry_.Open(r, text);
+    dial_ = t;
+    field_.Open(r, text);
 }
 
-void TExactValues::AcceptEntry(const std::wstring& text) {
-    const intptr_t t = entryDial_;
-    TControl* dial = t >= 0 ? Slots()[t].Control : nullptr;
+void TDialEntry::Accept(const std::wstring& text) {
+    const intptr_t t = dial_;
+    TControl* dial = t >= 0 ? components_.Slots()[t].Control : nullptr;
     if (dial == nullptr || TypedKind(*dial) == nullptr) {
-        entry_.Close();
+        field_.Close();
         return;
     }
     // The reading an accessibility client's value gets too (run/dial_text.h).
     const TDialText taken = TakeDialText(panel_, components_, *dial, text);
     if (!taken.Read.Value) {
-        entry_.SetError(Worded(taken.Read, UnitOf(t), DecimalSeparator()));
+        field_.SetError(Worded(taken.Read, UnitOf(t), DecimalSeparator()));
         return;
     }
     if (!taken.Taken) {
-        entry_.SetError(LangStr(kTextNoTypedValue));
+        field_.SetError(LangStr(kTextNoTypedValue));
         return;
     }
-    entryDial_ = -1;
-    entry_.Close();
+    dial_ = -1;
+    field_.Close();
 }
 
-void TExactValues::RecheckEntry(const std::wstring& text) {
-    if (entryDial_ < 0) return;
-    entry_.SetError(Worded(ReadForDial(Visu()[entryDial_], text), UnitOf(entryDial_), DecimalSeparator()));
+void TDialEntry::Recheck(const std::wstring& text) {
+    if (dial_ < 0) return;
+    field_.SetError(Worded(ReadForDial(Visu()[dial_], text), UnitOf(dial_), DecimalSeparator()));
 }
 
 }  // namespace varnodelt

@@ -29,6 +29,9 @@ private:
     TVisualRec(HWND hwdle, int run, int controls);
     ~TVisualRec() override;
     void Wait20();
+    // The panel's window is not a window any more and no stop was asked for.
+    bool PanelVanished() const;
+    void EndUnseen();
 
     HWND Hwdle;
     int run_;
@@ -39,8 +42,11 @@ private:
 // Refresh threads that have not yet ended.
 extern std::atomic<int> LiveRefreshThreads;
 
-// The thread of the current run, for its stop request, or none. Host's thread only.
-extern TVisualRec* RefreshThread;
+// The thread of the current run, for its stop request, or none. Taken (exchanged for none) by the
+// stop on the panel's thread, or by the thread itself when it finds its panel's window gone
+// without a word: whoever takes it owns the stop request, and the thread does not free itself
+// while another holds it.
+extern std::atomic<TVisualRec*> RefreshThread;
 
 // RefreshThread forgotten (a freshly loaded library's state); the thread itself is not touched.
 void ResetRunState();

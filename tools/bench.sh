@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # The live display's benchmark (not a test): builds, then under one virtual display and Wine
 # measures the floor, the product through the DLL and the platform layer alone. Prints one table
-# and writes the plot build/bench/pass_time.png. Takes a few minutes.
+# and writes the plot build/bench/pass_time.png; then what remembering and recording cost (the
+# history and the recorder, without the panel). Takes a few minutes.
 # Usage: bash tools/bench.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 bash tools/setup.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target varnodelt_bench
+cmake --build "$build" --target varnodelt_bench varnodelt_memory_bench
 mkdir -p "$build/bench"
 bin=$(cd "$build/bin" && pwd)
 cd "$build/bench"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_bench.exe" pass_time.png | tee table.md
+echo
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_memory_bench.exe" | tee -a table.md

@@ -1,8 +1,10 @@
+// The form's children: joining and leaving, child order, hit-testing through the band index, the
+// controls in view, the keyboard focus.
 #include "platform/form/form.h"
 
 #include <algorithm>
 
-#include "platform/form/accessibility.h"
+#include "platform/form/accessible_controls.h"
 #include "platform/sysutils.h"
 
 namespace platform {
@@ -37,7 +39,7 @@ void TForm::ChildBoundsChanged(bool moved, bool vertical) {
 }
 
 void TForm::ChildAccessChanged(TControl& child, TAccessChange what) {
-    if (!destroying_) Accessibility().Changed(child, what);
+    if (!destroying_) AccessibleControls().Changed(child, what);
 }
 
 void TForm::ChildGone(TControl& child) {
@@ -110,7 +112,7 @@ void TForm::SetFocusedControl(TControl* control) {
     if (control) {
         control->Invalidate();
         ScrollInView(control);
-        Accessibility().FocusChanged(*control);
+        AccessibleControls().FocusChanged(*control);
     }
 }
 
@@ -129,8 +131,8 @@ std::wstring TForm::AccessShortcut(const TControl& child) const {
     return {};
 }
 
-TFormAccessibility& TForm::Accessibility() {
-    if (!access_) access_ = std::make_unique<TFormAccessibility>(static_cast<TAccessibleHost&>(*this));
+TAccessibleControls& TForm::AccessibleControls() {
+    if (!access_) access_ = std::make_unique<TAccessibleControls>(static_cast<TAccessibleHost&>(*this));
     return *access_;
 }
 

@@ -53,7 +53,7 @@ struct TFormDesign {
 };
 
 class TBackBuffer;
-class TFormAccessibility;
+class TAccessibleControls;
 
 // Every method and every handler runs on the thread that made the form, its window's thread;
 // a control the form passes or returns is the form's child, the form's to delete.
@@ -175,9 +175,9 @@ public:
     // The size of a one-line text in the form's font (height: the font's line).
     SIZE TextExtent(std::wstring_view text) const final;
 
-    // Accessibility clients' view of the form (platform/form/accessibility.h); made on first use,
+    // Accessibility clients' view of the form (platform/form/accessible_controls.h); made on first use,
     // the form's (clients' references to it outlive the form, disconnected).
-    TFormAccessibility& Accessibility();
+    TAccessibleControls& AccessibleControls();
 
 private:
     // What its children ask of the form (TControlParent).
@@ -292,7 +292,7 @@ private:
     mutable TBandIndex bands_;
     // Counts changes of the children or their places, for the accessible visual order.
     uint64_t layoutVersion_ = 0;
-    std::unique_ptr<TFormAccessibility> access_;
+    std::unique_ptr<TAccessibleControls> access_;
 };
 
 }  // namespace platform

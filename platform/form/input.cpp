@@ -1,3 +1,4 @@
+// The form's input messages: presses, pointer moves and leaves, capture, keys, Tab and F1.
 #include "platform/form/form.h"
 
 #include <windowsx.h>

@@ -1,3 +1,5 @@
+// The form's paint: stale controls brought up to date, then drawn into the back buffer and copied
+// in one blit; only the rectangles of changed controls are repainted.
 #include "platform/form/form.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The form's scrolling: the system's scroll bar kept in step, the scroll messages, the wheel and
+// the scroll keys.
 #include "platform/form/form.h"
 
 #include <windowsx.h>

@@ -1,10 +1,12 @@
+// The form's window: its class, its making and destruction, showing and closing, and the window
+// procedure that hands every message to the form's concerns.
 #include "platform/form/form.h"
 
 #include <algorithm>
 
 #include "platform/application.h"
 #include "platform/entry.h"
-#include "platform/form/accessibility.h"
+#include "platform/form/accessible_controls.h"
 #include "platform/form/back_buffer.h"
 #include "platform/sysutils.h"
 #include "platform/system_dpi.h"
@@ -34,10 +36,6 @@ struct FormClass {
         if (atom) UnregisterClassW(kClassName, instance);
     }
 };
-
-// The window's own reference to the module, taken at its first message and given back after its
-// last: a host that frees the library with a panel still open keeps it mapped until the window goes.
-constexpr wchar_t kModuleProp[] = L"VarnodeltPlatformFormModule";
 
 UINT ReleaseMessage() {
     static const UINT msg = RegisterWindowMessageW(L"VarnodeltPlatformFormRelease");
@@ -259,11 +257,9 @@ LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         auto* created = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
         created->hwnd_ = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-        if (HMODULE module = AcquireModule()) SetPropW(hwnd, kModuleProp, module);
+        HoldModuleForWindow(hwnd);  // a host that frees the library keeps it mapped until the window goes
     }
-    if (msg == WM_NCDESTROY) {
-        if (auto module = static_cast<HMODULE>(RemovePropW(hwnd, kModuleProp))) ReleaseModuleAfterCaller(module);
-    }
+    if (msg == WM_NCDESTROY) ReleaseModuleOfWindow(hwnd);
     auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!form) return DefWindowProcW(hwnd, msg, wp, lp);
 
@@ -311,7 +307,7 @@ LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_WINDOWPOSCHANGED: return WmWindowPosChanged(wp, lp);
         case WM_SIZE: return WmSize(lp);
         case WM_CLOSE: Close(); return 0;
-        case WM_GETOBJECT: return Accessibility().GetObject(wp, lp);
+        case WM_GETOBJECT: return AccessibleControls().GetObject(wp, lp);
         case WM_DPICHANGED: return DpiChanged(wp, lp);
         case WM_SETTINGCHANGE:
         case WM_SYSCOLORCHANGE: return WmColoursChanged(msg, wp, lp);

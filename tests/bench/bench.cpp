@@ -28,6 +28,7 @@
 #include "tests/support/host.h"
 #include "tests/support/plugin.h"
 #include "tests/support/siblings.h"
+#include "tests/bench/holds.h"
 
 using namespace testhost;
 using Clock = std::chrono::steady_clock;
@@ -284,7 +285,10 @@ struct ProductFigures {
     double cpuStoppedMs = 0, cpuRunningMs = 0;
     double fullRepaintUs = 0, oneControlUs = 0, bitBltUs = 0;
     int inView = 0;
+    std::vector<bench::HoldFigure> holds;  // at kHoldComponents only
 };
+
+constexpr int kHoldComponents = 65535;
 
 void ClickAt(HWND panel, int x, int y) {
     SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
@@ -327,6 +331,7 @@ double TimeBitBlt(HWND panel, int n) {
 }
 
 ProductFigures MeasureProduct(int components, bool full) {
+    const int threads = ThreadsOfThisProcess();
     ProductFigures r;
     r.inView = RefreshedInView(components);
     Plugin plugin;
@@ -351,12 +356,18 @@ ProductFigures MeasureProduct(int components, bool full) {
     plugin.CreatePlugin(reinterpret_cast<IUtilLog**>(&object));
     const auto& v = **static_cast<const UtilLogVtbl**>(object);
 
-    const long long m0 = PrivateBytes();
+    // Measured once the thread that gives a call's module reference back has ended, waited for
+    // without handling messages: the panel's first paint (its back buffer) is not construction's.
+    auto settled = [&] {
+        for (int k = 0; k < 200 && ThreadsOfThisProcess() > threads; ++k) Sleep(5);
+        return PrivateBytes();
+    };
+    const long long m0 = settled();
     const auto t0 = Clock::now();
     v.DoClick(object, reinterpret_cast<uint64_t>(host.Handle()), static_cast<uint16_t>(components), comps.Ref(),
               dll.Ref(), params.Ref(), nullptr);
     r.doClickMs = Us(Clock::now() - t0) / 1000;
-    r.bytesPerComponent = static_cast<double>(PrivateBytes() - m0) / components;
+    r.bytesPerComponent = static_cast<double>(settled() - m0) / components;
 
     HWND panel = FindPanel(host.Handle());
     if (panel == nullptr) {
@@ -366,6 +377,7 @@ ProductFigures MeasureProduct(int components, bool full) {
         return r;
     }
     PumpFor(100);
+    if (components == kHoldComponents) r.holds = bench::HoldBench(panel, math.Mutex(), POINT{124, 20}).MeasureAll();
     g_watch.Reset(reinterpret_cast<WNDPROC>(SetWindowLongPtrW(panel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PanelProc))));
     if (full) {
         const double c0 = CpuMs();
@@ -609,6 +621,8 @@ int main(int argc, char** argv) {
                 p12.cpuRunningMs / floorCpuRunning);
     std::printf("Full repaint %.0f us, one changed control %.0f us, one BitBlt of the page %.0f us: full = %.2f x BitBlt\n",
                 p12.fullRepaintUs, p12.oneControlUs, p12.bitBltUs, p12.fullRepaintUs / p12.bitBltUs);
+    for (const auto& [n, p] : product)
+        if (!p.holds.empty()) bench::PrintHolds(n, p.holds);
     Plot(product, floor.passUs, plotFile);
     return 0;
 }

@@ -59,6 +59,12 @@ Host::~Host() {
 
 LRESULT CALLBACK Host::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Host& self = *g_host;
+    if (msg == self.LetGoAt && !self.Unloaded()) {
+        if (self.object) self.object->Release();
+        self.object = nullptr;
+        FreeLibrary(self.plugin.Module);
+        self.plugin.Module = nullptr;
+    }
     // The buffers are this host's own: given out against a guard page, released when given back,
     // so that a write past the end or a touch after WM_HOST_DONE faults.
     if (msg == WM_HOST_BUFFER) {
@@ -140,6 +146,19 @@ size_t PrivateBytes() {
         if (region.RegionSize == 0) break;
     }
     return total;
+}
+
+bool LibraryMapped() { return GetModuleHandleW(L"varnodelt.dll") != nullptr; }
+
+int PanelWindows() {
+    int n = 0;
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"VarnodeltPlatformForm", nullptr); w != nullptr;
+         w = FindWindowExW(nullptr, w, L"VarnodeltPlatformForm", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        if (process == GetCurrentProcessId()) ++n;
+    }
+    return n;
 }
 
 }  // namespace hostile

@@ -117,6 +117,10 @@ public:
     // What the panel draws at (x, y) of its client area, drawn by the panel itself.
     COLORREF Pixel(int x, int y);
     void Close();
+    // At the first message `msg` from the library, before answering it, the host lets go of the
+    // library as a host that unloads it does: the object released, its last reference freed.
+    UINT LetGoAt = 0;
+    bool Unloaded() const { return plugin.Module == nullptr; }
     // Text buffers handed out, and those given back with WM_HOST_DONE (released then). A write
     // past a buffer's end or after it was given back faults.
     size_t BuffersOut() const { return out_; }
@@ -131,5 +135,16 @@ private:
 
 // The process's private bytes, as the system counts them.
 size_t PrivateBytes();
+
+// Whether varnodelt.dll is mapped in this process.
+bool LibraryMapped();
+// Top-level windows of the panel's class on any thread of this process, hidden ones included.
+int PanelWindows();
+
+// The scenarios of threads_and_faults.cpp.
+void FreedInsideTheLibrarysOwnCall(Checks& c);
+void ThreadThatOpenedThePanelEnds(Checks& c);
+void ForeignExceptionsAreContained(Checks& c);
+void OnePanelAcrossThreads(Checks& c);
 
 }  // namespace hostile

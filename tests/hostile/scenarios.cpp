@@ -227,8 +227,10 @@ const Scenario kScenarios[] = {
     {"upright_bar_2p31_minus_1_high_is_a_range_error_and_no_run", NoRunAfterAnUprightBar2p31High},
     {"no_run_after_a_component_count_beyond_the_table", NoRunWithMoreComponentsThanTheTable},
     {"caller_with_an_unusual_rounding_mode", CallerWithAnUnusualRoundingMode},
-
-
+    {"freed_in_its_answer_to_a_message_of_the_librarys_own_call", FreedInsideTheLibrarysOwnCall},
+    {"the_thread_that_opened_the_panel_ends_during_a_run", ThreadThatOpenedThePanelEnds},
+    {"structured_exceptions_of_siblings_and_host_answers_are_contained", ForeignExceptionsAreContained},
+    {"doclick_from_a_second_thread_brings_the_first_panel_forward", OnePanelAcrossThreads},
     {"memory_stays_flat_over_many_panels_and_runs", MemoryStaysFlat},
 };
 const size_t kScenarioCount = std::size(kScenarios);

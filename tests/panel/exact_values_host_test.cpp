@@ -80,6 +80,26 @@ protected:
     void Type(HWND w, const std::wstring& text) {
         for (wchar_t c : text) SendMessageW(w, WM_CHAR, c, 1);
     }
+    // Ctrl+C on the panel, and the text it left in the clipboard.
+    std::wstring CopiedTable() {
+        if (!OpenClipboard(host.Handle())) return L"(no clipboard)";
+        EmptyClipboard();
+        CloseClipboard();
+        SetFocus(panel);
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        Key(panel, 'C');
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        if (!OpenClipboard(host.Handle())) return L"(no clipboard)";
+        HANDLE data = GetClipboardData(CF_UNICODETEXT);
+        std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
+        if (data) GlobalUnlock(data);
+        CloseClipboard();
+        return text;
+    }
     HWND Edit() const { return FindWindowExW(panel, nullptr, L"Edit", nullptr); }
     bool EditOpen() const { return Edit() && IsWindowVisible(Edit()); }
     void ToggleRun() { Press(MAKELPARAM(124, 20)); }
@@ -685,6 +705,24 @@ TEST_F(ManyComponents, WhileASearchLastsItsLettersShowAtTheControlOrThatNothingM
     EXPECT_EQ(ShownTips(panel), std::vector<std::wstring>{L"Find: sw42x\r\nNo match"}) << "F3 says it again";
     Press(Centre(0));
     EXPECT_TRUE(ShownTips(panel).empty()) << "a press takes it away";
+}
+
+// The values are read a batch of components at a time: every component has its line, once, in
+// order, with its own values, on both sides of each batch's end.
+TEST_F(ManyComponents, CtrlCCopiesEveryComponentOfALargeCircuitOnce) {
+    for (int k = 0; k < kCount; ++k) comps[k].TypeEnvCtrl = k;
+    const std::wstring text = CopiedTable();
+    std::vector<std::wstring> lines;
+    for (size_t at = 0, end; (end = text.find(L"\r\n", at)) != std::wstring::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kCount) + 1);
+    for (const int k : {0, 1, 1023, 1024, 1025, 2047, 2048, 5000, kCount - 1}) {
+        SCOPED_TRACE(k);
+        const std::wstring& line = lines[static_cast<size_t>(k) + 1];
+        const std::wstring name = std::wstring(kTypes[k % 4]) + std::to_wstring(k);
+        EXPECT_EQ(line.substr(0, line.find(L'\t')), name);
+        EXPECT_NE(line.find(L"\tswitch\t" + std::to_wstring(k) + L"\t"), std::wstring::npos) << line.size();
+    }
 }
 
 }  // namespace

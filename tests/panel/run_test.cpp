@@ -361,7 +361,7 @@ TEST_F(RunTest, AStartWithTheParameterSlotOutsideTheArrayStartsNoThread) {
     Click(*panel);
     EXPECT_EQ(RunState, 1);
     EXPECT_FALSE(panel->LedFoncTrl->Status());
-    EXPECT_EQ(RefreshThread, nullptr);
+    EXPECT_EQ(RefreshThread.load(), nullptr);
     EXPECT_EQ(LiveRefreshThreads.load(), 0);
     EXPECT_EQ(host.Lines(), std::vector<std::wstring>{L"0101;Varnodelt.dll;On"});
     Click(*panel);

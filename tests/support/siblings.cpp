@@ -19,6 +19,7 @@ TestMath::TestMath(const wchar_t* file) : Module(LoadLibraryW(file)) {
     Find(Module, "TestMathLockCalls", LockCalls);
     Find(Module, "TestMathMutex", Mutex);
     Find(Module, "TestMathReset", Reset);
+    Find(Module, "TestMathFault", Fault);
     Reset();
 }
 TestMath::~TestMath() { FreeLibrary(Module); }
@@ -29,6 +30,7 @@ TestCompo::TestCompo(const wchar_t* file) : Module(LoadLibraryW(file)) {
     Find(Module, "TestCompoReset", Reset);
     Find(Module, "TestCompoCallCount", CallCount);
     Find(Module, "TestCompoCall", Call);
+    Find(Module, "TestCompoFault", Fault);
     Reset();
 }
 TestCompo::~TestCompo() { FreeLibrary(Module); }

@@ -21,6 +21,9 @@ struct TestMath {
     int (*LockCalls)();
     HANDLE (*Mutex)();
     void (*Reset)();
+    // Function 1 (FloatToStrElc) or 2 (MathLock) raises fault 1 (an access violation) or 2 (a
+    // RaiseException) from now on; 0: none.
+    void (*Fault)(int function, int fault);
 };
 
 struct TestCompo {
@@ -31,6 +34,8 @@ struct TestCompo {
     void (*Reset)();
     int (*CallCount)();
     void (*Call)(int k, AComposant* component, void** address, PTPa** parameters);
+    // TypeCompoVisual raises fault 1 (an access violation) or 2 (a RaiseException) for `key`.
+    void (*Fault)(uint16_t key, int fault);
 };
 
 }  // namespace testhost

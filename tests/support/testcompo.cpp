@@ -1,5 +1,6 @@
 // A component library for the tests: TypeCompoVisual answers each component record, keyed by its
-// RNumCompo, with the kind and description a test set, and records what it was handed.
+// RNumCompo, with the kind and description a test set, and records what it was handed; for a key
+// given a fault it raises a structured exception instead.
 #include <windows.h>
 
 #include <cstring>
@@ -22,6 +23,15 @@ struct Call {
     PTPa* parameters;
 };
 std::vector<Call> g_calls;
+std::map<uint16_t, int> g_faults;
+
+// 1: an access violation; 2: a RaiseException of the library's own, with one argument.
+void Raise(int fault) {
+    volatile int* volatile nowhere = nullptr;
+    if (fault == 1) *nowhere = 1;
+    const ULONG_PTR argument = 7;
+    if (fault == 2) RaiseException(0xE0C0FFEE, 0, 1, &argument);
+}
 }  // namespace
 
 extern "C" {
@@ -29,6 +39,7 @@ extern "C" {
 __declspec(dllexport) uint8_t TypeCompoVisual(AComposant* component, TTypeCompoDonVisual* description,
                                               PTPa* parameters) {
     g_calls.push_back({*component, component, parameters});
+    if (auto fault = g_faults.find(component->RNumCompo); fault != g_faults.end()) Raise(fault->second);
     auto found = g_answers.find(component->RNumCompo);
     if (found == g_answers.end()) {
         std::memset(description, 0, sizeof *description);
@@ -44,8 +55,16 @@ __declspec(dllexport) uint8_t TypeCompoVisual(AComposant* component, TTypeCompoD
 __declspec(dllexport) void TestCompoSet(uint16_t key, uint8_t kind, const TTypeCompoDonVisual* description) {
     g_answers[key] = {kind, *description};
 }
+// The fault TypeCompoVisual raises for `key` (0: none).
+__declspec(dllexport) void TestCompoFault(uint16_t key, int fault) {
+    if (fault == 0)
+        g_faults.erase(key);
+    else
+        g_faults[key] = fault;
+}
 __declspec(dllexport) void TestCompoReset() {
     g_answers.clear();
+    g_faults.clear();
     g_calls.clear();
 }
 __declspec(dllexport) int TestCompoCallCount() { return static_cast<int>(g_calls.size()); }

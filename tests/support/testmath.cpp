@@ -1,5 +1,6 @@
 // A maths library for the tests: FloatToStrElc and MathLock as the panel finds them by name,
-// each present or not by build (TESTMATH_NO_FLOAT, TESTMATH_NO_LOCK), with answers a test sets.
+// each present or not by build (TESTMATH_NO_FLOAT, TESTMATH_NO_LOCK), with answers a test sets;
+// either may raise a structured exception instead.
 #include <windows.h>
 
 #include <cstdint>
@@ -15,6 +16,14 @@ int32_t g_lastCapacity = 0;
 bool g_sawZeroedBuffer = true;
 HANDLE g_mutex = nullptr;
 int g_lockCalls = 0;
+int g_floatFault = 0, g_lockFault = 0;
+
+// 1: an access violation; 2: a RaiseException of the library's own.
+void Raise(int fault) {
+    volatile int* volatile nowhere = nullptr;
+    if (fault == 1) *nowhere = 1;
+    if (fault == 2) RaiseException(0xE0BADA55, 0, 0, nullptr);
+}
 }  // namespace
 
 extern "C" {
@@ -22,6 +31,7 @@ extern "C" {
 #ifndef TESTMATH_NO_FLOAT
 __declspec(dllexport) void FloatToStrElc(double value, wchar_t* buffer, int32_t capacity) {
     ++g_calls;
+    Raise(g_floatFault);
     g_lastValue = value;
     g_lastCapacity = capacity;
     for (int32_t k = 0; k < capacity; ++k)
@@ -45,6 +55,7 @@ __declspec(dllexport) void FloatToStrElc(double value, wchar_t* buffer, int32_t 
 #ifndef TESTMATH_NO_LOCK
 __declspec(dllexport) uint64_t MathLock() {
     ++g_lockCalls;
+    Raise(g_lockFault);
     if (g_mutex == nullptr) g_mutex = CreateMutexW(nullptr, FALSE, nullptr);
     return reinterpret_cast<uint64_t>(g_mutex);
 }
@@ -66,7 +77,12 @@ __declspec(dllexport) HANDLE TestMathMutex() {
     if (g_mutex == nullptr) g_mutex = CreateMutexW(nullptr, FALSE, nullptr);
     return g_mutex;
 }
+// The fault that FloatToStrElc (function 1) or MathLock (2) raises from now on (0: none).
+__declspec(dllexport) void TestMathFault(int function, int fault) {
+    (function == 1 ? g_floatFault : g_lockFault) = fault;
+}
 __declspec(dllexport) void TestMathReset() {
+    g_floatFault = g_lockFault = 0;
     g_text = L"1k";
     g_fill = 0;
     g_calls = 0;

@@ -1,4 +1,4 @@
-#include "platform/form/accessibility.h"
+#include "platform/form/accessible_controls.h"
 
 #include <oleacc.h>
 
@@ -20,11 +20,11 @@ bool Listened(DWORD event) { return IsWinEventHookInstalled(event) != FALSE; }
 
 }  // namespace
 
-TFormAccessibility::TFormAccessibility(TAccessibleHost& form) : form_(form) {
+TAccessibleControls::TAccessibleControls(TAccessibleHost& form) : form_(form) {
     form_.SetAccessHandler(FlushMessage(), [this] { Flush(); });
 }
 
-TFormAccessibility::~TFormAccessibility() {
+TAccessibleControls::~TAccessibleControls() {
     form_.SetAccessHandler(FlushMessage(), nullptr);
     if (object_) {
         object_->Disconnect();
@@ -35,7 +35,7 @@ TFormAccessibility::~TFormAccessibility() {
     for (TControl* c : pending_) c->SetAccessPending(0);
 }
 
-LRESULT TFormAccessibility::GetObject(WPARAM wp, LPARAM lp) {
+LRESULT TAccessibleControls::GetObject(WPARAM wp, LPARAM lp) {
     const HWND hwnd = form_.AccessWindow();
     if (static_cast<LONG>(static_cast<DWORD>(lp)) != OBJID_CLIENT)
         return DefWindowProcW(hwnd, WM_GETOBJECT, wp, lp);
@@ -48,11 +48,11 @@ LRESULT TFormAccessibility::GetObject(WPARAM wp, LPARAM lp) {
         comStarted_ = true;
         thread_ = GetCurrentThreadId();
     }
-    if (!object_) object_ = TAccessibleForm::Create(*this);
+    if (!object_) object_ = TClientAccessible::Create(*this);
     return LresultFromObject(__uuidof(IAccessible), wp, object_);
 }
 
-void TFormAccessibility::Order() {
+void TAccessibleControls::Order() {
     if (orderVersion_ == form_.LayoutVersion()) return;
     orderVersion_ = form_.LayoutVersion();
     const uint32_t n = form_.ChildCount();
@@ -70,34 +70,34 @@ void TFormAccessibility::Order() {
     }
 }
 
-int TFormAccessibility::ChildCount() {
+int TAccessibleControls::ChildCount() {
     Order();
     return static_cast<int>(order_.size());
 }
 
-TControl* TFormAccessibility::Child(long id) {
+TControl* TAccessibleControls::Child(long id) {
     Order();
     if (id < 1 || id > static_cast<long>(order_.size())) return nullptr;
     return order_[static_cast<size_t>(id - 1)];
 }
 
-long TFormAccessibility::ChildId(TControl& control) {
+long TAccessibleControls::ChildId(TControl& control) {
     Order();
     return control.AccessIndex() + 1;
 }
 
-RECT TFormAccessibility::ScreenRect(const TControl& control) const {
+RECT TAccessibleControls::ScreenRect(const TControl& control) const {
     RECT r = control.BoundsRect();
     OffsetRect(&r, 0, -form_.ContentInView().top);
     MapWindowPoints(form_.AccessWindow(), nullptr, reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
 
-TControl* TFormAccessibility::ControlAt(POINT client) const {
+TControl* TAccessibleControls::ControlAt(POINT client) const {
     return form_.ChildAtPoint(client.x, client.y + form_.ContentInView().top);
 }
 
-TAccessInfo TFormAccessibility::InfoOf(TControl& control) {
+TAccessInfo TAccessibleControls::InfoOf(TControl& control) {
     // What a stale control shows is brought up to date, also out of sight.
     form_.BringChildUpToDate(control);
     if (TControl* name = control.AccessNameFrom()) form_.BringChildUpToDate(*name);
@@ -114,7 +114,7 @@ TAccessInfo TFormAccessibility::InfoOf(TControl& control) {
     return info;
 }
 
-void TFormAccessibility::Changed(TControl& control, TAccessChange what) {
+void TAccessibleControls::Changed(TControl& control, TAccessChange what) {
     if (!form_.AccessWindow()) return;
     if ((control.AccessPending() & what) == what) return;
     const DWORD event = what == acValue ? EVENT_OBJECT_VALUECHANGE
@@ -126,20 +126,20 @@ void TFormAccessibility::Changed(TControl& control, TAccessChange what) {
     if (!flushPosted_) flushPosted_ = PostMessageW(form_.AccessWindow(), FlushMessage(), 0, 0) != FALSE;
 }
 
-void TFormAccessibility::FocusChanged(TControl& control) {
+void TAccessibleControls::FocusChanged(TControl& control) {
     if (!form_.AccessWindow() || !Listened(EVENT_OBJECT_FOCUS)) return;
     focusPending_ = &control;
     if (!flushPosted_) flushPosted_ = PostMessageW(form_.AccessWindow(), FlushMessage(), 0, 0) != FALSE;
 }
 
-void TFormAccessibility::Forget(TControl& control) {
+void TAccessibleControls::Forget(TControl& control) {
     if (focusPending_ == &control) focusPending_ = nullptr;
     if (control.AccessPending() == 0) return;
     control.SetAccessPending(0);
     pending_.erase(std::remove(pending_.begin(), pending_.end(), &control), pending_.end());
 }
 
-void TFormAccessibility::Flush() {
+void TAccessibleControls::Flush() {
     flushPosted_ = false;
     const HWND hwnd = form_.AccessWindow();
     std::vector<TControl*> changed;

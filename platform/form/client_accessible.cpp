@@ -1,4 +1,4 @@
-#include "platform/form/accessible_object.h"
+#include "platform/form/client_accessible.h"
 
 #include <oleacc.h>
 
@@ -29,11 +29,11 @@ void SetI4(VARIANT* v, long value) {
 // It holds no control: every call asks the form anew through its accessibility, which the form
 // disconnects when it goes. The texts and variants it fills belong to the caller, the texts and
 // variants it is given stay the caller's.
-class TAccessibleFormObject final : public TAccessibleForm {
+class TClientAccessibleObject final : public TClientAccessible {
 public:
     // A client may keep the object after the host has freed the library: it holds a reference to
     // the module, given back once its last Release has left the module's code.
-    explicit TAccessibleFormObject(TAccessTree& owner) : owner_(&owner), module_(AcquireModule()) {}
+    explicit TClientAccessibleObject(TAccessTree& owner) : owner_(&owner), module_(AcquireModule()) {}
     void Disconnect() override { owner_ = nullptr; }
 
     // IUnknown
@@ -268,7 +268,7 @@ public:
     }
 
 private:
-    ~TAccessibleFormObject() = default;
+    ~TClientAccessibleObject() = default;
 
     TAccessibleHost& Form() const { return owner_->Host(); }
 
@@ -305,6 +305,6 @@ private:
     HMODULE module_;
 };
 
-TAccessibleForm* TAccessibleForm::Create(TAccessTree& tree) { return new TAccessibleFormObject(tree); }
+TClientAccessible* TClientAccessible::Create(TAccessTree& tree) { return new TClientAccessibleObject(tree); }
 
 }  // namespace platform

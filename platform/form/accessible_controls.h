@@ -11,19 +11,19 @@
 #include <vector>
 
 #include "platform/controls/control.h"
-#include "platform/form/accessible_object.h"
+#include "platform/form/client_accessible.h"
 
 namespace platform {
 
 class TAccessibleHost;
 
-class TFormAccessibility final : public TAccessTree {
+class TAccessibleControls final : public TAccessTree {
 public:
-    explicit TFormAccessibility(TAccessibleHost& form);
+    explicit TAccessibleControls(TAccessibleHost& form);
     // Disconnects the clients still holding the form's object.
-    ~TFormAccessibility();
-    TFormAccessibility(const TFormAccessibility&) = delete;
-    TFormAccessibility& operator=(const TFormAccessibility&) = delete;
+    ~TAccessibleControls();
+    TAccessibleControls(const TAccessibleControls&) = delete;
+    TAccessibleControls& operator=(const TAccessibleControls&) = delete;
 
     // WM_GETOBJECT: the form's object for OBJID_CLIENT, the system's answer for the others.
     LRESULT GetObject(WPARAM wp, LPARAM lp);
@@ -53,7 +53,7 @@ private:
     std::vector<TControl*> pending_;
     TControl* focusPending_ = nullptr;
     bool flushPosted_ = false;
-    TAccessibleForm* object_ = nullptr;
+    TClientAccessible* object_ = nullptr;
     bool comStarted_ = false;
     DWORD thread_ = GetCurrentThreadId();
 };

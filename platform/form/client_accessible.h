@@ -33,16 +33,16 @@ protected:
     ~TAccessTree() = default;
 };
 
-class TAccessibleForm : public IAccessible {
+class TClientAccessible : public IAccessible {
 public:
     // A new object with one reference, the caller's. A client may keep it after the host has
     // freed the library: it holds a reference to the module until its last Release.
-    static TAccessibleForm* Create(TAccessTree& tree);
+    static TClientAccessible* Create(TAccessTree& tree);
     // The form is gone: every later call answers RPC_E_DISCONNECTED.
     virtual void Disconnect() = 0;
 
 protected:
-    ~TAccessibleForm() = default;  // Release deletes it
+    ~TClientAccessible() = default;  // Release deletes it
 };
 
 }  // namespace platform

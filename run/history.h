@@ -1,0 +1,136 @@
+// What the refresh passes read of each control since the run started: the smallest and largest
+// value, since when it has been watched, and a bounded ring of its recent samples for a trend.
+// Plain C++ with no system call, so that it builds anywhere. Used from one thread, the panel's:
+// nothing in it is locked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <unordered_map>
+
+namespace varnodelt {
+
+// 16 bytes: a ring of a minute at the pass cadence costs 48,000 bytes.
+struct THistorySample {
+    double Value;
+    uint32_t Pass;  // the pass that read it: two samples of passes not adjacent have a gap between
+    uint32_t Ms;    // milliseconds since the run started
+};
+static_assert(sizeof(THistorySample) == 16);
+
+struct TExtremes {
+    // Of the values read that are numbers (NaN is left out), NaN until one is. A bar's peak-hold
+    // mark is Max: the highest value received since the start.
+    double Min = std::numeric_limits<double>::quiet_NaN();
+    double Max = std::numeric_limits<double>::quiet_NaN();
+    double Since = 0;  // seconds since the start at the control's first read
+    uint32_t Reads = 0;
+};
+
+// The samples of a control within a time window, oldest first: at most two runs of its ring.
+// Valid until the history is next changed.
+class THistoryWindow {
+public:
+    THistoryWindow() = default;
+    THistoryWindow(std::span<const THistorySample> older, std::span<const THistorySample> newer, uint32_t pass)
+        : older_(older), newer_(newer), pass_(pass) {}
+
+    size_t size() const { return older_.size() + newer_.size(); }
+    bool empty() const { return size() == 0; }
+    const THistorySample& operator[](size_t i) const { return i < older_.size() ? older_[i] : newer_[i - older_.size()]; }
+    // A pass went by without reading the control between samples i - 1 and i.
+    bool GapBefore(size_t i) const { return i > 0 && (*this)[i].Pass != (*this)[i - 1].Pass + 1; }
+    // The latest pass did not read it: it is out of view now.
+    bool GapAfter() const { return empty() || (*this)[size() - 1].Pass != pass_; }
+
+private:
+    std::span<const THistorySample> older_, newer_;
+    uint32_t pass_ = 0;
+};
+
+class THistory {
+public:
+    static constexpr uint32_t kPassMs = 20;
+    static constexpr uint32_t kKeptMs = 60'000;
+    static constexpr uint32_t kRingSize = kKeptMs / kPassMs;  // the most samples a ring holds
+    static constexpr uint32_t kFirstRing = 8;                 // a control seen briefly costs 128 bytes
+
+    THistory();
+    ~THistory();
+    THistory(const THistory&) = delete;
+    THistory& operator=(const THistory&) = delete;
+
+    // A new run: everything of the last one goes, its memory given back.
+    void Start();
+    // A refresh pass begins, `seconds` after the start (never earlier than the last pass).
+    void BeginPass(double seconds);
+    // The value that the current pass read for a control; a second read in one pass replaces
+    // the sample (the extremes keep both).
+    void Record(uint32_t control, double value);
+
+    // nullptr for a control not read since the start.
+    const TExtremes* Extremes(uint32_t control) const;
+    // Its samples of the last `seconds` up to the current pass (empty when none is kept).
+    THistoryWindow Last(uint32_t control, double seconds) const;
+
+    uint32_t Pass() const { return pass_; }
+    // Heap bytes held: rings, per-control records and their index.
+    size_t Bytes() const { return bytes_; }
+    // Of them, the rings' (the extremes of every control read stay until the next start).
+    size_t RingBytes() const { return ringBytes_; }
+    // Controls whose samples are kept: those read within the last kKeptMs.
+    size_t Rings() const { return rings_; }
+
+private:
+    // Counts the heap bytes of the rings and the index into bytes_.
+    template <class T>
+    struct TCounted {
+        using value_type = T;
+        size_t* bytes;
+        explicit TCounted(size_t* b) : bytes(b) {}
+        template <class U>
+        TCounted(const TCounted<U>& o) : bytes(o.bytes) {}
+        T* allocate(size_t n) {
+            *bytes += n * sizeof(T);
+            return std::allocator<T>().allocate(n);
+        }
+        void deallocate(T* p, size_t n) {
+            *bytes -= n * sizeof(T);
+            std::allocator<T>().deallocate(p, n);
+        }
+        template <class U>
+        bool operator==(const TCounted<U>& o) const { return bytes == o.bytes; }
+    };
+    struct TTrack {
+        TExtremes Extremes;
+        THistorySample* Ring = nullptr;  // Size samples, Count of them from Head on, wrapping
+        uint32_t Size = 0, Head = 0, Count = 0;
+        TTrack* Older = nullptr;
+        TTrack* Newer = nullptr;
+    };
+    using TTracks = std::unordered_map<uint32_t, TTrack, std::hash<uint32_t>, std::equal_to<uint32_t>,
+                                       TCounted<std::pair<const uint32_t, TTrack>>>;
+
+    void Push(TTrack& t, double value);
+    void Grow(TTrack& t);
+    void Release(TTrack& t);
+    void Unlink(TTrack& t);
+    void MakeNewest(TTrack& t);
+    void DropExpiredRings();
+    THistorySample& At(const TTrack& t, uint32_t i) const;
+
+    size_t bytes_ = 0;
+    size_t ringBytes_ = 0;
+    size_t rings_ = 0;
+    uint32_t pass_ = 0;
+    uint32_t nowMs_ = 0;
+    TTracks tracks_;
+    // The tracks with a ring, least recently read first: expired rings are found at the front.
+    TTrack* oldest_ = nullptr;
+    TTrack* newest_ = nullptr;
+};
+
+}  // namespace varnodelt

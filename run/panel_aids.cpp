@@ -1,0 +1,65 @@
+#include "run/panel_aids.h"
+
+#include "panel/fen_varnodelt.h"
+#include "run/component_controls.h"
+
+namespace varnodelt {
+
+using namespace platform;
+
+TPanelAids::TPanelAids(TFenVarnodelt& panel, TComponentControls& components)
+    : panel_(panel),
+      components_(components),
+      entry_(panel, components),
+      tips_(panel, components),
+      search_(panel, components),
+      copy_(panel, components) {
+    panel.OnControlPress = [this](TControl& c, bool doubleClick) { Pressed(c, doubleClick); };
+    panel.OnMouseOver = [this](TControl* c) {
+        tips_.PointerOver(c != nullptr && !entry_.Field().IsOpen() && components_.ComponentOf(*c) >= 0 ? c : nullptr);
+    };
+    panel.OnKeyDown = [this](UINT vk) { return KeyDown(vk); };
+    panel.OnKeyPress = [this](wchar_t ch) {
+        if (!TNameSearch::InName(ch)) return;
+        tips_.Cancel();
+        search_.TypeAhead(ch);
+    };
+    // One tip at a time: a search's letters show in the hover tip's place.
+    search_.OnShow = [this](const std::wstring& text, UINT ms) { tips_.ShowPassing(panel_.FocusedControl(), text, ms); };
+}
+
+TPanelAids::~TPanelAids() {
+    panel_.OnControlPress = nullptr;
+    panel_.OnMouseOver = nullptr;
+    panel_.OnKeyDown = nullptr;
+    panel_.OnKeyPress = nullptr;
+}
+
+void TPanelAids::Pressed(TControl& control, bool doubleClick) {
+    tips_.Cancel();
+    const intptr_t t = components_.ComponentOf(control);
+    if (t < 0) return;
+    TControl* dial = components_.Slots()[t].Control;
+    if (entry_.TypedKind(*dial) == nullptr || !dial->Enabled()) return;
+    if (&control == components_.Slots()[t].ValueLabel || doubleClick) entry_.Begin(*dial);
+}
+
+bool TPanelAids::KeyDown(UINT vk) {
+    tips_.Cancel();
+    switch (vk) {
+        case VK_RETURN:
+            if (TControl* dial = panel_.FocusedControl(); dial != nullptr && entry_.TypedKind(*dial) != nullptr) {
+                entry_.Begin(*dial);
+                return true;
+            }
+            return false;
+        case VK_F3: search_.FindNext(); return true;
+        case 'C':
+            if (GetKeyState(VK_CONTROL) >= 0) return false;
+            copy_.CopyTable();
+            return true;
+        default: return false;
+    }
+}
+
+}  // namespace varnodelt

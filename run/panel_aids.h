@@ -1,0 +1,51 @@
+// What the panel at work offers for exact values beside the controls themselves, attached to the
+// panel's input: a dial's value typed in a field over its value label, a tip with any control's
+// value, finding a component by the first letters of its name, and the panel copied as a table.
+// All on the panel's thread.
+#pragma once
+
+#include <windows.h>
+
+#include "run/control_tips.h"
+#include "run/name_search.h"
+#include "run/table_copy.h"
+#include "run/value_entry.h"
+
+namespace platform {
+class TControl;
+}
+
+namespace varnodelt {
+
+class TFenVarnodelt;
+class TComponentControls;
+
+class TPanelAids {
+public:
+    // Attaches itself to the panel's input (press, pointer, keys); lives as long as the panel.
+    TPanelAids(TFenVarnodelt& panel, TComponentControls& components);
+    // Detaches from the panel's input.
+    ~TPanelAids();
+    TPanelAids(const TPanelAids&) = delete;
+    TPanelAids& operator=(const TPanelAids&) = delete;
+
+    TDialEntry& Entry() { return entry_; }
+    TValueTips& Tips() { return tips_; }
+    TNameSearch& Search() { return search_; }
+    TTableCopy& Copy() { return copy_; }
+
+private:
+    // A press on a control: on a dial's value label, or a double click on a dial, opens its field.
+    void Pressed(platform::TControl& control, bool doubleClick);
+    // Enter on a focused dial opens its field, F3 searches again, Ctrl+C copies.
+    bool KeyDown(UINT vk);
+
+    TFenVarnodelt& panel_;
+    TComponentControls& components_;
+    TDialEntry entry_;
+    TValueTips tips_;
+    TNameSearch search_;
+    TTableCopy copy_;
+};
+
+}  // namespace varnodelt

@@ -1,0 +1,206 @@
+// What the passes remember: extremes and the time watching began, gaps where a pass did not
+// read a control, rings bounded to a minute, and nothing kept from one run to the next.
+#include "run/history.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace varnodelt;
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Read {
+    uint32_t control;
+    double value;
+};
+struct ScriptedPass {
+    double seconds;
+    std::vector<Read> reads;
+};
+
+void Play(THistory& h, const std::vector<ScriptedPass>& script) {
+    for (const ScriptedPass& p : script) {
+        h.BeginPass(p.seconds);
+        for (const Read& r : p.reads) h.Record(r.control, r.value);
+    }
+}
+
+// Passes at a steady period, each reading `controls` (0, 1, ...) with the pass number as value.
+void Steady(THistory& h, int passes, double periodMs, uint32_t controls, double startS = 0) {
+    for (int i = 1; i <= passes; ++i) {
+        h.BeginPass(startS + i * periodMs / 1000);
+        for (uint32_t c = 0; c < controls; ++c) h.Record(c, i);
+    }
+}
+
+bool SameDouble(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+TEST(History, ExtremesGapsAndWatchingFollowAScriptedRun) {
+    // Control 1 misses pass 4 and is read twice in pass 5; control 2 reads NaN first and misses
+    // pass 2; control 3 comes into view at pass 3; control 4 is never read.
+    const std::vector<ScriptedPass> script = {
+        {0.020, {{1, 5}, {2, NaN}}},
+        {0.041, {{1, -3}}},
+        {0.062, {{1, 7}, {2, 2}, {3, 0}}},
+        {0.083, {{2, -0.5}, {3, 0}}},
+        {0.104, {{1, 1}, {1, 9}, {3, 0}}},
+    };
+    THistory h;
+    h.Start();
+    Play(h, script);
+
+    const struct {
+        uint32_t control;
+        double min, max, since;
+        uint32_t reads;
+        std::vector<double> values;
+        std::vector<uint32_t> passes;
+        std::vector<bool> gapBefore;
+        bool gapAfter;
+    } expected[] = {
+        {1, -3, 9, 0.020, 5, {5, -3, 7, 9}, {1, 2, 3, 5}, {false, false, false, true}, false},
+        {2, -0.5, 2, 0.020, 3, {NaN, 2, -0.5}, {1, 3, 4}, {false, true, false}, true},
+        {3, 0, 0, 0.062, 3, {0, 0, 0}, {3, 4, 5}, {false, false, false}, false},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.control);
+        const TExtremes* x = h.Extremes(e.control);
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->Min, e.min);
+        EXPECT_EQ(x->Max, e.max);
+        EXPECT_DOUBLE_EQ(x->Since, e.since);
+        EXPECT_EQ(x->Reads, e.reads);
+        const THistoryWindow w = h.Last(e.control, 10);
+        ASSERT_EQ(w.size(), e.values.size());
+        for (size_t i = 0; i < w.size(); ++i) {
+            EXPECT_TRUE(SameDouble(w[i].Value, e.values[i])) << "sample " << i << ": " << w[i].Value;
+            EXPECT_EQ(w[i].Pass, e.passes[i]) << "sample " << i;
+            EXPECT_EQ(w.GapBefore(i), e.gapBefore[i]) << "sample " << i;
+        }
+        EXPECT_EQ(w.GapAfter(), e.gapAfter);
+    }
+    EXPECT_EQ(h.Extremes(4), nullptr);
+    EXPECT_TRUE(h.Last(4, 10).empty());
+    EXPECT_EQ(h.Last(1, 10)[0].Ms, 20u);
+    EXPECT_EQ(h.Last(1, 0.045).size(), 2u) << "the samples of the last 45 ms: passes 3 and 5";
+}
+
+TEST(History, ExtremesOfNothingButNaNStayNaN) {
+    THistory h;
+    h.Start();
+    h.BeginPass(0.02);
+    h.Record(0, NaN);
+    const TExtremes* x = h.Extremes(0);
+    ASSERT_NE(x, nullptr);
+    EXPECT_TRUE(std::isnan(x->Min));
+    EXPECT_TRUE(std::isnan(x->Max));
+    EXPECT_EQ(x->Reads, 1u);
+}
+
+TEST(History, ARingHoldsAMinuteAtMostWhateverThePace) {
+    const struct {
+        double periodMs;
+        size_t kept;  // samples within the last minute, at most a ring's size
+    } cases[] = {{20, THistory::kRingSize}, {50, 1201}, {25, 2401}, {10, THistory::kRingSize}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.periodMs);
+        THistory h;
+        h.Start();
+        const int passes = 7000;
+        Steady(h, passes, c.periodMs, 1);
+        const THistoryWindow all = h.Last(0, 3600);
+        ASSERT_EQ(all.size(), c.kept);
+        // The newest are kept, in order, across the ring's wrap.
+        for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i].Value, passes - (all.size() - 1 - i));
+        EXPECT_LE(h.RingBytes(), THistory::kRingSize * sizeof(THistorySample));
+        EXPECT_LE(h.Bytes(), h.RingBytes() + 256);
+        const THistoryWindow tenSeconds = h.Last(0, 10);
+        const size_t inTen = std::min<size_t>(c.kept, static_cast<size_t>(10000 / c.periodMs) + 1);
+        EXPECT_EQ(tenSeconds.size(), inTen);
+        EXPECT_EQ(tenSeconds[tenSeconds.size() - 1].Value, passes);
+        for (size_t i = 1; i < tenSeconds.size(); ++i) EXPECT_FALSE(tenSeconds.GapBefore(i));
+    }
+}
+
+TEST(History, AControlNeverReadCostsNothing) {
+    THistory h;
+    h.Start();
+    Steady(h, 100, 20, 0);
+    EXPECT_EQ(h.Bytes(), 0u);
+    const uint32_t controls[] = {0, 65534, 4000000000u};
+    size_t first = 0;
+    for (uint32_t control : controls) {
+        THistory one;
+        one.Start();
+        one.BeginPass(0.02);
+        one.Record(control, 1);
+        EXPECT_EQ(one.Rings(), 1u);
+        if (first == 0) first = one.Bytes();
+        EXPECT_EQ(one.Bytes(), first) << "control " << control << ": memory follows the controls read, not their number";
+        EXPECT_EQ(one.RingBytes(), THistory::kFirstRing * sizeof(THistorySample));
+        EXPECT_LE(one.Bytes(), one.RingBytes() + 256);
+    }
+}
+
+TEST(History, AControlOutOfViewForAMinuteGivesItsRingBackAndKeepsItsExtremes) {
+    THistory h;
+    h.Start();
+    Steady(h, 100, 20, 2);  // controls 0 and 1 in view for 2 s
+    // Control 0 scrolls out of view; control 1 stays for 61 s more.
+    for (int i = 101; i <= 100 + 3050; ++i) {
+        h.BeginPass(i * 0.020);
+        h.Record(1, i);
+    }
+    EXPECT_EQ(h.Rings(), 1u);
+    EXPECT_TRUE(h.Last(0, 3600).empty());
+    ASSERT_NE(h.Extremes(0), nullptr);
+    EXPECT_EQ(h.Extremes(0)->Max, 100);
+    EXPECT_EQ(h.RingBytes(), THistory::kRingSize * sizeof(THistorySample)) << "control 1's ring alone";
+    // Back in view: a new ring, watched since its first read of the run.
+    h.BeginPass(61.5);
+    h.Record(0, -1);
+    EXPECT_EQ(h.Rings(), 2u);
+    EXPECT_EQ(h.Last(0, 10).size(), 1u);
+    EXPECT_DOUBLE_EQ(h.Extremes(0)->Since, 0.020);
+    EXPECT_EQ(h.Extremes(0)->Min, -1);
+}
+
+TEST(History, EachStartForgetsTheLastRunAndRunsDoNotGrowIt) {
+    THistory h;
+    std::vector<size_t> bytes;
+    for (int run = 0; run < 3; ++run) {
+        h.Start();
+        EXPECT_EQ(h.Bytes(), 0u) << "run " << run;
+        EXPECT_EQ(h.RingBytes(), 0u);
+        EXPECT_EQ(h.Extremes(0), nullptr);
+        EXPECT_EQ(h.Pass(), 0u);
+        // Each run scrolls through 300 controls, 12 in view at a time, then rests on the last 12.
+        for (int i = 1; i <= 4000; ++i) {
+            h.BeginPass(i * 0.020);
+            const uint32_t top = std::min(i / 10, 288);
+            for (uint32_t c = top; c < top + 12; ++c) h.Record(c, 100 * run + c);
+        }
+        EXPECT_EQ(h.Extremes(0)->Min, 100 * run) << "only this run's values";
+        bytes.push_back(h.Bytes());
+    }
+    EXPECT_EQ(bytes[1], bytes[0]);
+    EXPECT_EQ(bytes[2], bytes[0]);
+}
+
+TEST(History, APassEarlierThanTheLastKeepsTimeInOrder) {
+    THistory h;
+    h.Start();
+    h.BeginPass(1.0);
+    h.Record(0, 1);
+    h.BeginPass(0.5);  // a clock that stepped back
+    h.Record(0, 2);
+    const THistoryWindow w = h.Last(0, 10);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_LE(w[0].Ms, w[1].Ms);
+}
+
+}  // namespace
