@@ -75,6 +75,8 @@ TForm::TForm(const TFormDesign& design)
       color_(design.Color),
       helpContext_(design.HelpContext),
       position_(design.Position) {
+    // The setting may have changed while no form was there to hear it.
+    RereadHighContrast();
     designFontHeight_ = design.FontHeight;
     fontName_ = design.FontName;
     static FormClass formClass(&TForm::WndProc);
