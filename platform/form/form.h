@@ -108,7 +108,8 @@ public:
     bool IsShortcut(UINT vk) const;
 
     // Shows the form without waiting (centred first when the design says poScreenCenter, on the
-    // monitor of Application.MainFormHandle), and brings it to the front.
+    // work area of the monitor of Application.MainFormHandle, shortened to it), and brings it to
+    // the front.
     void Show();
     void BringToFront();
     bool Visible() const;
