@@ -66,6 +66,9 @@ enum : uint16_t {
     kTextMin = 541,
     kTextMax = 542,
     kTextWatchedSince = 543,  // %1 the date and time watching began
+
+    // The keyboard.
+    kTextRunKey = 561,  // the key that starts and stops a run, as assistive technology names it
 };
 
 // The texts every language has had from the start (Hebrew has no text 57).
@@ -73,13 +76,14 @@ inline constexpr std::array<uint16_t, 6> kFixedTexts = {kTextParam, kTextCaption
                                                         kTextOff,   kTextOn,      kTextEnd};
 
 // The panel's own texts, every one of them in each of the thirteen languages.
-inline constexpr std::array<uint16_t, 36> kPanelTexts = {
+inline constexpr std::array<uint16_t, 37> kPanelTexts = {
     kTextTypeHint,       kTextTypeHintUnit,  kTextNotANumber, kTextSeparatorIs, kTextNotPrefixOrUnit, kTextTooLarge,
     kTextNoTypedValue,   kTextTip,           kTextColumnName, kTextColumnKind,  kTextColumnSent,      kTextColumnReceived,
     kTextColumnUnit,     kTextKindSwitch,    kTextKindLed,    kTextKindDial,    kTextKindDigit,       kTextKindBar,
     kTextRunLed,         kTextLit,           kTextDark,       kTextPress,       kTextCheck,           kTextUncheck,
     kTextError,          kTextPaused,        kTextFind,       kTextNoMatch,     kTextRecord,          kTextRecording,
     kTextStopRecording,  kTextRecordFailed,  kTextCsvFiles,   kTextMin,         kTextMax,             kTextWatchedSince,
+    kTextRunKey,
 };
 
 }  // namespace varnodelt

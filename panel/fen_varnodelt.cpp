@@ -69,13 +69,15 @@ TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
     am->SetTransparent(false);
     am->OnClick = [this](TObject* s) { AMClick(s); };
     AM = InsertControl(std::move(am));
+    // The run from the keyboard wherever the focus is, by the button's own click and rules.
+    SetShortcut(VK_F5, AM, LangStr(kTextRunKey));
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
     OnClose = [this](TObject* s, TCloseAction& action) { FormClose(s, action); };
     OnHelp = [this](uint16_t command, intptr_t data, bool& callHelp) { return FormHelp(command, data, callHelp); };
     OnBringUpToDate = [this](TControl& c) { BroughtUpToDate(c); };
-    OnDialValue = [this](TJvDialButton& dial, double value) { return SetDialValue(dial, value); };
+    OnDialValue = [this](TJvDialButton& dial, const std::wstring& text) { return SetDialText(dial, text); };
     SetMessageHandler(WM_AFF_MES, [this](TMessage& m) { WMAffMesTd(m); });
     SetMessageHandler(WM_AFF_LED, [this](TMessage& m) { WMAffMesTdLed(m); });
     SetMessageHandler(WmEndOfRun(), [this](TMessage& m) { EndOfRun(static_cast<int>(m.WParam)); });

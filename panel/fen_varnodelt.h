@@ -59,6 +59,8 @@ public:
     // Sets a dial to the position nearest `value` as the keyboard would (OnChangeRota runs when
     // the position changes). False, and nothing changed, for a value that maps to no position.
     virtual bool SetDialValue(platform::TJvDialButton& /*dial*/, double /*value*/) { return false; }
+    // A dial's value given as text by an accessibility client, read as the typing field reads it.
+    virtual bool SetDialText(platform::TJvDialButton& /*dial*/, const std::wstring& /*text*/) { return false; }
     // The end-of-run steps of run `run`: its end line; the button is reset by the newest run's.
     virtual void EndOfRun(int /*run*/) {}
     // The window was destroyed from outside.

@@ -128,6 +128,8 @@ LRESULT TInPlaceEdit::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 Cancel();
                 return 0;
             }
+            // The form's own keys work from the field over it too.
+            if (form_.IsShortcut(static_cast<UINT>(wp))) return SendMessageW(form_.Handle(), WM_KEYDOWN, wp, lp);
             break;
         case WM_CHAR:
             // Enter, Escape and Tab have done their work (or none) as keys; a field beeps at them.

@@ -115,7 +115,10 @@ void TToolTip::Hide() {
 TControlHint::TControlHint(TForm& form)
     : form_(form), tip_(form.Handle(), false, {form.Mirrored(), form.RightToLeftReading()}) {}
 
-TControlHint::~TControlHint() { StopTimer(); }
+TControlHint::~TControlHint() {
+    StopTimer();
+    StopPassing();
+}
 
 void TControlHint::StartTimer(UINT ms) {
     // The object is the timer's id: the callback finds it without any table.
@@ -135,6 +138,7 @@ void TControlHint::PointerOver(TControl* control) {
     over_ = control;
     tip_.Hide();
     StopTimer();
+    StopPassing();
     if (!control) return;
     UINT delay = GetDoubleClickTime();
     SystemParametersInfoW(SPI_GETMOUSEHOVERTIME, 0, &delay, 0);
@@ -146,6 +150,33 @@ void TControlHint::Cancel() {
     over_ = nullptr;
     tip_.Hide();
     StopTimer();
+    StopPassing();
+}
+
+void TControlHint::ShowPassing(const TControl* control, const std::wstring& text, UINT ms) {
+    Cancel();
+    if (!form_.Handle()) return;
+    POINT p{4, 4};
+    if (control) {
+        p = Below(*control);
+    } else {
+        ClientToScreen(form_.Handle(), &p);
+    }
+    tip_.UseFont(form_.Font());
+    tip_.Show(p, text);
+    // The tip is the timer's id: the hover's is the object.
+    SetTimer(form_.Handle(), reinterpret_cast<UINT_PTR>(&tip_), ms, &TControlHint::PassingTick);
+    passing_ = true;
+}
+
+void TControlHint::StopPassing() {
+    if (passing_ && form_.Handle()) KillTimer(form_.Handle(), reinterpret_cast<UINT_PTR>(&tip_));
+    passing_ = false;
+}
+
+void CALLBACK TControlHint::PassingTick(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    KillTimer(hwnd, id);
+    reinterpret_cast<TToolTip*>(id)->Hide();
 }
 
 POINT TControlHint::Below(const TControl& control) {

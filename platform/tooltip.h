@@ -71,19 +71,26 @@ public:
     // The pointer came over `control` (nullptr: over none).
     void PointerOver(TControl* control);
     void Cancel();
+    // Shows `text` under `control` (nullptr: at the top left of the client area) in place of a
+    // hover tip, for `ms` (a search's letters as they are typed); a new text starts the time again.
+    // Cancel, and the pointer over another control, end it as they end a hover tip.
+    void ShowPassing(const TControl* control, const std::wstring& text, UINT ms);
     TToolTip& Tip() { return tip_; }
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD);
+    static void CALLBACK PassingTick(HWND, UINT, UINT_PTR id, DWORD);
     void OnTick();
     void StartTimer(UINT ms);
     void StopTimer();
+    void StopPassing();
     POINT Below(const TControl& control);
 
     TForm& form_;
     TToolTip tip_;
     TControl* over_ = nullptr;
     bool timing_ = false;
+    bool passing_ = false;
 };
 
 }  // namespace platform

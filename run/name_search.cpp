@@ -2,6 +2,7 @@
 
 #include "boundary/host_tables.h"
 #include "boundary/module_state.h"
+#include "boundary/texts.h"
 #include "panel/fen_varnodelt.h"
 #include "run/component_controls.h"
 
@@ -43,12 +44,19 @@ void TNameSearch::TypeAhead(wchar_t ch) {
     const size_t current = FocusedComponent();
     const std::wstring prefix = SearchPrefix();
     const bool stay = prefix.size() > 1 && current != static_cast<size_t>(-1);
-    FindFrom(stay ? current : current + 1, prefix);
+    Show(FindFrom(stay ? current : current + 1, prefix));
 }
 
 void TNameSearch::FindNext() {
     if (search_.empty()) return;
-    FindFrom(FocusedComponent() + 1, SearchPrefix());
+    Show(FindFrom(FocusedComponent() + 1, SearchPrefix()));
+}
+
+void TNameSearch::Show(bool found) {
+    if (!OnShow) return;
+    std::wstring text = FillIn(LangStr(kTextFind), {search_});
+    if (!found) text += L"\r\n" + LangStr(kTextNoMatch);
+    OnShow(text, static_cast<UINT>(kSearchPause));
 }
 
 bool TNameSearch::FindFrom(size_t first, const std::wstring& prefix) {

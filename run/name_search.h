@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace varnodelt {
@@ -22,9 +23,13 @@ public:
     void TypeAhead(wchar_t ch);
     // The last search again, from the control after the focused one (F3).
     void FindNext();
+    // After each of the two: what the search shows at the focused control, the letters typed so
+    // far and, where no name starts with them, that nothing matched, for as long as it lasts (ms).
+    std::function<void(const std::wstring& text, UINT ms)> OnShow;
 
 private:
     bool FindFrom(size_t firstComponent, const std::wstring& prefix);
+    void Show(bool found);
     std::wstring SearchPrefix() const;
     size_t FocusedComponent();
 

@@ -7,6 +7,7 @@
 #include "panel/control_kinds.h"
 #include "run/live_panel.h"
 #include "panel/siblings.h"
+#include "run/dial_text.h"
 #include "run/dial_value.h"
 #include "run/math_lock.h"
 
@@ -53,6 +54,8 @@ void TLivePanel::OnChangeRota(TObject* Sender) {
 }
 
 bool TLivePanel::SetDialValue(TJvDialButton& dial, double value) {
+    // A dial has no position for what is not a finite number, whatever its range.
+    if (!std::isfinite(value)) return false;
     std::optional<int> position;
     try {
         position = DialPositionFor(Visu()[dial.Tag()], dial.Min(), dial.Max(), value);
@@ -62,6 +65,10 @@ bool TLivePanel::SetDialValue(TJvDialButton& dial, double value) {
     if (!position) return false;
     dial.SetPosition(*position);
     return true;
+}
+
+bool TLivePanel::SetDialText(TJvDialButton& dial, const std::wstring& text) {
+    return TakeDialText(*this, components_, dial, text).Taken;
 }
 
 void TLivePanel::OnClickInt(TObject* Sender) {

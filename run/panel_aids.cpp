@@ -24,6 +24,8 @@ TPanelAids::TPanelAids(TFenVarnodelt& panel, TComponentControls& components)
         tips_.Cancel();
         search_.TypeAhead(ch);
     };
+    // One tip at a time: a search's letters show in the hover tip's place.
+    search_.OnShow = [this](const std::wstring& text, UINT ms) { tips_.ShowPassing(panel_.FocusedControl(), text, ms); };
 }
 
 TPanelAids::~TPanelAids() {

@@ -7,7 +7,7 @@
 #include "panel/control_kinds.h"
 #include "panel/fen_varnodelt.h"
 #include "run/component_controls.h"
-#include "run/value_text.h"
+#include "run/dial_text.h"
 
 namespace varnodelt {
 
@@ -72,19 +72,17 @@ void TDialEntry::Begin(TControl& dial) {
 void TDialEntry::Accept(const std::wstring& text) {
     const intptr_t t = dial_;
     TControl* dial = t >= 0 ? components_.Slots()[t].Control : nullptr;
-    const TControlKind* kind = dial != nullptr ? TypedKind(*dial) : nullptr;
-    if (kind == nullptr) {
+    if (dial == nullptr || TypedKind(*dial) == nullptr) {
         field_.Close();
         return;
     }
-    const std::wstring unit = UnitOf(t);
-    const wchar_t separator = DecimalSeparator();
-    const TypedValue typed = ReadTypedValue(text, unit, separator);
-    if (!typed.Value) {
-        field_.SetError(Worded(typed, unit, separator));
+    // The reading an accessibility client's value gets too (run/dial_text.h).
+    const TDialText taken = TakeDialText(panel_, components_, *dial, text);
+    if (!taken.Read.Value) {
+        field_.SetError(Worded(taken.Read, UnitOf(t), DecimalSeparator()));
         return;
     }
-    if (!kind->TakeNumber(panel_, *dial, *typed.Value)) {
+    if (!taken.Taken) {
         field_.SetError(LangStr(kTextNoTypedValue));
         return;
     }
@@ -94,9 +92,7 @@ void TDialEntry::Accept(const std::wstring& text) {
 
 void TDialEntry::Recheck(const std::wstring& text) {
     if (dial_ < 0) return;
-    const std::wstring unit = UnitOf(dial_);
-    const wchar_t separator = DecimalSeparator();
-    field_.SetError(Worded(ReadTypedValue(text, unit, separator), unit, separator));
+    field_.SetError(Worded(ReadForDial(Visu()[dial_], text), UnitOf(dial_), DecimalSeparator()));
 }
 
 }  // namespace varnodelt

@@ -154,4 +154,11 @@ TypedValue ReadTypedValue(std::wstring_view typed, std::wstring_view unit, wchar
     return {value, TRefusal::None, L""};
 }
 
+TypedValue ReadDialText(std::wstring_view text, std::wstring_view unit, wchar_t separator, bool labelPoint) {
+    TypedValue typed = ReadTypedValue(text, unit, separator);
+    if (labelPoint && separator != L'.' && typed.Refusal == TRefusal::OtherSeparator)
+        return ReadTypedValue(text, unit, L'.');
+    return typed;
+}
+
 }  // namespace varnodelt

@@ -29,4 +29,10 @@ struct TypedValue {
 // and the unit `unit`, each optional. The unit alone wins over a prefix ("5 m" with unit m).
 TypedValue ReadTypedValue(std::wstring_view text, std::wstring_view unit, wchar_t separator);
 
+// What every way of setting a dial reads (the typing field, an accessibility client): the text as
+// ReadTypedValue reads it, and, for a dial whose label the maths library writes (always with a
+// point, `labelPoint`), a text refused only for that point read with the point, so that the
+// label's own text is taken back in any locale.
+TypedValue ReadDialText(std::wstring_view text, std::wstring_view unit, wchar_t separator, bool labelPoint);
+
 }  // namespace varnodelt

@@ -44,7 +44,7 @@ bool TCheckBox::KeyDown(UINT vk) {
 
 void TCheckBox::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
-    FillRectColor(dc, all, ColorToRGB(Color()));
+    FillRectColor(dc, all, PartColor(TPart::Back, ColorToRGB(Color())));
     const int size = ScaleValue(13);
     RECT box{0, (Height() - size) / 2, size, (Height() - size) / 2 + size};
     FillRectColor(dc, box, Enabled() && !pressed_ ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));

@@ -40,8 +40,8 @@ enum TAccessChange : uint8_t { acValue = 1, acState = 2, acName = 4 };
 class TControl;
 class TJvDialButton;
 
-// A number given by an accessibility client to a dial; returns whether it was taken.
-using TDialValueHook = std::function<bool(TJvDialButton& dial, double value)>;
+// A value given as text by an accessibility client to a dial; returns whether it was taken.
+using TDialValueHook = std::function<bool(TJvDialButton& dial, const std::wstring& text)>;
 
 // What a control asks of the form that holds it, so that controls need nothing declared above
 // them; TForm is its one implementation. Called on the form's thread; what it returns stays the
@@ -61,8 +61,8 @@ public:
     virtual void ChildBoundsChanged(bool moved, bool vertical) = 0;
     // What accessibility clients read of a child changed.
     virtual void ChildAccessChanged(TControl& child, TAccessChange what) = 0;
-    // One hook for every dial of the form (a panel sets it once, not per dial); empty: a number
-    // given to a dial is its position.
+    // One hook for every dial of the form (a panel sets it once, not per dial), which reads the
+    // text itself; empty: a number given to a dial is its position.
     virtual const TDialValueHook& DialValueHook() const = 0;
     // From the child's destructor: it is the form's no more.
     virtual void ChildGone(TControl& child) = 0;

@@ -89,21 +89,22 @@ void TJvDialButton::Paint(HDC dc) {
     const double knob = outer - ScaleValue(6);      // knob radius
     auto at = [&](double fraction, double radius) { return AtSweep(cx, cy, fraction, radius); };
 
-    COLORREF back = ColorToRGB(Holder() ? Holder()->Color() : clBtnFace);
+    COLORREF back = PartColor(TPart::Back, ColorToRGB(Holder() ? Holder()->Color() : clBtnFace));
+    const COLORREF ink = PartColor(TPart::Text, RGB(48, 48, 48));
     RECT all{0, 0, w, h};
     FillRectColor(dc, all, back);
 
     if (tickStyle_ != tsNone) {
         for (int i = 0; i <= 10; ++i) {
             POINT p = at(i / 10.0, knob + ScaleValue(2)), q = at(i / 10.0, outer);
-            Line(dc, p.x, p.y, q.x, q.y, RGB(48, 48, 48));
+            Line(dc, p.x, p.y, q.x, q.y, ink);
         }
     }
 
-    COLORREF face = ColorToRGB(Color());
+    COLORREF face = PartColor(TPart::Face, ColorToRGB(Color()));
     int l = static_cast<int>(std::lround(cx - knob)), t = static_cast<int>(std::lround(cy - knob));
     int r = static_cast<int>(std::lround(cx + knob)) + 1, b = static_cast<int>(std::lround(cy + knob)) + 1;
-    UseDCPenBrush(dc, RGB(48, 48, 48), face);
+    UseDCPenBrush(dc, ink, face);
     Ellipse(dc, l, t, r, b);
     // Raised rim: light arc on the upper left, shade on the lower right.
     SelectObject(dc, GetStockObject(DC_PEN));
@@ -113,7 +114,9 @@ void TJvDialButton::Paint(HDC dc) {
     Arc(dc, l + 1, t + 1, r - 1, b - 1, l, b, r, t);
 
     double f = max_ > min_ ? double(int64_t{position_} - min_) / double(Span()) : 0.0;
-    PaintPointer(dc, cx, cy, knob, f, ColorToRGB(Enabled() ? pointerColorOn_ : pointerColorOff_));
+    PaintPointer(dc, cx, cy, knob, f,
+                 Enabled() ? PartColor(TPart::Text, ColorToRGB(pointerColorOn_))
+                           : PartColor(TPart::Gray, ColorToRGB(pointerColorOff_)));
     if (Focused()) {
         SetTextColor(dc, RGB(0, 0, 0));
         SetBkColor(dc, RGB(255, 255, 255));
@@ -200,10 +203,14 @@ bool TJvDialButton::KeyDown(UINT vk) {
 
 namespace {
 
-// A number as a person types it: the locale's decimal separator or a point, blanks around.
+// A decimal number as a person types it: the locale's decimal separator or a point, blanks
+// around; no hexadecimal, no infinity.
 bool ParseNumber(const std::wstring& text, double& out) {
     std::wstring t;
-    for (wchar_t c : text) t += c == DecimalSeparator() ? L'.' : c;
+    for (wchar_t c : text) {
+        if (!std::wcschr(L"0123456789+-.eE \t", c) && c != DecimalSeparator()) return false;
+        t += c == DecimalSeparator() ? L'.' : c;
+    }
     const wchar_t* begin = t.c_str();
     wchar_t* end = nullptr;
     const double v = std::wcstod(begin, &end);
@@ -223,10 +230,10 @@ TAccessInfo TJvDialButton::AccessInfo() const {
 }
 
 bool TJvDialButton::SetAccessValue(const std::wstring& text) {
+    if (!Enabled()) return false;
+    if (Holder() && Holder()->DialValueHook()) return Holder()->DialValueHook()(*this, text);
     double v;
-    if (!Enabled() || !ParseNumber(text, v)) return false;
-    if (Holder() && Holder()->DialValueHook()) return Holder()->DialValueHook()(*this, v);
-    if (!std::isfinite(v)) return false;
+    if (!ParseNumber(text, v) || !std::isfinite(v)) return false;
     SetPosition(static_cast<int>(std::fmax(std::fmin(std::nearbyint(v), max_), min_)));
     return true;
 }

@@ -41,7 +41,7 @@ public:
     bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
-    // A number; what it means is the form's dial value hook's, else it is a position.
+    // Read by the form's dial value hook where it has one, else a number that is a position.
     bool SetAccessValue(const std::wstring& text) override;
     void MouseDown(int x, int y) override;
     void MouseMove(int x, int y, bool buttonDown) override;

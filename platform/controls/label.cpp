@@ -23,9 +23,9 @@ void TLabel::AutoSize() {
 
 void TLabel::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
-    FillRectColor(dc, all, ColorToRGB(Color()));
+    FillRectColor(dc, all, PartColor(TPart::Back, ColorToRGB(Color())));
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ColorToRGB(FontColor()));
+    SetTextColor(dc, PartColor(TPart::Text, ColorToRGB(FontColor())));
     if (!Enabled()) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     const std::wstring_view caption = CaptionView();
     TextOutW(dc, 0, 0, caption.data(), static_cast<int>(caption.size()));

@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
+
 #include "platform/controls/paint.h"
 #include "platform/ui_texts.h"
 
@@ -30,20 +32,24 @@ void TJvLED::SetColorOff(TColor v) {
 
 void TJvLED::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
-    FillRectColor(dc, all, ColorToRGB(Color()));
-    int w = Width(), h = Height();
-    COLORREF fill = ColorToRGB(status_ ? colorOn_ : colorOff_);
-    // Unlit: a dark rim round the dull colour; lit: a softer rim and a glint at the upper left.
-    COLORREF rim = status_ ? Blend(fill, RGB(0, 0, 0), 35) : Blend(fill, RGB(0, 0, 0), 60);
-    UseDCPenBrush(dc, rim, fill);
-    Ellipse(dc, 1, 1, w - 1, h - 1);
+    const COLORREF back = PartColor(TPart::Back, ColorToRGB(Color()));
+    FillRectColor(dc, all, back);
+    const int w = Width(), h = Height();
     if (status_) {
-        COLORREF glint = Blend(fill, RGB(255, 255, 255), 70);
+        // A filled lamp: a softer rim and a glint at the upper left.
+        const COLORREF fill = PartColor(TPart::Lit, ColorToRGB(colorOn_));
+        UseDCPenBrush(dc, PartColor(TPart::Text, Blend(fill, RGB(0, 0, 0), 35)), fill);
+        Ellipse(dc, 1, 1, w - 1, h - 1);
+        const COLORREF glint = Blend(fill, RGB(255, 255, 255), 70);
         UseDCPenBrush(dc, glint, glint);
         Ellipse(dc, w * 4 / 17, h * 3 / 17, w * 7 / 17, h * 6 / 17);
-    } else {
-        Line(dc, w * 5 / 17, h * 13 / 17, w * 12 / 17, h * 13 / 17, Blend(fill, RGB(0, 0, 0), 25));
+        return;
     }
+    // A hollow ring, dark enough to be seen when the unlit colour is the panel's own.
+    const COLORREF ring = PartColor(TPart::Text, Blend(ColorToRGB(colorOff_), RGB(0, 0, 0), 60));
+    const int width = std::max(ScaleValue(2), 1);
+    UseDCPenBrush(dc, ring, back);
+    for (int k = 0; k < width; ++k) Ellipse(dc, 1 + k, 1 + k, w - 1 - k, h - 1 - k);
 }
 
 TAccessInfo TJvLED::AccessInfo() const {

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-// A round LED; lit shows ColorOn, unlit ColorOff. 17 x 17.
+// A round LED, 17 x 17: lit, a lamp filled with ColorOn; unlit, a hollow ring in a dark shade of
+// ColorOff, so that the two differ by their shape as well as their colour.
 class TJvLED : public TControl {
 public:
     TJvLED();

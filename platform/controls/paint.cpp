@@ -29,7 +29,7 @@ void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF c) {
 }
 
 void Frame3D(HDC dc, RECT r, int width, bool raised) {
-    COLORREF light = RGB(255, 255, 255), dark = RGB(128, 128, 128);
+    COLORREF light = PartColor(TPart::Back, RGB(255, 255, 255)), dark = PartColor(TPart::Text, RGB(128, 128, 128));
     if (!raised) std::swap(light, dark);
     for (int i = 0; i < width && r.right - r.left > 1 && r.bottom - r.top > 1; ++i) {
         Line(dc, r.left, r.bottom - 1, r.left, r.top, light);
@@ -53,7 +53,7 @@ void DrawCaption(HDC dc, std::wstring_view text, RECT r, UINT format, COLORREF c
         DrawTextW(dc, text.data(), static_cast<int>(text.size()), &shadow, format);
         color = GetSysColor(COLOR_GRAYTEXT);
     }
-    SetTextColor(dc, color);
+    SetTextColor(dc, enabled ? PartColor(TPart::Text, color) : color);
     DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, format);
 }
 

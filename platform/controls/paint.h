@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "platform/controls/color.h"
+
 namespace platform {
 
 inline constexpr double kPi = 3.14159265358979323846;
@@ -36,7 +38,7 @@ private:
 
 // A 3-D frame `width` pixels thick: light top-left and dark bottom-right when raised.
 void Frame3D(HDC dc, RECT r, int width, bool raised);
-// A one-line caption; a disabled one embossed grey.
+// A one-line caption (in high contrast in the window text); a disabled one embossed grey.
 void DrawCaption(HDC dc, std::wstring_view text, RECT r, UINT format, COLORREF color, bool enabled);
 
 }  // namespace platform

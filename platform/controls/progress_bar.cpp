@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
+
 #include "platform/controls/paint.h"
 #include "platform/system_dpi.h"
 #include "platform/ui_texts.h"
@@ -60,23 +62,38 @@ void TJvProgressBar::SetState(TProgressBarState v) {
     AccessChanged(acState);
 }
 
+namespace {
+
+// Thin diagonal lines over r, every `step` pixels: the error's mark.
+void Hatch(HDC dc, const RECT& r, int step, COLORREF color) {
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    const int h = r.bottom - r.top;
+    for (int x = r.left - h; x < r.right; x += step) Line(dc, x, r.bottom, x + h, r.top, color);
+    RestoreDC(dc, saved);
+}
+
+}  // namespace
+
 void TJvProgressBar::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
     RECT inner{1, 1, Width() - 1, Height() - 1};
     Frame3D(dc, all, 1, false);
-    FillRectColor(dc, inner, ColorToRGB(backgroundColor_));
+    FillRectColor(dc, inner, PartColor(TPart::Back, ColorToRGB(backgroundColor_)));
     TColor bar = state_ == pbsError ? TColor{0x0000FF} : state_ == pbsPaused ? TColor{0x00FFFF} : barColor_;
     bool horizontal = orientation_ == pbHorizontal;
     long long length = horizontal ? inner.right - inner.left : inner.bottom - inner.top;
-    if (length <= 0 || max_ <= min_) return;
-    int filled = static_cast<int>(length * (static_cast<long long>(position_) - min_) /
-                                  (static_cast<long long>(max_) - min_));
-    RECT r = inner;
-    if (horizontal)
-        r.right = r.left + filled;
-    else
-        r.top = r.bottom - filled;
-    if (filled > 0) FillRectColor(dc, r, ColorToRGB(bar));
+    if (length > 0 && max_ > min_) {
+        int filled = static_cast<int>(length * (static_cast<long long>(position_) - min_) /
+                                      (static_cast<long long>(max_) - min_));
+        RECT r = inner;
+        if (horizontal)
+            r.right = r.left + filled;
+        else
+            r.top = r.bottom - filled;
+        if (filled > 0) FillRectColor(dc, r, PartColor(TPart::Lit, ColorToRGB(bar)));
+    }
+    if (state_ == pbsError) Hatch(dc, inner, std::max(ScaleValue(6), 4), PartColor(TPart::Text, RGB(0, 0, 0)));
 }
 
 TAccessInfo TJvProgressBar::AccessInfo() const {

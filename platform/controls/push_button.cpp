@@ -65,14 +65,20 @@ void TJvTransparentButton::MouseUp(int x, int y) {
     if (Inside(*this, x, y)) Click();
 }
 
+bool TJvTransparentButton::KeyDown(UINT vk) {
+    if (vk != VK_SPACE && vk != VK_RETURN) return false;
+    Click();
+    return true;
+}
+
 void TJvTransparentButton::Paint(HDC dc) {
     RECT r{0, 0, Width(), Height()};
     bool sunk = down_ || pressed_;
-    COLORREF face = ColorToRGB(Color());
-    if (sunk) face = Blend(face, RGB(0, 0, 0), 18);
+    COLORREF face = PartColor(TPart::Face, ColorToRGB(Color()));
+    if (sunk && !HighContrast()) face = Blend(face, RGB(0, 0, 0), 18);
     FillRectColor(dc, r, face);
     if (frameStyle_ == fsRegular && borderWidth_ > 0) {
-        UseDCPenBrush(dc, RGB(64, 64, 64), face);
+        UseDCPenBrush(dc, PartColor(TPart::Text, RGB(64, 64, 64)), face);
         SelectObject(dc, GetStockObject(NULL_BRUSH));
         Rectangle(dc, 0, 0, Width(), Height());
         RECT inner = r;
@@ -82,6 +88,13 @@ void TJvTransparentButton::Paint(HDC dc) {
     RECT text = r;
     if (sunk) OffsetRect(&text, 1, 1);
     DrawCaption(dc, CaptionView(), text, DT_CENTER | DT_VCENTER, ColorToRGB(FontColor()), Enabled());
+    if (Focused()) {
+        RECT focus = r;
+        InflateRect(&focus, -ScaleValue(borderWidth_ + 2), -ScaleValue(borderWidth_ + 2));
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, RGB(255, 255, 255));
+        DrawFocusRect(dc, &focus);
+    }
 }
 
 TAccessInfo TJvTransparentButton::AccessInfo() const {

@@ -12,6 +12,7 @@ enum TFrameStyle : uint8_t { fsRegular, fsNone };
 // A push button that latches when GroupIndex is not 0 and AllowAllUp is set: a click flips Down,
 // then calls OnClick. Setting Down in code calls nothing. Disabled: greyed and deaf to clicks.
 // Without AllowAllUp a click only puts it down, releasing the buttons of its group on the form.
+// It takes the focus; Space or Enter on it is a click, as is its accessible default action.
 class TJvTransparentButton : public TControl {
 public:
     TJvTransparentButton();
@@ -33,11 +34,13 @@ public:
     void Click();
 
     bool OrderedAfterWindowless() const override { return false; }
+    bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
     bool DoAccessAction() override;
     void MouseDown(int x, int y) override;
     void MouseUp(int x, int y) override;
+    bool KeyDown(UINT vk) override;
 
 private:
     bool down_ = false;

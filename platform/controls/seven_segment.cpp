@@ -150,8 +150,8 @@ void TJvSegmentedLEDDisplay::SetSegmentUnlitColor(TColor v) {
 
 void TJvSegmentedLEDDisplay::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
-    FillRectColor(dc, all, ColorToRGB(Color()));
-    COLORREF lit = ColorToRGB(litColor_), unlit = ColorToRGB(unlitColor_);
+    FillRectColor(dc, all, PartColor(TPart::Back, ColorToRGB(Color())));
+    COLORREF lit = PartColor(TPart::Lit, ColorToRGB(litColor_)), unlit = PartColor(TPart::Back, ColorToRGB(unlitColor_));
     for (int i = 0; i < digits_.Count(); ++i) {
         const auto* d = digits_[i];
         const std::wstring t = d->Text();

@@ -27,6 +27,8 @@ public:
     // The client area in content coordinates (the scroll position applied).
     virtual RECT ContentInView() const = 0;
     virtual TControl* FocusedChild() const = 0;
+    // The name of the key that works the child's default action; empty: none.
+    virtual std::wstring AccessShortcut(const TControl& child) const = 0;
     virtual void FocusChild(TControl& child) = 0;
     // What a stale child shows, brought up to date before a client reads it.
     virtual void BringChildUpToDate(TControl& child) = 0;

@@ -110,7 +110,15 @@ public:
         return About(child, out, [](const TAccessInfo&) { return std::wstring(); }, [] { return std::wstring(); });
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* out) override {
-        return About(child, out, [](const TAccessInfo&) { return std::wstring(); }, [] { return std::wstring(); });
+        if (out) *out = nullptr;
+        return Guard([&]() -> HRESULT {
+            if (!out) return E_POINTER;
+            if (IsSelf(child)) return S_FALSE;
+            TControl* c = ChildOf(child);
+            if (!c) return E_INVALIDARG;
+            // The form's key for the child's default action.
+            return Text(Form().AccessShortcut(*c), out);
+        });
     }
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, long* topic) override {
         if (file) *file = nullptr;

@@ -51,9 +51,11 @@ LRESULT TForm::DpiChanged(WPARAM wp, LPARAM lp) {
         RescaleControls(old);
     }
     // The system's suggestion keeps the window on the monitor at the new size.
-    if (const auto* r = reinterpret_cast<const RECT*>(lp))
+    if (const auto* r = reinterpret_cast<const RECT*>(lp)) {
         SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+        KeepInWorkArea();
+    }
     UpdateScrollBar();
     InvalidateRect(hwnd_, nullptr, FALSE);
     return 0;

@@ -59,6 +59,7 @@ void TForm::Forget(TControl* control) {
     if (focused_ == control) focused_ = nullptr;
     if (captured_ == control) captured_ = nullptr;
     if (hovered_ == control) hovered_ = nullptr;
+    std::erase_if(shortcuts_, [&](const TShortcut& s) { return s.Control == control; });
     bands_.MarkDirty();
     ++layoutVersion_;
     if (access_) access_->Forget(*control);
@@ -113,6 +114,21 @@ void TForm::SetFocusedControl(TControl* control) {
         ScrollInView(control);
         AccessibleControls().FocusChanged(*control);
     }
+}
+
+void TForm::SetShortcut(UINT vk, TControl* control, const std::wstring& name) {
+    std::erase_if(shortcuts_, [&](const TShortcut& s) { return s.Key == vk; });
+    if (control && control->parent_ == this) shortcuts_.push_back({vk, control, name});
+}
+
+bool TForm::IsShortcut(UINT vk) const {
+    return std::any_of(shortcuts_.begin(), shortcuts_.end(), [&](const TShortcut& s) { return s.Key == vk; });
+}
+
+std::wstring TForm::AccessShortcut(const TControl& child) const {
+    for (const TShortcut& s : shortcuts_)
+        if (s.Control == &child) return s.Name;
+    return {};
 }
 
 TAccessibleControls& TForm::AccessibleControls() {

@@ -109,9 +109,15 @@ public:
 
     TControl* FocusedControl() const final { return focused_; }
     void SetFocusedControl(TControl* control);
+    // A key that works a child's default action (TControl::DoAccessAction, what a click does)
+    // wherever the focus is on the form (a field over it included), while that child is enabled;
+    // nullptr removes it. `name`: the key as accessibility clients are told it.
+    void SetShortcut(UINT vk, TControl* control, const std::wstring& name = {});
+    bool IsShortcut(UINT vk) const;
 
     // Shows the form without waiting (centred first when the design says poScreenCenter, on the
-    // monitor of Application.MainFormHandle), and brings it to the front.
+    // work area of the monitor of Application.MainFormHandle, shortened to it), and brings it to
+    // the front.
     void Show();
     void BringToFront();
     bool Visible() const;
@@ -156,7 +162,7 @@ public:
         if (OnBringUpToDate) OnBringUpToDate(control);
     }
     std::function<void(TControl& control)> OnBringUpToDate;
-    // A number an accessibility client gives any dial of the form (empty: it is the position).
+    // A text an accessibility client gives any dial of the form (empty: a number, the position).
     TDialValueHook OnDialValue;
 
     // The children whose rectangle meets the client area at the current scroll position, in child
@@ -206,6 +212,7 @@ private:
         return {0, top, clientW_, top + clientH_};
     }
     TControl* FocusedChild() const final { return focused_; }
+    std::wstring AccessShortcut(const TControl& child) const final;
     void FocusChild(TControl& child) final { SetFocusedControl(&child); }
     void BringChildUpToDate(TControl& child) final { BringUpToDate(child); }
     void SetAccessHandler(UINT msg, std::function<void()> handler) final;
@@ -220,6 +227,7 @@ private:
     LRESULT WmNcDestroy(WPARAM wp, LPARAM lp);
     LRESULT WmPaint();
     LRESULT WmWindowPosChanged(WPARAM wp, LPARAM lp);
+    LRESULT WmColoursChanged(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT WmSize(LPARAM lp);
     LRESULT WmVScroll(WPARAM wp);
     LRESULT WmMouseWheel(WPARAM wp, LPARAM lp);
@@ -243,7 +251,10 @@ private:
     void Candidates(long long top, long long bottom, std::vector<uint32_t>& out) const;
     TControl* At(uint32_t order) const;
     void Help();
+    // Centred on the work area of the monitor it opens on, shortened to fit it.
     void CentreOnMonitor();
+    // Moved, and shortened, into the work area of the monitor it is on.
+    void KeepInWorkArea();
     void TakeFocusFromChild();
     void NoteHover(TControl* control, const POINT* pointerAt);
 
@@ -268,6 +279,12 @@ private:
     TControl* hovered_ = nullptr;
     bool trackingLeave_ = false;
     std::map<UINT, std::function<void(TMessage&)>> handlers_;
+    struct TShortcut {
+        UINT Key;
+        TControl* Control;
+        std::wstring Name;
+    };
+    std::vector<TShortcut> shortcuts_;
     int handlerDepth_ = 0;
     bool releasePending_ = false;
     bool destroying_ = false;

@@ -110,8 +110,8 @@ LRESULT TForm::WmCaptureLost(UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-// Tab and F1 are the form's; then the focused control, the owner, and the form's scroll keys
-// have a key in turn.
+// Tab, F1 and the shortcuts are the form's; then the focused control, the owner, and the form's
+// scroll keys have a key in turn.
 LRESULT TForm::WmKeyDown(WPARAM wp, LPARAM lp) {
     const HWND hwnd = hwnd_;
     const UINT vk = static_cast<UINT>(wp);
@@ -123,8 +123,14 @@ LRESULT TForm::WmKeyDown(WPARAM wp, LPARAM lp) {
         Help();
         return 0;
     }
-    // A held Space repeats key-downs; a toggle happens once per press.
-    if (vk == VK_SPACE && (lp & (1 << 30))) return 0;
+    // A held key repeats key-downs; a toggle happens once per press.
+    const bool repeated = (lp & (1 << 30)) != 0;
+    for (const TShortcut& s : shortcuts_) {
+        if (s.Key != vk) continue;
+        if (!repeated && s.Control->Enabled()) s.Control->DoAccessAction();
+        return 0;
+    }
+    if ((vk == VK_SPACE || vk == VK_RETURN) && repeated) return 0;
     if (focused_ && focused_->Enabled() && focused_->KeyDown(vk)) return 0;
     if (OnKeyDown && OnKeyDown(vk)) return 0;
     if (ScrollKey(vk)) return 0;

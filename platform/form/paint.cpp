@@ -46,7 +46,7 @@ HDC TForm::BufferFor(int w, int h) {
     SetLayout(dc, mirrored_ ? LAYOUT_RTL : 0);
     SetTextAlign(dc, rightToLeftReading_ ? TA_RTLREADING : 0);
     RECT all{0, 0, w, h};
-    SetBkColor(dc, ColorToRGB(color_));
+    SetBkColor(dc, PartColor(TPart::Back, ColorToRGB(color_)));
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
     SetBkMode(dc, TRANSPARENT);
     return dc;

@@ -2,6 +2,8 @@
 // procedure that hands every message to the form's concerns.
 #include "platform/form/form.h"
 
+#include <algorithm>
+
 #include "platform/application.h"
 #include "platform/entry.h"
 #include "platform/form/accessible_controls.h"
@@ -47,14 +49,23 @@ std::wstring Widen(const char* s) {
     return out;
 }
 
-RECT MonitorRect() {
-    HMONITOR mon = Application.MainFormHandle
-                       ? MonitorFromWindow(Application.MainFormHandle, MONITOR_DEFAULTTOPRIMARY)
-                       : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+// The work area (the monitor less the task bar and docked bars) of a monitor.
+RECT WorkArea(HMONITOR mon) {
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
-    if (!GetMonitorInfoW(mon, &mi)) return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    return mi.rcMonitor;
+    if (!GetMonitorInfoW(mon, &mi)) {
+        RECT r{};
+        if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0))
+            r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return r;
+    }
+    return mi.rcWork;
+}
+
+// Where a centred form opens: the monitor of Application.MainFormHandle.
+RECT OpeningWorkArea() {
+    return WorkArea(Application.MainFormHandle ? MonitorFromWindow(Application.MainFormHandle, MONITOR_DEFAULTTOPRIMARY)
+                                               : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
 }
 
 }  // namespace
@@ -66,6 +77,8 @@ TForm::TForm(const TFormDesign& design)
       position_(design.Position),
       mirrored_(design.Mirrored),
       rightToLeftReading_(design.RightToLeftReading) {
+    // The setting may have changed while no form was there to hear it.
+    RereadHighContrast();
     designFontHeight_ = design.FontHeight;
     fontName_ = design.FontName;
     static FormClass formClass(&TForm::WndProc);
@@ -88,7 +101,7 @@ TForm::TForm(const TFormDesign& design)
     int w = r.right - r.left, h = r.bottom - r.top;
     int x = design.Left, y = design.Top;
     if (position_ == poScreenCenter) {
-        RECT m = MonitorRect();
+        RECT m = OpeningWorkArea();
         x = m.left + (m.right - m.left - w) / 2;
         y = m.top + (m.bottom - m.top - h) / 2;
     }
@@ -159,11 +172,22 @@ int TForm::ClientHeight() const {
 }
 
 void TForm::CentreOnMonitor() {
-    RECT w, m = MonitorRect();
+    RECT w, m = OpeningWorkArea();
     GetWindowRect(hwnd_, &w);
-    int width = w.right - w.left, height = w.bottom - w.top;
-    SetWindowPos(hwnd_, nullptr, m.left + (m.right - m.left - width) / 2, m.top + (m.bottom - m.top - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Shortened (and so scrolling) where the design is taller than the work area.
+    const int width = std::min(w.right - w.left, m.right - m.left), height = std::min(w.bottom - w.top, m.bottom - m.top);
+    SetWindowPos(hwnd_, nullptr, m.left + (m.right - m.left - width) / 2, m.top + (m.bottom - m.top - height) / 2, width,
+                 height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::KeepInWorkArea() {
+    const RECT m = WorkArea(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST));
+    RECT w;
+    GetWindowRect(hwnd_, &w);
+    const int width = std::min(w.right - w.left, m.right - m.left), height = std::min(w.bottom - w.top, m.bottom - m.top);
+    const int left = std::clamp<int>(w.left, m.left, m.right - width), top = std::clamp<int>(w.top, m.top, m.bottom - height);
+    if (left != w.left || top != w.top || width != w.right - w.left || height != w.bottom - w.top)
+        SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Show() {
@@ -293,6 +317,8 @@ LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLOSE: Close(); return 0;
         case WM_GETOBJECT: return AccessibleControls().GetObject(wp, lp);
         case WM_DPICHANGED: return DpiChanged(wp, lp);
+        case WM_SETTINGCHANGE:
+        case WM_SYSCOLORCHANGE: return WmColoursChanged(msg, wp, lp);
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
         case WM_HELP: Help(); return TRUE;
         case WM_VSCROLL: return WmVScroll(wp);
@@ -322,6 +348,13 @@ LRESULT TForm::WmNcDestroy(WPARAM wp, LPARAM lp) {
     const LRESULT r = DefWindowProcW(hwnd, WM_NCDESTROY, wp, lp);
     if (OnWindowGone) OnWindowGone(this);
     return r;
+}
+
+// The system's colours or its high-contrast setting changed: read again, everything repainted.
+LRESULT TForm::WmColoursChanged(UINT msg, WPARAM wp, LPARAM lp) {
+    RereadHighContrast();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
 LRESULT TForm::WmWindowPosChanged(WPARAM wp, LPARAM lp) {

@@ -1,7 +1,7 @@
-// The reader over any text: the first byte picks the separator and the dial's unit, each two bytes
-// after it make one UTF-16 code unit. A text is read or refused with a reason, never both; a value
-// read is a finite number whose own text reads back to it. Any other outcome, or a fault the
-// sanitizers see, stops the round.
+// The reader over any text: the first byte picks the separator, the dial's unit and whether its
+// label is the maths library's; each two bytes after it make one UTF-16 code unit. A text is read
+// or refused with a reason, never both; a value read is a finite number whose own text reads back
+// to it. Any other outcome, or a fault the sanitizers see, stops the round.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const TypedValue read = ReadTypedValue(text, unit, separator);
     if (read.Value.has_value() == !(read.Refusal == varnodelt::TRefusal::None)) std::abort();
+    // The dial's reader (the top bit: a label the maths library writes with a point) takes what
+    // the plain one takes, as the same value, and nothing it takes is not finite.
+    const TypedValue dial = ReadDialText(text, unit, separator, (data[0] & 0x80) != 0);
+    if (dial.Value.has_value() == !(dial.Refusal == varnodelt::TRefusal::None)) std::abort();
+    if (read.Value && dial.Value != read.Value) std::abort();
+    if (dial.Value && !std::isfinite(*dial.Value)) std::abort();
     if (!read.Value) return 0;
     if (!std::isfinite(*read.Value)) std::abort();
     const TypedValue again = ReadTypedValue(platform::FloatToStr(*read.Value, separator), L"", separator);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "tests/support/acc_client.h"
 #include "tests/support/host.h"
 #include "tests/support/panel_host.h"
 #include "tests/support/plugin.h"
@@ -122,7 +123,7 @@ LRESULT ForeignLanguage() {
     GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, sep, 8);
     return sep[0] == L',' ? 9 : 12;
 }
-enum Dial { Linear, Stepped, LogHz, LogAmp };
+enum Dial { Linear, Stepped, LogHz, LogAmp, LogElc };
 
 struct TypedCase {
     Locale locale;
@@ -132,7 +133,8 @@ struct TypedCase {
 };
 
 // Linear: 0..10 V in 100 steps of 0.1. Stepped: 0..10000 Ω in steps of 500. LogHz: 1 Hz to
-// 1 MHz over 100 positions. LogAmp: 1 µA to 1 A.
+// 1 MHz over 100 positions. LogAmp: 1 µA to 1 A. LogElc: LogHz with its label written by the
+// maths library, with a point in every locale.
 const TypedCase kTyped[] = {
     {Both, Linear, L"7", 70},
     {Both, Linear, L"7 V", 70},
@@ -155,6 +157,10 @@ const TypedCase kTyped[] = {
     {Both, Linear, L"7 x", std::nullopt},
     {Both, Linear, L"1e", std::nullopt},
     {Both, Linear, L"V", std::nullopt},
+    {Both, Linear, L"0x10", std::nullopt},  // no hexadecimal
+    {Both, Linear, L"inf", std::nullopt},   // no infinity, no NaN
+    {Both, Linear, L"-Inf V", std::nullopt},
+    {Both, Linear, L"NaN", std::nullopt},
     {Point, Stepped, L"4.7k", 9},
     {Comma, Stepped, L"4,7 k\u03A9", 9},
     {Both, Stepped, L"4700 \u03A9", 9},
@@ -173,11 +179,15 @@ const TypedCase kTyped[] = {
     {Both, LogAmp, L"2500uA", 57},
     {Both, LogAmp, L"2500 \u00B5A", 57},
     {Both, LogAmp, L"1e400", std::nullopt},  // beyond any number
+    {Both, LogAmp, L"-1e400", std::nullopt},
+    {Both, LogElc, L"1.99526 Hz", 5},  // the label's own text, in any locale
+    {Comma, LogElc, L"1,99526 Hz", 5},
+    {Both, LogElc, L"1k", 50},
 };
 
 class TypedValues : public PanelOnHost {
 protected:
-    int dials[4];
+    int dials[5];
     void SetUp() override {
         PanelOnHost::SetUp();
         language = ForeignLanguage();
@@ -185,13 +195,16 @@ protected:
         dials[Stepped] = Add(KindDial, Visual(0, 10000, 0xC0FFC0, 0, 500, false, L"\u03A9"), L"R");
         dials[LogHz] = Add(KindDial, Visual(0, 6, 0xFFC0C0, 0, 1, true, L"Hz"), L"F");
         dials[LogAmp] = Add(KindDial, Visual(0, 6, 0xFFFFC0, 0, 1e-6, true, L"A"), L"I");
+        dials[LogElc] = Add(KindDial, Visual(0, 6, 0xC0FFFF, 0, 1, true, L"Hz", true), L"G");
+        math.SetText(L"", 0);  // the value in %g, with a point whatever the locale
         Open();
     }
     static double ValueAt(Dial dial, int p) {
         switch (dial) {
             case Linear: return p * 0.1;
             case Stepped: return p * 500.0;
-            case LogHz: return std::pow(10.0, p * 6.0 / 100);
+            case LogHz:
+            case LogElc: return std::pow(10.0, p * 6.0 / 100);
             case LogAmp: return std::pow(10.0, p * 6.0 / 100) * 1e-6;
         }
         return 0;
@@ -202,6 +215,52 @@ protected:
         ASSERT_TRUE(EditOpen());
         Type(Edit(), text.empty() ? std::wstring(1, L'\b') : text);
         Key(Edit(), VK_RETURN);
+    }
+    // The dial two steps up from the bottom, a position that no case gives.
+    void StartFromKnown(int k) {
+        Key(panel, VK_ESCAPE);
+        Press(Centre(k));
+        Key(panel, VK_HOME);
+        Key(panel, VK_RIGHT);
+        Key(panel, VK_RIGHT);
+        ASSERT_DOUBLE_EQ(comps[k].TypeEnvCtrl, ValueAt(static_cast<Dial>(DialOf(k)), 2));
+    }
+    int DialOf(int k) const { return static_cast<int>(std::find(dials, dials + 5, k) - dials); }
+    // The accessible child of component k's dial: the slider named after it.
+    long SliderOf(AccClient& client, int k) {
+        std::vector<AccNode> nodes;
+        client.Run([&](IAccessible& a) { nodes = ReadChildren(a); });
+        const std::wstring name = NameOf(k);
+        for (const AccNode& n : nodes)
+            if (n.Role == ROLE_SYSTEM_SLIDER && n.Name == name) return n.Id;
+        return 0;
+    }
+    std::wstring NameOf(int k) const { return FieldText(pending[static_cast<size_t>(k)].RTypCompo) + std::to_wstring(k); }
+    HRESULT Put(AccClient& client, int k, const wchar_t* text) {
+        const long id = SliderOf(client, k);
+        HRESULT hr = E_UNEXPECTED;
+        client.Run([&](IAccessible& a) {
+            VARIANT child{};
+            child.vt = VT_I4;
+            child.lVal = id;
+            BSTR b = SysAllocString(text);
+            hr = a.put_accValue(child, b);
+            SysFreeString(b);
+        });
+        return hr;
+    }
+    std::wstring AccValue(AccClient& client, int k) {
+        const long id = SliderOf(client, k);
+        std::wstring value;
+        client.Run([&](IAccessible& a) {
+            VARIANT child{};
+            child.vt = VT_I4;
+            child.lVal = id;
+            BSTR b = nullptr;
+            if (a.get_accValue(child, &b) == S_OK && b) value.assign(b, SysStringLen(b));
+            SysFreeString(b);
+        });
+        return value;
     }
     bool FrameRed() {
         RECT r;
@@ -220,24 +279,22 @@ protected:
     }
 };
 
+// One table, two ways in: typed into the field, and given by an accessibility client as the
+// dial's value. Each text sets the same position both ways, or is refused both ways.
 TEST_F(TypedValues, ATypedTextSetsTheNearestPositionOrIsRefusedWithItsReason) {
     wchar_t sep[8] = {};
     GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, sep, 8);
     const Locale here = sep[0] == L',' ? Comma : Point;
+    AccClient client(panel);
+    ASSERT_TRUE(client.Connected());
     int ran = 0;
     for (const TypedCase& c : kTyped) {
         if (c.locale != Both && c.locale != here) continue;
         ++ran;
         SCOPED_TRACE(testing::Message() << "dial " << c.dial << ", text \"" << std::string(c.text, c.text + wcslen(c.text)) << "\"");
         const int k = dials[c.dial];
-        // From a known position that no case gives: two steps up from the bottom.
-        Key(panel, VK_ESCAPE);
-        Press(Centre(k));
-        Key(panel, VK_HOME);
-        Key(panel, VK_RIGHT);
-        Key(panel, VK_RIGHT);
+        StartFromKnown(k);
         const double before = comps[k].TypeEnvCtrl;
-        ASSERT_DOUBLE_EQ(before, ValueAt(c.dial, 2));
         Enter(k, c.text);
         if (c.position) {
             EXPECT_FALSE(EditOpen());
@@ -254,8 +311,37 @@ TEST_F(TypedValues, ATypedTextSetsTheNearestPositionOrIsRefusedWithItsReason) {
             EXPECT_FALSE(EditOpen());
             EXPECT_FALSE(IsWindowVisible(tip));
         }
+
+        StartFromKnown(k);
+        EXPECT_EQ(Put(client, k, c.text), c.position ? S_OK : E_INVALIDARG) << "through the accessible value";
+        EXPECT_DOUBLE_EQ(comps[k].TypeEnvCtrl, c.position ? ValueAt(c.dial, *c.position) : before);
     }
     EXPECT_GT(ran, 30);
+}
+
+// What the value label shows (the dial's accessible value) is taken back as it is, both ways.
+TEST_F(TypedValues, TheLabelsOwnTextSetsItsPositionAgain) {
+    AccClient client(panel);
+    ASSERT_TRUE(client.Connected());
+    for (int dial = Linear; dial <= LogElc; ++dial) {
+        for (int position : {37, 100}) {
+            SCOPED_TRACE(testing::Message() << "dial " << dial << " at " << position);
+            const int k = dials[dial];
+            Press(Centre(k));
+            Key(panel, position == 100 ? VK_END : VK_HOME);
+            for (int p = 0; p < position && position != 100; ++p) Key(panel, VK_RIGHT);
+            const double sent = comps[k].TypeEnvCtrl;
+            const std::wstring shown = AccValue(client, k);
+            ASSERT_FALSE(shown.empty());
+            StartFromKnown(k);
+            EXPECT_EQ(Put(client, k, shown.c_str()), S_OK);
+            EXPECT_DOUBLE_EQ(comps[k].TypeEnvCtrl, sent);
+            StartFromKnown(k);
+            Enter(k, shown);
+            EXPECT_FALSE(EditOpen());
+            EXPECT_DOUBLE_EQ(comps[k].TypeEnvCtrl, sent);
+        }
+    }
 }
 
 TEST_F(TypedValues, EscapeAndLeavingTheFieldWriteNothing) {
@@ -568,6 +654,57 @@ TEST_F(ManyComponents, TypingANameLandsOnItsControlAndF3FindsTheNext) {
         EXPECT_EQ(Flipped(), std::vector<int>{s.lands});
         EXPECT_TRUE(InView(s.lands)) << "scrolled to " << Scrolled();
     }
+}
+
+// The panel's tips, other than the balloon, that are on show, with their texts.
+std::vector<std::wstring> ShownTips(HWND panel) {
+    struct Search {
+        HWND panel;
+        std::vector<std::wstring> texts;
+    } s{panel, {}};
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(p);
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (wcscmp(cls, L"tooltips_class32") == 0 && GetWindow(w, GW_OWNER) == s.panel && IsWindowVisible(w) &&
+            (GetWindowLongW(w, GWL_STYLE) & 0x40) == 0)
+            s.texts.push_back(WindowText(w));
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&s));
+    return s.texts;
+}
+
+TEST_F(ManyComponents, WhileASearchLastsItsLettersShowAtTheControlOrThatNothingMatched) {
+    Type(panel, L"sw42");
+    EXPECT_EQ(ShownTips(panel), std::vector<std::wstring>{L"Find: sw42"});
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (wcscmp(cls, L"tooltips_class32") != 0 || !IsWindowVisible(w)) return TRUE;
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&found));
+    ASSERT_NE(found, nullptr);
+    // Under the control it landed on, switch 42.
+    RECT tip;
+    GetWindowRect(found, &tip);
+    POINT control{kLeft, tops[42] + heights[42] - Scrolled()};
+    ClientToScreen(panel, &control);
+    EXPECT_NEAR(tip.top, control.y, 6);
+    EXPECT_NEAR(tip.left, control.x, 6);
+
+    Type(panel, L"x");
+    EXPECT_EQ(ShownTips(panel), std::vector<std::wstring>{L"Find: sw42x\r\nNo match"});
+    Reset();
+    FlipFocused();
+    EXPECT_EQ(Flipped(), std::vector<int>{42}) << "no match leaves the focus where it was";
+    // The search ends after a second without a key, and its tip with it.
+    EXPECT_TRUE(PumpUntil([&] { return ShownTips(panel).empty(); }, 3000));
+    Key(panel, VK_F3);
+    EXPECT_EQ(ShownTips(panel), std::vector<std::wstring>{L"Find: sw42x\r\nNo match"}) << "F3 says it again";
+    Press(Centre(0));
+    EXPECT_TRUE(ShownTips(panel).empty()) << "a press takes it away";
 }
 
 // The values are read a batch of components at a time: every component has its line, once, in

@@ -131,4 +131,64 @@ TEST_F(Picture, AConstructedPanelShowsEachKindInItsColours) {
     EXPECT_TRUE(window.SaveToPng(L"panel-constructed.png"));
 }
 
+// High contrast, which Wine cannot switch on, given through the platform's seam: the panel and
+// each control in the system's colours for what each part is, none of their own, the unlit LED
+// hollow and the bar in error hatched; back in their own colours once it is off again.
+TEST_F(Picture, InHighContrastThePanelPaintsInTheSystemsColoursAndKeepsItsMarks) {
+    struct Seam {
+        ~Seam() { SetHighContrastForTesting(std::nullopt); }
+    } seam;
+    TFenVarnodelt* panel = OpenEveryKind();
+    auto* tank = ControlOf<TJvProgressBar>(*panel, 6);
+    comps[6].TypeRecCtrl = 10;  // at or below its minimum of 20: in error
+    tank->MarkStale();
+    panel->BringUpToDate(*tank);
+    ASSERT_EQ(tank->State(), pbsError);
+
+    const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT),
+                   highlight = GetSysColor(COLOR_HIGHLIGHT), face = GetSysColor(COLOR_BTNFACE);
+    SetHighContrastForTesting(true);
+    SendMessageW(panel->Handle(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    const TPicture client = CaptureForm(*panel);
+    EXPECT_EQ(client.Pixel(200, 500), window) << "the panel";
+    auto* lamp = ControlOf<TJvLED>(*panel, 1);
+    EXPECT_EQ(client.Pixel(lamp->Left() + 8, lamp->Top() + 8), highlight) << "the lit LED";
+    const TJvLED* run = panel->LedFoncTrl;
+    EXPECT_EQ(client.Pixel(run->Left() + 8, run->Top() + 8), window) << "the unlit run LED, hollow";
+    EXPECT_EQ(client.Pixel(run->Left() + 8, run->Top() + 1), text) << "its ring";
+    auto* level = ControlOf<TJvProgressBar>(*panel, 5);
+    EXPECT_EQ(client.Pixel(level->Left() + 20, level->Top() + 8), highlight) << "a bar";
+    EXPECT_EQ(client.Pixel(level->Left() + 140, level->Top() + 8), window) << "its track";
+    const RECT tankInside{tank->Left() + 2, tank->Top() + 2, tank->Left() + tank->Width() - 2,
+                          tank->Top() + tank->Height() - 2};
+    EXPECT_GT(client.CountColor(tankInside, text), 20) << "the error's hatching";
+    auto* digit = ControlOf<TJvSegmentedLEDDisplay>(*panel, 4);
+    EXPECT_GT(client.CountColor(digit->BoundsRect(), highlight), 20) << "the lit segments";
+    auto* dial = ControlOf<TJvDialButton>(*panel, 2);
+    EXPECT_GT(client.CountColor(dial->BoundsRect(), face), 200) << "the dial's face";
+    EXPECT_GT(client.CountColor(ValueLabel(*panel, 2)->BoundsRect(), text), 0) << "a value label's text, not blue";
+    // None of the panel's or the components' own colours is left.
+    const RECT all{0, 0, client.Width, client.Height};
+    for (COLORREF own : {COLORREF{clSilver}, COLORREF{0x0000FF}, COLORREF{0x00A000}, COLORREF{0x00C0FF}, COLORREF{0xFFC080},
+                         COLORREF{0xC00000}, COLORREF{clBlue}, COLORREF{clBlack}, COLORREF{clLime}}) {
+        if (own == window || own == text || own == highlight || own == face || own == GetSysColor(COLOR_GRAYTEXT))
+            continue;
+        EXPECT_EQ(client.CountColor(all, own), 0) << std::hex << own;
+    }
+    EXPECT_TRUE(CaptureFramedForm(*panel).SaveToPng(L"panel-high-contrast.png"));
+
+    // Each of the two messages repaints the whole panel, and the own colours come back.
+    SetHighContrastForTesting(false);
+    for (UINT message : {UINT{WM_SETTINGCHANGE}, UINT{WM_SYSCOLORCHANGE}}) {
+        ValidateRect(panel->Handle(), nullptr);
+        SendMessageW(panel->Handle(), message, 0, 0);
+        RECT update{};
+        EXPECT_TRUE(GetUpdateRect(panel->Handle(), &update, FALSE)) << message;
+        EXPECT_EQ(update.bottom - update.top, panel->ClientHeight()) << message;
+    }
+    const TPicture own = CaptureForm(*panel);
+    EXPECT_EQ(own.Pixel(200, 500), clSilver);
+    EXPECT_EQ(own.Pixel(lamp->Left() + 8, lamp->Top() + 8), 0x0000FFu);
+}
+
 }  // namespace

@@ -141,14 +141,14 @@ TEST_F(Accessible, TheCheckBoxDefaultActionIsAClickAndADisabledOneIgnoresIt) {
     }
 }
 
-TEST_F(Accessible, ADialTakesANumberThroughItsHookOrAsAPosition) {
+TEST_F(Accessible, ADialTakesATextThroughItsHookOrANumberAsAPosition) {
     auto* hooked = Add<TJvDialButton>(5, 55);
     auto* plain = Add<TJvDialButton>(5, 110);
-    double given = -1;
+    std::wstring given;
     TJvDialButton* turned = nullptr;
-    form->OnDialValue = [&](TJvDialButton& d, double v) {
+    form->OnDialValue = [&](TJvDialButton& d, const std::wstring& text) {
         turned = &d;
-        given = v;
+        given = text;
         d.SetPosition(7);
         return true;
     };
@@ -161,11 +161,9 @@ TEST_F(Accessible, ADialTakesANumberThroughItsHookOrAsAPosition) {
             return hr;
         });
     };
-    std::wstring decimal = L"2";
-    decimal += DecimalSeparator();
-    decimal += L"5";
-    EXPECT_EQ(put(1, decimal.c_str()), S_OK);
-    EXPECT_EQ(given, 2.5);
+    // The hook reads the text itself, unit and all.
+    EXPECT_EQ(put(1, L"2.5 kV"), S_OK);
+    EXPECT_EQ(given, L"2.5 kV");
     EXPECT_EQ(hooked->Position(), 7);
     EXPECT_EQ(turned, hooked);
     // The form's hook answers for every dial; without it a number is a position.
@@ -181,7 +179,8 @@ TEST_F(Accessible, ADialTakesANumberThroughItsHookOrAsAPosition) {
         int position;
     };
     for (const Case& c : {Case{L" 30 ", S_OK, 30}, Case{L"250", S_OK, 100}, Case{L"-3", S_OK, 0},
-                          Case{L"4 V", E_INVALIDARG, 0}, Case{L"", E_INVALIDARG, 0}}) {
+                          Case{L"4 V", E_INVALIDARG, 0}, Case{L"", E_INVALIDARG, 0}, Case{L"0x10", E_INVALIDARG, 0},
+                          Case{L"inf", E_INVALIDARG, 0}, Case{L"nan", E_INVALIDARG, 0}}) {
         SCOPED_TRACE(testing::Message() << "'" << std::string(c.text, c.text + wcslen(c.text)) << "'");
         EXPECT_EQ(put(2, c.text), c.result);
         EXPECT_EQ(plain->Position(), c.position);

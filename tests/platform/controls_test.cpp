@@ -223,20 +223,31 @@ TEST_F(Controls, SegmentedDisplaySizesToItsDigitsAndSplitsItsText) {
 
 // ---- drawing ----
 
-TEST_F(Controls, LedShowsColorOnWhenLitAndColorOffWhenNot) {
+// Lit, a lamp filled with ColorOn; unlit, a hollow ring in a dark shade of ColorOff round the
+// form's colour: the two differ by shape, also where ColorOff is the form's own colour.
+TEST_F(Controls, LedIsAFilledLampWhenLitAndAHollowRingWhenNot) {
     auto* led = Add<TJvLED>(10, 10);
     const struct {
         TColor on, off;
-    } colours[] = {{clLime, clGray}, {0x0000FF, 0x000040}, {0x00FFFF, 0x004040}};
+    } colours[] = {{clLime, clGray}, {0x0000FF, 0x000040}, {0x00FFFF, clSilver}};
+    auto shade = [](TColor c) {  // 60 % black
+        return RGB(GetRValue(c) * 40 / 100, GetGValue(c) * 40 / 100, GetBValue(c) * 40 / 100);
+    };
     for (const auto& c : colours) {
         led->SetColorOn(c.on);
         led->SetColorOff(c.off);
         for (bool lit : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "lit " << lit << " on " << c.on << " off " << c.off);
             led->SetStatus(lit);
             TPicture pic = CaptureControl(*led);
-            COLORREF want = lit ? c.on : c.off;
-            EXPECT_EQ(CountColour(pic, want, RECT{7, 7, 10, 10}), 9) << "lit " << lit << " colour " << want;
-            EXPECT_EQ(CountColour(pic, lit ? c.off : c.on, RECT{0, 0, 17, 17}), 0);
+            EXPECT_EQ(CountColour(pic, lit ? c.on : clSilver, RECT{7, 7, 10, 10}), 9) << "filled, or hollow";
+            if (lit) {
+                EXPECT_EQ(CountColour(pic, shade(c.off), RECT{0, 0, 17, 17}), 0);
+            } else {
+                EXPECT_EQ(pic.Pixel(8, 1), shade(c.off)) << "the ring";
+                EXPECT_EQ(pic.Pixel(8, 2), shade(c.off));
+                EXPECT_EQ(CountColour(pic, c.on, RECT{0, 0, 17, 17}), 0);
+            }
             EXPECT_EQ(pic.Pixel(0, 0), clSilver) << "corner shows the form";
         }
     }
@@ -343,6 +354,33 @@ TEST_F(Controls, BarStatesHaveTheirColours) {
         TPicture pic = CaptureControl(*bar);
         EXPECT_EQ(pic.Pixel(10, bar->Height() / 2), c.colour) << "state " << c.state;
         EXPECT_NE(pic.Pixel(bar->Width() - 10, bar->Height() / 2), c.colour) << "past the bar";
+    }
+}
+
+// The error state's mark besides its red: thin dark lines over the whole track, so that it shows
+// on an empty or a full bar too; no state but the error has them.
+TEST_F(Controls, ABarInErrorIsHatchedOverItsWholeTrack) {
+    auto* bar = Add<TJvProgressBar>(0, 0);
+    bar->SetBarColor(clBlue);
+    bar->SetBackgroundColor(clWhite);
+    const RECT filledHalf{2, 2, bar->Width() / 2 - 1, bar->Height() - 2};
+    const RECT emptyHalf{bar->Width() / 2 + 1, 2, bar->Width() - 2, bar->Height() - 2};
+    for (int position : {0, 50, 100}) {
+        for (TProgressBarState state : {pbsNormal, pbsError, pbsPaused}) {
+            SCOPED_TRACE(testing::Message() << "position " << position << " state " << state);
+            bar->SetPosition(position);
+            bar->SetState(state);
+            TPicture pic = CaptureControl(*bar);
+            const bool error = state == pbsError;
+            for (const RECT& half : {filledHalf, emptyHalf}) {
+                const int marks = CountColour(pic, RGB(0, 0, 0), half);
+                if (error) {
+                    EXPECT_GT(marks, 10);
+                } else {
+                    EXPECT_EQ(marks, 0);
+                }
+            }
+        }
     }
 }
 

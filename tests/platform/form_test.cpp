@@ -638,7 +638,8 @@ TEST(Picture, InstrumentPanelWithOneOfEachControl) {
     TPicture client = CaptureForm(form);
     EXPECT_EQ(client.Width, 204);
     EXPECT_EQ(client.Pixel(80, 28), clLime) << "the lit LED";
-    EXPECT_EQ(client.Pixel(80, 52), 0x000080u) << "the unlit LED";
+    EXPECT_EQ(client.Pixel(80, 52), client.Pixel(2, 2)) << "the unlit LED is hollow";
+    EXPECT_EQ(client.Pixel(80, 45), 0x000033u) << "its ring, a shade of its unlit colour";
     EXPECT_EQ(client.Pixel(186, 160), RGB(0xFF, 0, 0)) << "the bar in error";
     TPicture window = CaptureFramedForm(form);
     EXPECT_TRUE(window.SaveToPng(L"platform-controls.png"));

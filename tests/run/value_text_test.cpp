@@ -230,3 +230,37 @@ TEST(ReadTypedValue, TheTextsOfNoNumberAreRefused) {
 }
 
 }  // namespace
+
+// The maths library writes a dial's label with a point in every locale: the label's own text reads
+// back there, and nothing else the field refuses is let through.
+TEST(ReadDialText, TheMathsLibrarysPointIsReadWhereTheLabelHasItAndNowhereElse) {
+    const struct {
+        const wchar_t* text;
+        wchar_t separator;
+        bool labelPoint;
+        std::optional<double> value;
+    } cases[] = {
+        {L"4.7k \u03A9", L',', true, 4700},   // a label of the maths library under a comma
+        {L"2.2\u00B5 \u03A9", L',', true, 2.2e-6},
+        {L"1e12 \u03A9", L',', true, 1e12},
+        {L"4,7 k\u03A9", L',', true, 4700},   // the user's own form still reads
+        {L"4.7k \u03A9", L',', false, std::nullopt},  // a general label: the field's refusal
+        {L"4,7k \u03A9", L'.', true, std::nullopt},   // a comma under a point is no label's
+        {L"NaN \u03A9", L',', true, std::nullopt},
+        {L"Inf \u03A9", L',', true, std::nullopt},
+        {L"-Inf \u03A9", L'.', true, std::nullopt},
+        {L"0x10", L',', true, std::nullopt},
+        {L"4.7.1k", L',', true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.text));
+        const TypedValue read = ReadDialText(c.text, L"\u03A9", c.separator, c.labelPoint);
+        EXPECT_EQ(read.Value, c.value);
+        if (!c.value) {
+            EXPECT_NE(read.Refusal, TRefusal::None);
+        }
+        if (!c.labelPoint) {
+            EXPECT_EQ(read.Refusal, ReadTypedValue(c.text, L"\u03A9", c.separator).Refusal);
+        }
+    }
+}

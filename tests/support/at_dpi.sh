@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs a Wine program in a prefix of its own whose display is at DPI pixels per inch (Wine reads
 # HKCU\Control Panel\Desktop LogPixels, and every program of that prefix then sees the DPI), on
-# a virtual display of its own large enough for a panel at 200 %, with that prefix's server
-# ended afterwards. The prefix is made once per build tree.
+# a virtual display of its own large enough for a panel at 200 % (AT_DPI_SCREEN, WIDTHxHEIGHT,
+# gives another), with that prefix's server ended afterwards. The prefix is made once per build
+# tree.
 # Usage: at_dpi.sh BUILD_DIR DPI program args...
 set -uo pipefail
 if [ "${AT_DPI_INNER:-}" != 1 ]; then
-  AT_DPI_INNER=1 exec xvfb-run -a -s "-screen 0 1600x1400x24" "$0" "$@"
+  AT_DPI_INNER=1 exec xvfb-run -a -s "-screen 0 ${AT_DPI_SCREEN:-1600x1400}x24" "$0" "$@"
 fi
 build=$(cd "$1" && pwd); dpi=$2; shift 2
 export WINEPREFIX="$build/wineprefix-$dpi" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
