@@ -66,6 +66,13 @@ enum : uint16_t {
     kTextMin = 541,
     kTextMax = 542,
     kTextWatchedSince = 543,  // %1 the date and time watching began
+
+    // Why a recording could not start or went on no further: %1 of kTextRecordFailed.
+    kTextRecordCannotOpen = 601,
+    kTextRecordNotWritable = 602,
+    kTextRecordDiskFull = 603,
+    kTextRecordWriteFailed = 604,
+    kTextRecordNoMemory = 605,
 };
 
 // The texts every language has had from the start (Hebrew has no text 57).
@@ -73,13 +80,14 @@ inline constexpr std::array<uint16_t, 6> kFixedTexts = {kTextParam, kTextCaption
                                                         kTextOff,   kTextOn,      kTextEnd};
 
 // The panel's own texts, every one of them in each of the thirteen languages.
-inline constexpr std::array<uint16_t, 36> kPanelTexts = {
+inline constexpr std::array<uint16_t, 41> kPanelTexts = {
     kTextTypeHint,       kTextTypeHintUnit,  kTextNotANumber, kTextSeparatorIs, kTextNotPrefixOrUnit, kTextTooLarge,
     kTextNoTypedValue,   kTextTip,           kTextColumnName, kTextColumnKind,  kTextColumnSent,      kTextColumnReceived,
     kTextColumnUnit,     kTextKindSwitch,    kTextKindLed,    kTextKindDial,    kTextKindDigit,       kTextKindBar,
     kTextRunLed,         kTextLit,           kTextDark,       kTextPress,       kTextCheck,           kTextUncheck,
     kTextError,          kTextPaused,        kTextFind,       kTextNoMatch,     kTextRecord,          kTextRecording,
     kTextStopRecording,  kTextRecordFailed,  kTextCsvFiles,   kTextMin,         kTextMax,             kTextWatchedSince,
+    kTextRecordCannotOpen, kTextRecordNotWritable, kTextRecordDiskFull, kTextRecordWriteFailed, kTextRecordNoMemory,
 };
 
 }  // namespace varnodelt

@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
+
 #include "platform/controls/paint.h"
 #include "platform/system_dpi.h"
 #include "platform/ui_texts.h"
@@ -60,6 +62,30 @@ void TJvProgressBar::SetState(TProgressBarState v) {
     AccessChanged(acState);
 }
 
+void TJvProgressBar::SetPeak(int v) {
+    if (v < min_) v = min_;
+    if (v > max_) v = max_;
+    if (hasPeak_ && v == peak_) return;
+    hasPeak_ = true;
+    peak_ = v;
+    Invalidate();
+}
+
+void TJvProgressBar::ClearPeak() {
+    if (!hasPeak_) return;
+    hasPeak_ = false;
+    Invalidate();
+}
+
+namespace {
+
+// The bar's colour at 60 % of each channel: dark enough to show over the bar and beside it.
+COLORREF Darker(COLORREF c) {
+    return RGB(GetRValue(c) * 3 / 5, GetGValue(c) * 3 / 5, GetBValue(c) * 3 / 5);
+}
+
+}  // namespace
+
 void TJvProgressBar::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
     RECT inner{1, 1, Width() - 1, Height() - 1};
@@ -77,6 +103,20 @@ void TJvProgressBar::Paint(HDC dc) {
     else
         r.top = r.bottom - filled;
     if (filled > 0) FillRectColor(dc, r, ColorToRGB(bar));
+    // At the bar's own end the end shows it: the mark is drawn only above the value.
+    if (!hasPeak_ || peak_ <= position_) return;
+    // Two pixels wide, ending at the peak's position.
+    const int at = static_cast<int>(length * (static_cast<long long>(peak_) - min_) /
+                                    (static_cast<long long>(max_) - min_));
+    RECT mark = inner;
+    if (horizontal) {
+        mark.left = std::max<long>(inner.left, inner.left + at - 2);
+        mark.right = mark.left + 2;
+    } else {
+        mark.bottom = std::min<long>(inner.bottom, inner.bottom - at + 2);
+        mark.top = mark.bottom - 2;
+    }
+    FillRectColor(dc, mark, Darker(ColorToRGB(barColor_)));
 }
 
 TAccessInfo TJvProgressBar::AccessInfo() const {

@@ -30,6 +30,12 @@ public:
     void SetBackgroundColor(TColor v);
     TProgressBarState State() const { return state_; }
     void SetState(TProgressBarState v);
+    // The peak-hold mark: a thin line at `v` (kept within Min to Max) in the bar's colour, darker,
+    // drawn while the value is below it.
+    bool HasPeak() const { return hasPeak_; }
+    int Peak() const { return peak_; }
+    void SetPeak(int v);
+    void ClearPeak();
 
     bool OrderedAfterWindowless() const override { return true; }
     void Paint(HDC dc) override;
@@ -42,6 +48,8 @@ private:
     TColor backgroundColor_ = clBtnFace;
     TProgressBarOrientation orientation_ = pbHorizontal;
     TProgressBarState state_ = pbsNormal;
+    bool hasPeak_ = false;
+    int peak_ = 0;
 };
 
 }  // namespace platform

@@ -148,6 +148,8 @@ public:
         if (OnBringUpToDate) OnBringUpToDate(control);
     }
     std::function<void(TControl& control)> OnBringUpToDate;
+    // What accessibility clients read in a control's description beyond its own (empty: nothing).
+    std::function<std::wstring(TControl& control)> OnAccessDescription;
     // A number an accessibility client gives any dial of the form (empty: it is the position).
     TDialValueHook OnDialValue;
 
@@ -200,6 +202,9 @@ private:
     TControl* FocusedChild() const final { return focused_; }
     void FocusChild(TControl& child) final { SetFocusedControl(&child); }
     void BringChildUpToDate(TControl& child) final { BringUpToDate(child); }
+    std::wstring AccessDescriptionOf(TControl& child) final {
+        return OnAccessDescription ? OnAccessDescription(child) : std::wstring();
+    }
     void SetAccessHandler(UINT msg, std::function<void()> handler) final;
     // Platform/form/dpi.cpp: the design scaled to the window's pixels per inch.
     void CreateFontForDpi();
