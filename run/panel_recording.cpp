@@ -55,11 +55,27 @@ TPanelRecording::TPanelRecording(TFenVarnodelt& panel)
     : panel_(panel), recorder_(*this, [this](TRecordStatus s) { Ended(s); }) {
     panel.SetMessageHandler(kBatchMessage, [this](TMessage& m) { Batch(m.WParam); });
     panel.SetMessageHandler(WM_CONTEXTMENU, [this](TMessage& m) { ContextMenu(m.LParam); });
+    // Shift+F10 is the keyboard's context menu; the system would take F10 into its menu mode.
+    panel.SetMessageHandler(WM_SYSKEYDOWN, [this](TMessage& m) {
+        if (m.WParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)
+            ContextMenu(-1);
+        else
+            m.Result = DefWindowProcW(panel_.Handle(), m.Msg, m.WParam, m.LParam);
+    });
+    // The menu key's menu at its release, as the system makes it, made here where it does not.
+    panel.SetMessageHandler(WM_KEYUP, [this](TMessage& m) {
+        if (m.WParam == VK_APPS)
+            ContextMenu(-1);
+        else
+            m.Result = DefWindowProcW(panel_.Handle(), m.Msg, m.WParam, m.LParam);
+    });
 }
 
 TPanelRecording::~TPanelRecording() {
     panel_.SetMessageHandler(kBatchMessage, nullptr);
     panel_.SetMessageHandler(WM_CONTEXTMENU, nullptr);
+    panel_.SetMessageHandler(WM_SYSKEYDOWN, nullptr);
+    panel_.SetMessageHandler(WM_KEYUP, nullptr);
 }
 
 void TPanelRecording::Toggle() {

@@ -202,6 +202,48 @@ TEST_F(Recording, CtrlRAgainStopsTheRecordingAndTheContextMenuStartsIt) {
     Press();
 }
 
+// The keyboard's ways to the context menu reach it as the system makes them: Shift+F10 and the
+// menu key; its item names what it would do.
+TEST_F(Recording, ShiftF10AndTheMenuKeyOpenTheContextMenu) {
+    const struct {
+        const char* name;
+        UINT down, up, vk;
+        bool shift;
+    } cases[] = {
+        {"Shift+F10", WM_SYSKEYDOWN, WM_SYSKEYUP, VK_F10, true},
+        {"the menu key", WM_KEYDOWN, WM_KEYUP, VK_APPS, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring item;
+        std::thread user([&] {
+            const ULONGLONG end = GetTickCount64() + 3000;
+            HWND menu = nullptr;
+            while (!menu && GetTickCount64() < end) {
+                menu = FindWindowW(L"#32768", nullptr);
+                if (!menu || !IsWindowVisible(menu)) menu = nullptr, Sleep(20);
+            }
+            if (!menu) return;
+            HMENU m = reinterpret_cast<HMENU>(SendMessageW(menu, 0x01E1, 0, 0));  // MN_GETHMENU
+            wchar_t text[64] = {};
+            if (m) GetMenuStringW(m, 0, text, 64, MF_BYPOSITION);
+            item = text[0] ? text : L"(menu)";
+            PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = c.shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        SendMessageW(panel, c.down, c.vk, 1);
+        SendMessageW(panel, c.up, c.vk, 1 | (1u << 30) | (1u << 31));
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+        PumpFor(100);
+        user.join();
+        EXPECT_EQ(item, L"Record…");
+    }
+}
+
 TEST_F(Recording, ATargetThatCannotBeWrittenIsRefusedWithItsReasonInTheHostsLanguage) {
     const std::wstring path = TempPath(L"varnodelt-held.csv");
     // Another program holds the file with no sharing: it exists, and cannot be replaced.
