@@ -12,6 +12,7 @@
 #include "boundary/exports.h"
 #include "boundary/host_messages.h"
 #include "hostkit/picture.h"
+#include "platform/controls/dial.h"
 #include "platform/controls/led.h"
 #include "platform/controls/progress_bar.h"
 #include "platform/controls/seven_segment.h"
@@ -321,9 +322,16 @@ TEST_F(RunTest, APassesReadsGiveExtremesSinceTheStartAndABarsPeakWhichTheNextSta
         client->Release();
         EXPECT_EQ(description.rfind(L"min: 30, max: 70, watched since ", 0), 0u) << description;
     }
-    // The switch and the dial are no pass's to read: nothing is invented for them.
+    // The switch and the dial are no pass's to read: nothing is invented for them until they send.
     EXPECT_EQ(panel->History().Extremes(3), nullptr);
     EXPECT_EQ(panel->History().Extremes(4), nullptr);
+    auto* dial = ControlOf<TJvDialButton>(*panel, 4);
+    ASSERT_TRUE(panel->SetDialValue(*dial, 20));
+    ASSERT_TRUE(panel->SetDialValue(*dial, 10));
+    const varnodelt::TExtremes* sent = panel->History().Extremes(4);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->Min, 10);
+    EXPECT_EQ(sent->Max, 20);
     Click(*panel);
     ASSERT_TRUE(WaitForEnd(3));
     // Through the stop the peak stays; the next start clears it and the extremes.
