@@ -69,6 +69,13 @@ enum : uint16_t {
 
     // The keyboard.
     kTextRunKey = 561,  // the key that starts and stops a run, as assistive technology names it
+
+    // Why a recording could not start or went on no further: %1 of kTextRecordFailed.
+    kTextRecordCannotOpen = 601,
+    kTextRecordNotWritable = 602,
+    kTextRecordDiskFull = 603,
+    kTextRecordWriteFailed = 604,
+    kTextRecordNoMemory = 605,
 };
 
 // The texts every language has had from the start (Hebrew has no text 57).
@@ -76,7 +83,7 @@ inline constexpr std::array<uint16_t, 6> kFixedTexts = {kTextParam, kTextCaption
                                                         kTextOff,   kTextOn,      kTextEnd};
 
 // The panel's own texts, every one of them in each of the thirteen languages.
-inline constexpr std::array<uint16_t, 37> kPanelTexts = {
+inline constexpr std::array<uint16_t, 42> kPanelTexts = {
     kTextTypeHint,       kTextTypeHintUnit,  kTextNotANumber, kTextSeparatorIs, kTextNotPrefixOrUnit, kTextTooLarge,
     kTextNoTypedValue,   kTextTip,           kTextColumnName, kTextColumnKind,  kTextColumnSent,      kTextColumnReceived,
     kTextColumnUnit,     kTextKindSwitch,    kTextKindLed,    kTextKindDial,    kTextKindDigit,       kTextKindBar,
@@ -84,6 +91,7 @@ inline constexpr std::array<uint16_t, 37> kPanelTexts = {
     kTextError,          kTextPaused,        kTextFind,       kTextNoMatch,     kTextRecord,          kTextRecording,
     kTextStopRecording,  kTextRecordFailed,  kTextCsvFiles,   kTextMin,         kTextMax,             kTextWatchedSince,
     kTextRunKey,
+    kTextRecordCannotOpen, kTextRecordNotWritable, kTextRecordDiskFull, kTextRecordWriteFailed, kTextRecordNoMemory,
 };
 
 }  // namespace varnodelt

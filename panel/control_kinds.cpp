@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 #include "boundary/module_state.h"
@@ -183,6 +184,12 @@ std::wstring NumberText(const TTypeCompoDonVisual& d, double value) {
 
 double Sent(intptr_t t) { return RefAc[t].TypeEnvCtrl; }
 double Received(intptr_t t) { return RefAc[t].TypeRecCtrl; }
+// What a digit shows, as a number: its digit (the point left out), NaN for a code that shows none.
+double DigitSample(intptr_t t) {
+    bool dp = false;
+    const std::wstring s = SegToDigit(std::bit_cast<uint64_t>(RefAc[t].TypeRecCtrl), dp);
+    return s.size() == 1 && s[0] >= L'0' && s[0] <= L'9' ? s[0] - L'0' : std::numeric_limits<double>::quiet_NaN();
+}
 
 void ShowLed(TControl& c, intptr_t, double received) { static_cast<TJvLED&>(c).SetStatus(received != 0.0); }
 
@@ -201,6 +208,14 @@ void ShowBar(TControl& c, intptr_t t, double r) {
     else
         bar.SetState(m >= r ? pbsError : pbsNormal);  // also normal when r is not a number
     bar.SetPosition(RoundToInt32(r));
+}
+
+void ShowBarPeak(TControl& c, double highest) {
+    auto& bar = static_cast<TJvProgressBar&>(c);
+    if (std::isnan(highest))
+        bar.ClearPeak();
+    else
+        bar.SetPeak(RoundToInt32(highest));
 }
 
 void SwitchOffLed(TControl& c) { static_cast<TJvLED&>(c).SetStatus(false); }
@@ -228,9 +243,9 @@ const TControlKind kDial = {.NameText = kTextKindDial, .Build = BuildDial, .TipS
                             .UnitCell = true, .TakeNumber = TakeDialNumber, .HistorySample = Sent};
 const TControlKind kDigit = {.NameText = kTextKindDigit, .Build = BuildSegments, .ShowReceived = ShowDigit,
                              .SwitchOff = SwitchOffDigit, .TipValue = DigitTip, .ReceivedCell = DigitText,
-                             .HistorySample = Received};
-const TControlKind kBar = {.NameText = kTextKindBar, .Build = BuildBar, .ShowReceived = ShowBar, .TipValue = NumberText,
-                           .HistorySample = Received};
+                             .HistorySample = DigitSample};
+const TControlKind kBar = {.NameText = kTextKindBar, .Build = BuildBar, .ShowReceived = ShowBar, .ShowPeak = ShowBarPeak,
+                           .TipValue = NumberText, .HistorySample = Received};
 
 static_assert(KindCheckBox == 1 && KindLed == 2 && KindDial == 3 && KindSegments == 4 && KindBar == 5);
 const TControlKind* const kByKind[] = {nullptr, &kSwitch, &kLed, &kDial, &kDigit, &kBar};

@@ -29,6 +29,9 @@ struct TControlKind {
     // of, so that the simulation never waits for a drawing; null for a kind that shows what the
     // operator sends. Range errors leave as platform::ERangeError.
     void (*ShowReceived)(platform::TControl& control, intptr_t t, double received) = nullptr;
+    // Shows the highest value received since the run started (NaN: none yet, the mark goes);
+    // null for a kind without a peak-hold mark. Range errors leave as platform::ERangeError.
+    void (*ShowPeak)(platform::TControl& control, double highest) = nullptr;
     // Clears what a run showed when it stops, so that no later read brings it back; null: it stays.
     void (*SwitchOff)(platform::TControl& control) = nullptr;
     // Whether the tip gives the value sent (else the value received), and its text there.

@@ -1,20 +1,69 @@
 #include "run/control_tips.h"
 
+#include <cmath>
+
 #include "boundary/host_tables.h"
 #include "boundary/module_state.h"
 #include "boundary/texts.h"
 #include "panel/control_kinds.h"
 #include "panel/fen_varnodelt.h"
+#include "platform/sysutils.h"
 #include "run/component_controls.h"
+#include "run/history.h"
 #include "run/math_lock.h"
 
 namespace varnodelt {
 
 using namespace platform;
 
-TValueTips::TValueTips(TFenVarnodelt& panel, TComponentControls& components)
-    : panel_(panel), components_(components), hint_(panel) {
+namespace {
+
+// The local date and time `seconds` after `start`, as the user's locale writes them.
+std::wstring TimeText(const SYSTEMTIME& start, double seconds) {
+    FILETIME f;
+    if (!SystemTimeToFileTime(&start, &f)) return L"";
+    ULARGE_INTEGER u{{f.dwLowDateTime, f.dwHighDateTime}};
+    u.QuadPart += static_cast<ULONGLONG>(std::max(0.0, seconds) * 1e7);
+    f = {u.LowPart, u.HighPart};
+    SYSTEMTIME at;
+    if (!FileTimeToSystemTime(&f, &at)) return L"";
+    wchar_t date[128] = {}, time[128] = {};
+    GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &at, nullptr, date, 128, nullptr);
+    GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &at, nullptr, time, 128);
+    return std::wstring(date) + L" " + time;
+}
+
+}  // namespace
+
+TValueTips::TValueTips(TFenVarnodelt& panel, TComponentControls& components, const THistory& history,
+                       const SYSTEMTIME& startedAt)
+    : panel_(panel), components_(components), history_(history), startedAt_(startedAt), hint_(panel) {
     hint_.TextFor = [this](TControl& c) { return TipText(c); };
+}
+
+std::wstring TValueTips::ExtremesText(const TExtremes& e, const TControlKind& kind, const TTypeCompoDonVisual& d,
+                                      std::wstring_view separator) {
+    // A digit's history holds the digit it showed, the others the value itself.
+    const bool digit = &kind == ControlKind(KindSegments);
+    auto text = [&](double v) { return digit ? FloatToStr(v) : kind.TipValue(d, v); };
+    std::wstring s;
+    if (!std::isnan(e.Min)) {
+        s += FillIn(LangStr(kTextTip), {LangStr(kTextMin), text(e.Min)});
+        s += separator;
+        s += FillIn(LangStr(kTextTip), {LangStr(kTextMax), text(e.Max)});
+        s += separator;
+    }
+    s += FillIn(LangStr(kTextWatchedSince), {TimeText(startedAt_, e.Since)});
+    return s;
+}
+
+std::wstring TValueTips::ExtremesOf(TControl& control, std::wstring_view separator) {
+    const intptr_t t = components_.ComponentOf(control);
+    if (t < 0) return L"";
+    const TControlKind* kind = components_.KindOf(*components_.Slots()[t].Control);
+    const TExtremes* e = history_.Extremes(static_cast<uint32_t>(t));
+    if (kind == nullptr || e == nullptr) return L"";
+    return ExtremesText(*e, *kind, Visu()[t], separator);
 }
 
 std::wstring TValueTips::TipText(TControl& control) {
@@ -33,7 +82,9 @@ std::wstring TValueTips::TipText(TControl& control) {
         if (!lock.Held()) return L"";
         value = RefAc[t].TypeRecCtrl;
     }
-    return FillIn(LangStr(kTextTip), {ComponentName(RefAc[t]), kind->TipValue(d, value)});
+    std::wstring tip = FillIn(LangStr(kTextTip), {ComponentName(RefAc[t]), kind->TipValue(d, value)});
+    if (const TExtremes* e = history_.Extremes(static_cast<uint32_t>(t))) tip += L"\n" + ExtremesText(*e, *kind, d, L"\n");
+    return tip;
 }
 
 }  // namespace varnodelt

@@ -1,9 +1,14 @@
-// The hover tip of the panel's controls: the component's name and the value of its control. On
-// the panel's thread.
+// The hover tip of the panel's controls: the component's name and the value of its control, and
+// for a control the run has watched its smallest and largest value and since when. On the panel's
+// thread.
 #pragma once
 
-#include <string>
+#include <windows.h>
 
+#include <string>
+#include <string_view>
+
+#include "boundary/host_records.h"
 #include "platform/tooltip.h"
 
 namespace platform {
@@ -14,16 +19,25 @@ namespace varnodelt {
 
 class TFenVarnodelt;
 class TComponentControls;
+class THistory;
+struct TExtremes;
+struct TControlKind;
 
 class TValueTips {
 public:
-    // The tip window belongs to the panel's window; lives as long as the panel.
-    TValueTips(TFenVarnodelt& panel, TComponentControls& components);
+    // The tip window belongs to the panel's window; lives as long as the panel, as does `history`.
+    // `startedAt`, the local time the run started, is read at each tip.
+    TValueTips(TFenVarnodelt& panel, TComponentControls& components, const THistory& history,
+               const SYSTEMTIME& startedAt);
     TValueTips(const TValueTips&) = delete;
     TValueTips& operator=(const TValueTips&) = delete;
 
-    // The tip's text for a control: component name and value; empty for a control of none.
+    // The tip's text for a control: component name and value, then the extremes; empty for a
+    // control of none.
     std::wstring TipText(platform::TControl& control);
+    // The control's minimum, maximum and since when it is watched, between `separator`s; empty
+    // for a control the run has not read.
+    std::wstring ExtremesOf(platform::TControl& control, std::wstring_view separator);
     const platform::TToolTip& Tip() { return hint_.Tip(); }
     // The pointer rests on a control (null: on none) whose tip may show after the pause.
     void PointerOver(platform::TControl* control) { hint_.PointerOver(control); }
@@ -35,8 +49,14 @@ public:
     }
 
 private:
+    // The lines of the minimum, the maximum and since when the control is watched.
+    std::wstring ExtremesText(const TExtremes& e, const TControlKind& kind, const TTypeCompoDonVisual& d,
+                              std::wstring_view separator);
+
     TFenVarnodelt& panel_;
     TComponentControls& components_;
+    const THistory& history_;
+    const SYSTEMTIME& startedAt_;
     platform::TControlHint hint_;
 };
 

@@ -2,11 +2,15 @@
 
 #include "boundary/module_state.h"
 #include "run/panel_aids.h"
+#include "run/panel_recording.h"
 #include "run/visual_rec.h"
 
 namespace varnodelt {
 
-TLivePanel::TLivePanel() { aids_ = std::make_unique<TPanelAids>(*this, components_); }
+TLivePanel::TLivePanel() {
+    recording_ = std::make_unique<TPanelRecording>(*this);
+    aids_ = std::make_unique<TPanelAids>(*this, components_, history_, startedAt_, [this] { recording_->Toggle(); });
+}
 
 TLivePanel::~TLivePanel() {
     // No message reaches this object from here on, its window's last ones included.
@@ -20,6 +24,14 @@ TLivePanel::~TLivePanel() {
         if (!gone_) SendOwedEndLines();
     } catch (...) {
     }
+}
+
+double TLivePanel::RunSeconds() const {
+    if (startCount_.QuadPart == 0) return 0;
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart - startCount_.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 bool TLivePanel::Busy() const { return AM->Down() || endsOwed_ > 0; }

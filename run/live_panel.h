@@ -8,12 +8,14 @@
 
 #include "panel/fen_varnodelt.h"
 #include "run/component_controls.h"
+#include "run/history.h"
 #include "platform/controls/dial.h"
 #include "platform/entry.h"
 
 namespace varnodelt {
 
 class TPanelAids;
+class TPanelRecording;
 
 class TLivePanel final : public TFenVarnodelt {
 public:
@@ -40,6 +42,14 @@ public:
     TComponentControls& Components() { return components_; }
     // Typed dial values, value tips, finding by name, copying (run/panel_aids.h).
     TPanelAids& Aids() { return *aids_; }
+    // What the passes of the run read of each control they refreshed.
+    const THistory& History() const { return history_; }
+    // The recording of the run to a file (run/panel_recording.h).
+    TPanelRecording& Recording() { return *recording_; }
+    // Seconds since the run started (0 before the first).
+    double RunSeconds() const;
+    // When the current run started, as the system's local time.
+    const SYSTEMTIME& RunStartedAt() const { return startedAt_; }
 
 private:
     // Brings the run to what the button shows, one start or stop at a time.
@@ -65,6 +75,10 @@ private:
     DWORD thread_ = GetCurrentThreadId();  // the panel's, where its handlers run
     platform::UniqueHandle stopping_;  // the previous run's thread, until it has ended
     TComponentControls components_{*this};
+    THistory history_;
+    LARGE_INTEGER startCount_{};  // the performance counter at the run's start
+    SYSTEMTIME startedAt_{};
+    std::unique_ptr<TPanelRecording> recording_;
     std::unique_ptr<TPanelAids> aids_;
 };
 

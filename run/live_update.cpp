@@ -4,6 +4,7 @@
 #include "boundary/module_state.h"
 #include "platform/application.h"
 #include "run/math_lock.h"
+#include "run/panel_recording.h"
 
 namespace varnodelt {
 
@@ -19,15 +20,19 @@ void TLivePanel::RefreshControl(TControl& c) {
         const TControlKind* kind = components_.KindOf(c);
         if (kind == nullptr || kind->ShowReceived == nullptr) return;
         const intptr_t t = c.Tag();
-        double received;
+        double received, sample;
         {
-            // The read alone under the lock: what it changes on the panel (drawing, accessibility
+            // The reads alone under the lock: what they change on the panel (drawing, accessibility
             // events) is done without the simulation waiting.
             MathLockGuard lock;
             if (!lock.Held()) return;
             received = RefAc[t].TypeRecCtrl;
+            sample = kind->HistorySample(t);
         }
+        if (running_) history_.Record(static_cast<uint32_t>(t), sample);
         kind->ShowReceived(c, t, received);
+        if (kind->ShowPeak != nullptr)
+            if (const TExtremes* e = history_.Extremes(static_cast<uint32_t>(t))) kind->ShowPeak(c, e->Max);
     } catch (const ERangeError&) {
         // The refresh runs fifty times a second: nothing is shown for this control.
     }
@@ -53,6 +58,8 @@ void TLivePanel::WMAffMesTd(TMessage& Message) {
     std::vector<TControl*> inView;
     ControlsInView(inView);
     const int stops = stops_;
+    const double seconds = RunSeconds();
+    history_.BeginPass(seconds);
     for (TControl* c : inView) {
         if (!ShowsReceived(*c)) continue;
         c->MarkStale();
@@ -61,6 +68,8 @@ void TLivePanel::WMAffMesTd(TMessage& Message) {
         Application.ProcessMessages();
         if (stops_ != stops) return;
     }
+    // The recording reads every component in messages of its own, between passes.
+    recording_->PassEnded(seconds);
 }
 
 void TLivePanel::WMAffMesTdLed(TMessage&) { LedFoncTrl->SetStatus(!LedFoncTrl->Status()); }

@@ -34,6 +34,8 @@ void TLivePanel::OnChangeRota(TObject* Sender) {
             RefAc[t].TypeEnvCtrl = v;
             sent = RefAc[t].TypeEnvCtrl;
         }
+        // What an input did in a run is what it sent.
+        if (running_) history_.Record(static_cast<uint32_t>(t), sent);
 
         for (int p = 0; p < PanelControlCount; ++p) {
             // The dial's value label, which its accessible value is read from.
@@ -74,7 +76,9 @@ bool TLivePanel::SetDialText(TJvDialButton& dial, const std::wstring& text) {
 void TLivePanel::OnClickInt(TObject* Sender) {
     auto* box = static_cast<TCheckBox*>(Sender);
     try {
-        RefAc[box->Tag()].TypeEnvCtrl = box->Checked() ? 1.0 : 0.0;
+        const double sent = box->Checked() ? 1.0 : 0.0;
+        RefAc[box->Tag()].TypeEnvCtrl = sent;
+        if (running_) history_.Record(static_cast<uint32_t>(box->Tag()), sent);
     } catch (const ERangeError&) {
     }
 }

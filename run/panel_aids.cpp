@@ -7,18 +7,21 @@ namespace varnodelt {
 
 using namespace platform;
 
-TPanelAids::TPanelAids(TFenVarnodelt& panel, TComponentControls& components)
+TPanelAids::TPanelAids(TFenVarnodelt& panel, TComponentControls& components, const THistory& history,
+                       const SYSTEMTIME& startedAt, std::function<void()> toggleRecording)
     : panel_(panel),
       components_(components),
       entry_(panel, components),
-      tips_(panel, components),
+      tips_(panel, components, history, startedAt),
       search_(panel, components),
-      copy_(panel, components) {
+      copy_(panel, components),
+      toggleRecording_(std::move(toggleRecording)) {
     panel.OnControlPress = [this](TControl& c, bool doubleClick) { Pressed(c, doubleClick); };
     panel.OnMouseOver = [this](TControl* c) {
         tips_.PointerOver(c != nullptr && !entry_.Field().IsOpen() && components_.ComponentOf(*c) >= 0 ? c : nullptr);
     };
     panel.OnKeyDown = [this](UINT vk) { return KeyDown(vk); };
+    panel.OnAccessDescription = [this](TControl& c) { return tips_.ExtremesOf(c, L", "); };
     panel.OnKeyPress = [this](wchar_t ch) {
         if (!TNameSearch::InName(ch)) return;
         tips_.Cancel();
@@ -32,6 +35,7 @@ TPanelAids::~TPanelAids() {
     panel_.OnControlPress = nullptr;
     panel_.OnMouseOver = nullptr;
     panel_.OnKeyDown = nullptr;
+    panel_.OnAccessDescription = nullptr;
     panel_.OnKeyPress = nullptr;
 }
 
@@ -57,6 +61,10 @@ bool TPanelAids::KeyDown(UINT vk) {
         case 'C':
             if (GetKeyState(VK_CONTROL) >= 0) return false;
             copy_.CopyTable();
+            return true;
+        case 'R':
+            if (GetKeyState(VK_CONTROL) >= 0 || !toggleRecording_) return false;
+            toggleRecording_();
             return true;
         default: return false;
     }

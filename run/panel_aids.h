@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "run/control_tips.h"
 #include "run/name_search.h"
 #include "run/table_copy.h"
@@ -19,11 +21,14 @@ namespace varnodelt {
 
 class TFenVarnodelt;
 class TComponentControls;
+class THistory;
 
 class TPanelAids {
 public:
-    // Attaches itself to the panel's input (press, pointer, keys); lives as long as the panel.
-    TPanelAids(TFenVarnodelt& panel, TComponentControls& components);
+    // Attaches itself to the panel's input (press, pointer, keys); lives as long as the panel, as
+    // do `history` (what the tips tell of each control's past) and `toggleRecording` (Ctrl+R).
+    TPanelAids(TFenVarnodelt& panel, TComponentControls& components, const THistory& history,
+               const SYSTEMTIME& startedAt, std::function<void()> toggleRecording);
     // Detaches from the panel's input.
     ~TPanelAids();
     TPanelAids(const TPanelAids&) = delete;
@@ -37,7 +42,7 @@ public:
 private:
     // A press on a control: on a dial's value label, or a double click on a dial, opens its field.
     void Pressed(platform::TControl& control, bool doubleClick);
-    // Enter on a focused dial opens its field, F3 searches again, Ctrl+C copies.
+    // Enter on a focused dial opens its field, F3 searches again, Ctrl+C copies, Ctrl+R records.
     bool KeyDown(UINT vk);
 
     TFenVarnodelt& panel_;
@@ -46,6 +51,7 @@ private:
     TValueTips tips_;
     TNameSearch search_;
     TTableCopy copy_;
+    std::function<void()> toggleRecording_;
 };
 
 }  // namespace varnodelt

@@ -1,4 +1,6 @@
 // The On/Off button and the panel's form-level handlers: start, stop, close, help, end of run.
+#include <limits>
+
 #include "boundary/host_messages.h"
 #include "boundary/module_state.h"
 #include "boundary/texts.h"
@@ -8,6 +10,7 @@
 #include "platform/application.h"
 #include "platform/entry.h"
 #include "platform/foreign_call.h"
+#include "run/panel_recording.h"
 #include "run/visual_rec.h"
 
 namespace varnodelt {
@@ -94,12 +97,20 @@ void TLivePanel::Start() {
     RunState = 1;
     RefPa[ParamIndex] = 1.0;
     LedFoncTrl->SetStatus(true);
+    QueryPerformanceCounter(&startCount_);
+    GetLocalTime(&startedAt_);
+    history_.Start();
+    // The peaks of the last run go: each run holds its own.
+    for (int p = 0; p < PanelControlCount; ++p)
+        if (const TControlKind* kind = components_.KindOf(*Controls(p)); kind && kind->ShowPeak)
+            kind->ShowPeak(*Controls(p), std::numeric_limits<double>::quiet_NaN());
     MarkAllStale();
     if (Handle() != nullptr) RefreshThread.store(TVisualRec::Create(Handle(), run_, PanelControlCount));
 }
 
 void TLivePanel::Stop() {
     running_ = false;
+    recording_->Stop();
     if (TVisualRec* thread = RefreshThread.exchange(nullptr)) {
         stopping_ = DuplicateOf(thread->Handle());
         thread->Terminate();  // awaited by the next start, not here

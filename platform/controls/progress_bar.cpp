@@ -62,6 +62,21 @@ void TJvProgressBar::SetState(TProgressBarState v) {
     AccessChanged(acState);
 }
 
+void TJvProgressBar::SetPeak(int v) {
+    if (v < min_) v = min_;
+    if (v > max_) v = max_;
+    if (hasPeak_ && v == peak_) return;
+    hasPeak_ = true;
+    peak_ = v;
+    Invalidate();
+}
+
+void TJvProgressBar::ClearPeak() {
+    if (!hasPeak_) return;
+    hasPeak_ = false;
+    Invalidate();
+}
+
 namespace {
 
 // Thin diagonal lines over r, every `step` pixels: the error's mark.
@@ -71,6 +86,11 @@ void Hatch(HDC dc, const RECT& r, int step, COLORREF color) {
     const int h = r.bottom - r.top;
     for (int x = r.left - h; x < r.right; x += step) Line(dc, x, r.bottom, x + h, r.top, color);
     RestoreDC(dc, saved);
+}
+
+// The bar's colour at 60 % of each channel: dark enough to show over the bar and beside it.
+COLORREF Darker(COLORREF c) {
+    return RGB(GetRValue(c) * 3 / 5, GetGValue(c) * 3 / 5, GetBValue(c) * 3 / 5);
 }
 
 }  // namespace
@@ -92,8 +112,24 @@ void TJvProgressBar::Paint(HDC dc) {
         else
             r.top = r.bottom - filled;
         if (filled > 0) FillRectColor(dc, r, PartColor(TPart::Lit, ColorToRGB(bar)));
+        // At the bar's own end the end shows it: the mark is drawn only above the value.
+        if (hasPeak_ && peak_ > position_) PaintPeak(dc, inner, length, horizontal);
     }
     if (state_ == pbsError) Hatch(dc, inner, std::max(ScaleValue(6), 4), PartColor(TPart::Text, RGB(0, 0, 0)));
+}
+
+void TJvProgressBar::PaintPeak(HDC dc, const RECT& inner, long long length, bool horizontal) const {
+    const int at = static_cast<int>(length * (static_cast<long long>(peak_) - min_) /
+                                    (static_cast<long long>(max_) - min_));
+    RECT mark = inner;
+    if (horizontal) {
+        mark.left = std::max<long>(inner.left, inner.left + at - 2);
+        mark.right = mark.left + 2;
+    } else {
+        mark.bottom = std::min<long>(inner.bottom, inner.bottom - at + 2);
+        mark.top = mark.bottom - 2;
+    }
+    FillRectColor(dc, mark, PartColor(TPart::Text, Darker(ColorToRGB(barColor_))));
 }
 
 TAccessInfo TJvProgressBar::AccessInfo() const {

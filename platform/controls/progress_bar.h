@@ -31,9 +31,17 @@ public:
     void SetBackgroundColor(TColor v);
     TProgressBarState State() const { return state_; }
     void SetState(TProgressBarState v);
+    // The peak-hold mark: a thin line at `v` (kept within Min to Max) in the bar's colour, darker,
+    // drawn while the value is below it.
+    bool HasPeak() const { return hasPeak_; }
+    int Peak() const { return peak_; }
+    void SetPeak(int v);
+    void ClearPeak();
 
     bool OrderedAfterWindowless() const override { return true; }
     void Paint(HDC dc) override;
+    // The peak-hold mark: two pixels wide, ending at the peak's position along `inner`.
+    void PaintPeak(HDC dc, const RECT& inner, long long length, bool horizontal) const;
     TAccessInfo AccessInfo() const override;
 
 private:
@@ -43,6 +51,8 @@ private:
     TColor backgroundColor_ = clBtnFace;
     TProgressBarOrientation orientation_ = pbHorizontal;
     TProgressBarState state_ = pbsNormal;
+    bool hasPeak_ = false;
+    int peak_ = 0;
 };
 
 }  // namespace platform

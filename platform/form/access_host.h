@@ -32,6 +32,8 @@ public:
     virtual void FocusChild(TControl& child) = 0;
     // What a stale child shows, brought up to date before a client reads it.
     virtual void BringChildUpToDate(TControl& child) = 0;
+    // What the form's owner adds to a child's own description (empty: nothing).
+    virtual std::wstring AccessDescriptionOf(TControl& child) = 0;
     // A handler of one message number of the form's window; an empty one removes it.
     virtual void SetAccessHandler(UINT msg, std::function<void()> handler) = 0;
 

@@ -103,6 +103,8 @@ TAccessInfo TAccessibleControls::InfoOf(TControl& control) {
     if (TControl* name = control.AccessNameFrom()) form_.BringChildUpToDate(*name);
     if (TControl* value = control.AccessValueFrom()) form_.BringChildUpToDate(*value);
     TAccessInfo info = control.AccessInfo();
+    if (const std::wstring more = form_.AccessDescriptionOf(control); !more.empty())
+        info.Description = info.Description.empty() ? more : info.Description + L"; " + more;
     if (!control.Enabled()) info.State |= STATE_SYSTEM_UNAVAILABLE;
     if (control.CanFocus() && control.Enabled()) info.State |= STATE_SYSTEM_FOCUSABLE;
     if (control.Focused()) info.State |= STATE_SYSTEM_FOCUSED;

@@ -162,6 +162,8 @@ public:
         if (OnBringUpToDate) OnBringUpToDate(control);
     }
     std::function<void(TControl& control)> OnBringUpToDate;
+    // What accessibility clients read in a control's description beyond its own (empty: nothing).
+    std::function<std::wstring(TControl& control)> OnAccessDescription;
     // A text an accessibility client gives any dial of the form (empty: a number, the position).
     TDialValueHook OnDialValue;
 
@@ -215,6 +217,9 @@ private:
     std::wstring AccessShortcut(const TControl& child) const final;
     void FocusChild(TControl& child) final { SetFocusedControl(&child); }
     void BringChildUpToDate(TControl& child) final { BringUpToDate(child); }
+    std::wstring AccessDescriptionOf(TControl& child) final {
+        return OnAccessDescription ? OnAccessDescription(child) : std::wstring();
+    }
     void SetAccessHandler(UINT msg, std::function<void()> handler) final;
     // Platform/form/dpi.cpp: the design scaled to the window's pixels per inch.
     void CreateFontForDpi();

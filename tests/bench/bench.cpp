@@ -25,6 +25,7 @@
 #include "platform/controls/seven_segment.h"
 #include "platform/form/form.h"
 #include "hostkit/picture.h"
+#include "tests/support/dialogs.h"
 #include "tests/support/host.h"
 #include "tests/support/plugin.h"
 #include "tests/support/siblings.h"
@@ -286,7 +287,13 @@ struct ProductFigures {
     double fullRepaintUs = 0, oneControlUs = 0, bitBltUs = 0;
     int inView = 0;
     std::vector<bench::HoldFigure> holds;  // at kHoldComponents only
+    // The same run recorded to a file (at kRecordSizes only): its passes and what it wrote.
+    bool recorded = false;
+    double recordPassUs = 0, recordPassMaxUs = 0, recordBytesPerRow = 0;
+    long long recordRows = 0, recordPasses = 0;
 };
+
+constexpr int kRecordSizes[] = {1000, 65535};
 
 constexpr int kHoldComponents = 65535;
 
@@ -328,6 +335,47 @@ double TimeBitBlt(HWND panel, int n) {
     InvalidateRect(panel, nullptr, FALSE);
     UpdateWindow(panel);
     return us;
+}
+
+// Ctrl+R on the panel; the Save As dialog, when it opens, answered with `path`.
+void CtrlR(HWND panel, const std::wstring& path) {
+    std::thread user;
+    if (!path.empty()) user = testhost::AnswerSaveAs(GetCurrentThreadId(), path, nullptr);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(panel, WM_KEYDOWN, 'R', 1);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    if (user.joinable()) user.join();
+}
+
+// During a run: the passes of 1.5 s while the panel records every component, and the file's rows.
+void MeasureRecordedPasses(HWND panel, int components, ProductFigures& r) {
+    wchar_t full[MAX_PATH] = {};
+    GetFullPathNameW((L"record-panel-" + std::to_wstring(components) + L".csv").c_str(), MAX_PATH, full, nullptr);
+    DeleteFileW(full);
+    CtrlR(panel, full);
+    PumpFor(300);
+    g_watch.passes.clear();
+    Idle(1500);
+    r.recordPasses = static_cast<long long>(g_watch.passes.size());
+    r.recordPassUs = Median(g_watch.passes);
+    r.recordPassMaxUs = Max(g_watch.passes);
+    CtrlR(panel, L"");  // stops it: the file is whole and closed
+    HANDLE f = CreateFileW(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    std::string text(static_cast<size_t>(GetFileSize(f, nullptr)), '\0');
+    DWORD got = 0;
+    ReadFile(f, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
+    CloseHandle(f);
+    // Names hold no line break here: the header is the first line.
+    const size_t header = text.find("\r\n") + 2;
+    r.recordRows = std::count(text.begin() + static_cast<std::ptrdiff_t>(header), text.end(), '\n');
+    r.recordBytesPerRow = r.recordRows ? static_cast<double>(text.size() - header) / r.recordRows : 0;
+    r.recorded = true;
+    DeleteFileW(full);
 }
 
 ProductFigures MeasureProduct(int components, bool full) {
@@ -422,6 +470,8 @@ ProductFigures MeasureProduct(int components, bool full) {
     simulation.join();
     r.changeUs = Median(g_watch.latencies);
     r.changeMaxUs = Max(g_watch.latencies);
+    if (std::find(std::begin(kRecordSizes), std::end(kRecordSizes), components) != std::end(kRecordSizes))
+        MeasureRecordedPasses(panel, components, r);
 
     ClickAt(panel, 124, 20);
     PumpUntil([&] { return host.Lines().size() >= 3; }, 60000);
@@ -621,6 +671,16 @@ int main(int argc, char** argv) {
                 p12.cpuRunningMs / floorCpuRunning);
     std::printf("Full repaint %.0f us, one changed control %.0f us, one BitBlt of the page %.0f us: full = %.2f x BitBlt\n",
                 p12.fullRepaintUs, p12.oneControlUs, p12.bitBltUs, p12.fullRepaintUs / p12.bitBltUs);
+    std::printf("\nThe same run recorded through the panel (Ctrl+R, the Save As dialog answered; every component "
+                "read in batches posted between passes), 1.5 s:\n\n");
+    std::printf("| components | pass without / with recording (median) | ratio (limit 1.1) | longest pass recording | "
+                "passes | rows written | bytes per row |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const auto& [n, p] : product)
+        if (p.recorded)
+            std::printf("| %d | %.2f / %.2f ms | %.2f | %.2f ms | %lld | %lld | %.1f |\n", n, p.passUs / 1000,
+                        p.recordPassUs / 1000, p.recordPassUs / p.passUs, p.recordPassMaxUs / 1000, p.recordPasses,
+                        p.recordRows, p.recordBytesPerRow);
     for (const auto& [n, p] : product)
         if (!p.holds.empty()) bench::PrintHolds(n, p.holds);
     Plot(product, floor.passUs, plotFile);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "hostkit/pump.h"
+#include "tests/support/dialogs.h"
 
 namespace bench {
 
@@ -74,6 +75,26 @@ HoldFigure HoldBench::Sample(const std::string& action, void (HoldBench::*act)()
     return f;
 }
 
+void HoldBench::RecordedPasses() {
+    wchar_t full[MAX_PATH] = {};
+    GetFullPathNameW(L"record-holds.csv", MAX_PATH, full, nullptr);
+    DeleteFileW(full);
+    Press(panel_, onOff_);
+    std::thread user = testhost::AnswerSaveAs(GetCurrentThreadId(), full, nullptr);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    Key(panel_, 'R');
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    user.join();
+    hostkit::PumpFor(kRefreshMs);
+    Press(panel_, onOff_);  // the end of the run ends the recording
+    hostkit::PumpFor(100);
+    DeleteFileW(full);
+}
+
 void HoldBench::Nothing() { hostkit::PumpFor(kRefreshMs); }
 
 void HoldBench::RefreshPasses() {
@@ -127,11 +148,7 @@ std::vector<HoldFigure> HoldBench::MeasureAll() {
     figures.push_back(Sample("Ctrl+C, the table copied 3 times", &HoldBench::CopyTable));
     figures.push_back(Sample("accessibility walk: value and state of every child", &HoldBench::AccessibilityWalk));
     figures.push_back(Sample("a dial turned 200 steps by keys", &HoldBench::DialTurns));
-    // The panel does not record yet: its row is measured once it does.
-    HoldFigure recording;
-    recording.action = "recording";
-    recording.measured = false;
-    figures.push_back(recording);
+    figures.push_back(Sample("recording, 1 s of a run (every component read in batches)", &HoldBench::RecordedPasses));
     CoUninitialize();
     return figures;
 }

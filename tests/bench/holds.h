@@ -36,6 +36,7 @@ private:
     void CopyTable();
     void AccessibilityWalk();
     void DialTurns();
+    void RecordedPasses();
     HWND panel_;
     HANDLE mutex_;
     POINT onOff_;

@@ -11,7 +11,7 @@ if [ "$exports" != "$expected" ]; then
   echo "exports differ:"; diff <(echo "$expected") <(echo "$exports") || true; exit 1
 fi
 
-system='^(kernel32|user32|gdi32|msvcrt|ole32|oleaut32|oleacc|advapi32|windowscodecs|shell32|comctl32|uxtheme|msimg32)\.dll$'
+system='^(kernel32|user32|gdi32|msvcrt|ole32|oleaut32|oleacc|advapi32|windowscodecs|shell32|comctl32|comdlg32|uxtheme|msimg32)\.dll$'
 imports=$(awk '/DLL Name:/{print tolower($3)}' <<<"$dump" | sort -u)
 bad=$(grep -v -E "$system" <<<"$imports" || true)
 if [ -n "$bad" ]; then echo "imports outside the system libraries: $bad"; exit 1; fi

@@ -1,10 +1,12 @@
 // What each kind of control gets from its component's description.
+#include <bit>
 #include <cmath>
 
 #include "boundary/text_numbers.h"
 #include "tests/panel/panel_fixture.h"
 
 #include "panel/control_kinds.h"
+#include "panel/segment_codes.h"
 #include "run/live_panel.h"
 
 #include "platform/controls/check_box.h"
@@ -53,6 +55,14 @@ TEST_F(Kinds, EachComponentsControlReachesItsKindsRow) {
         EXPECT_EQ(components.ComponentOf(*c.control), static_cast<intptr_t>(k));
         comps[k].TypeEnvCtrl = 10.0 + k;
         comps[k].TypeRecCtrl = 20.0 + k;
+        if (c.control == cases[3].control) {
+            // A digit's history is the digit it shows (its point left out), not its segment code;
+            // a code that shows no digit is no number.
+            EXPECT_TRUE(std::isnan(kind->HistorySample(3))) << k;
+            comps[k].TypeRecCtrl = std::bit_cast<double>(varnodelt::SegDigits[7].Code | 8);
+            EXPECT_EQ(kind->HistorySample(3), 7.0);
+            continue;
+        }
         EXPECT_EQ(kind->HistorySample(static_cast<intptr_t>(k)), (c.input ? 10.0 : 20.0) + k) << k;
     }
     // The dial's value label belongs to the dial's component without being its control.

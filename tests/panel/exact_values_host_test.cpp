@@ -500,13 +500,23 @@ TEST_F(SampleCircuit, EachKindsTipGivesTheNameAndTheValue) {
     EXPECT_FALSE(IsWindowVisible(FindTip(panel, false)));
 }
 
-TEST_F(SampleCircuit, AShownTipFollowsTheValueDuringARun) {
+// The first line of a tip: the name and value, before the extremes of a run.
+std::wstring FirstLine(const std::wstring& tip) { return tip.substr(0, tip.find(L'\n')); }
+
+TEST_F(SampleCircuit, AShownTipFollowsTheValueDuringARunWithItsExtremesSinceTheStart) {
     ToggleRun();
-    EXPECT_EQ(TipOver(lamp), Localised(L"LED1: 0.25"));
+    EXPECT_EQ(FirstLine(TipOver(lamp)), Localised(L"LED1: 0.25"));
     Received(lamp, 0.75);
     HWND tip = FindTip(panel, false);
-    EXPECT_TRUE(PumpUntil([&] { return WindowText(tip) == Localised(L"LED1: 0.75"); }, 3000)) << WindowText(tip).size();
+    EXPECT_TRUE(PumpUntil([&] { return FirstLine(WindowText(tip)) == Localised(L"LED1: 0.75"); }, 3000))
+        << WindowText(tip).size();
     EXPECT_TRUE(IsWindowVisible(tip));
+    Received(lamp, 0.5);
+    const std::wstring extremes = Localised(L"LED1: 0.5\nmin: 0.25\nmax: 0.75\nwatched since ");
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(tip).substr(0, extremes.size()) == extremes; }, 3000))
+        << WindowText(tip);
+    // Never read by a pass (a bar out of view is, a dial's value is sent): no extremes invented.
+    EXPECT_EQ(TipOver(supply), L"U2: 3 V");
     ToggleRun();
     ASSERT_TRUE(PumpUntil([&] { return host.Lines().size() >= 3; }));
 }

@@ -9,9 +9,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <optional>
 #include <thread>
 
+#include "hostkit/csv_reader.h"
+#include "tests/support/dialogs.h"
 #include "tests/support/host.h"
 #include "tests/support/plugin.h"
 #include "tests/support/plugin_fixture.h"
@@ -168,6 +171,54 @@ TEST_F(HostLife, FreeingTheLibraryWithAnythingOfItStillGoingNeverBringsTheHostDo
         PumpFor(50);
         host.Messages.clear();
     }
+}
+
+// The file as it is on the disk now, read with sharing as the writer allows.
+hostkit::TCsvText FileNow(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return hostkit::ReadCsv(bytes);
+}
+
+TEST_F(HostLife, FreeingTheLibraryDuringARecordingLeavesAWholeClosedFile) {
+    wchar_t dir[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, dir);
+    const std::wstring path = std::wstring(dir) + L"varnodelt-unload.csv";
+    DeleteFileW(path.c_str());
+    HWND panel = Open();
+    ASSERT_NE(panel, nullptr);
+    Press(panel);
+    std::thread user = AnswerSaveAs(GetCurrentThreadId(), path, nullptr);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(panel, WM_KEYDOWN, 'R', 1);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    user.join();
+    PumpFor(300);
+    Unload();
+    // Within a second every row cut is whole on the disk, while the recording goes on.
+    PumpFor(1100);
+    const hostkit::TCsvText during = FileNow(path);
+    EXPECT_EQ(during.Error, "") << during.ErrorAt;
+    EXPECT_TRUE(during.EndsWithLineBreak);
+    EXPECT_GE(during.Rows.size(), 10u);
+    // The host destroys the panel as it exits: the run and the recording end, the file is closed
+    // and the library unmapped.
+    DestroyWindow(panel);
+    EXPECT_TRUE(PumpUntil([] { return !LibraryMapped(); })) << "the library stays mapped";
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << "the file is still held open";
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    const hostkit::TCsvText after = FileNow(path);
+    EXPECT_EQ(after.Error, "") << after.ErrorAt;
+    EXPECT_TRUE(after.EndsWithLineBreak);
+    EXPECT_GE(after.Rows.size(), during.Rows.size());
+    ASSERT_FALSE(after.Rows.empty());
+    EXPECT_EQ(after.Rows[0], (std::vector<std::string>{"time_s", "Lamp1", "Switch2", "Gauge3"}));
+    for (const auto& row : after.Rows) EXPECT_EQ(row.size(), 4u);
 }
 
 TEST_F(HostLife, AnAccessibilityClientKeepsTheLibraryMappedUntilItLetsGo) {

@@ -1,4 +1,7 @@
 // A run from the panel: the On/Off button, the refresh thread, the live display, closing, help.
+#include <windows.h>
+#include <oleacc.h>
+
 #include <bit>
 #include <cfenv>
 #include <chrono>
@@ -9,11 +12,13 @@
 #include "boundary/exports.h"
 #include "boundary/host_messages.h"
 #include "hostkit/picture.h"
+#include "platform/controls/dial.h"
 #include "platform/controls/led.h"
 #include "platform/controls/progress_bar.h"
 #include "platform/controls/seven_segment.h"
 #include "platform/sysutils.h"
 #include "panel/segment_codes.h"
+#include "run/live_panel.h"
 #include "tests/panel/panel_fixture.h"
 
 using namespace testhost;
@@ -265,6 +270,80 @@ TEST_F(RunTest, ABarFollowsItsReceivedValueAndShowsErrorAtOrBelowItsThreshold) {
         EXPECT_EQ(bar->State(), cases[k].state) << k;
         EXPECT_EQ(bar->Position(), cases[k].position) << k;
     }
+}
+
+TEST_F(RunTest, APassesReadsGiveExtremesSinceTheStartAndABarsPeakWhichTheNextStartClears) {
+    auto* panel = static_cast<varnodelt::TLivePanel*>(OpenSample());
+    auto* bar = ControlOf<TJvProgressBar>(*panel, 2);
+    Click(*panel);
+    const struct {
+        double led, bar;
+        uint64_t code;
+    } passes[] = {{0.5, 30, 0x06}, {2, 70, 0xC7}, {-1, 40, 0x73}};  // 1, 9, then a code of no digit
+    for (const auto& p : passes) {
+        comps[0].TypeRecCtrl = p.led;
+        comps[1].TypeRecCtrl = std::bit_cast<double>(p.code);
+        comps[2].TypeRecCtrl = p.bar;
+        Refresh(*panel, bar);
+    }
+    EXPECT_EQ(bar->Position(), 40);
+    ASSERT_TRUE(bar->HasPeak());
+    EXPECT_EQ(bar->Peak(), 70);
+    const struct {
+        int k;
+        double min, max;
+    } extremes[] = {{0, -1, 2}, {1, 1, 9}, {2, 30, 70}};
+    for (const auto& e : extremes) {
+        const varnodelt::TExtremes* got = panel->History().Extremes(e.k);
+        ASSERT_NE(got, nullptr) << e.k;
+        EXPECT_EQ(got->Min, e.min) << e.k;
+        EXPECT_EQ(got->Max, e.max) << e.k;
+        EXPECT_GE(got->Reads, 3u) << e.k;  // the run's own passes read too
+    }
+    // Accessibility clients read the same in the bar's description.
+    {
+        IAccessible* client = nullptr;
+        ASSERT_EQ(AccessibleObjectFromWindow(panel->Handle(), OBJID_CLIENT, __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&client)),
+                  S_OK);
+        long n = 0;
+        client->get_accChildCount(&n);
+        std::wstring description;
+        for (long id = 1; id <= n; ++id) {
+            VARIANT child{};
+            child.vt = VT_I4;
+            child.lVal = id;
+            VARIANT role{};
+            if (client->get_accRole(child, &role) != S_OK || role.lVal != ROLE_SYSTEM_PROGRESSBAR) continue;
+            BSTR text = nullptr;
+            if (client->get_accDescription(child, &text) == S_OK && text) description = text;
+            SysFreeString(text);
+        }
+        client->Release();
+        EXPECT_EQ(description.rfind(L"min: 30, max: 70, watched since ", 0), 0u) << description;
+    }
+    // The switch and the dial are no pass's to read: nothing is invented for them until they send.
+    EXPECT_EQ(panel->History().Extremes(3), nullptr);
+    EXPECT_EQ(panel->History().Extremes(4), nullptr);
+    auto* dial = ControlOf<TJvDialButton>(*panel, 4);
+    ASSERT_TRUE(panel->SetDialValue(*dial, 20));
+    ASSERT_TRUE(panel->SetDialValue(*dial, 10));
+    const varnodelt::TExtremes* sent = panel->History().Extremes(4);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->Min, 10);
+    EXPECT_EQ(sent->Max, 20);
+    Click(*panel);
+    ASSERT_TRUE(WaitForEnd(3));
+    // Through the stop the peak stays; the next start clears it and the extremes.
+    EXPECT_TRUE(bar->HasPeak());
+    Click(*panel);
+    EXPECT_FALSE(bar->HasPeak());
+    EXPECT_EQ(panel->History().Extremes(2), nullptr);
+    comps[2].TypeRecCtrl = 20;
+    Refresh(*panel, bar);
+    EXPECT_EQ(bar->Peak(), 20);
+    Click(*panel);
+    ASSERT_TRUE(WaitForEnd(6));
 }
 
 TEST_F(RunTest, ABarsThresholdAndPositionDoNotFollowTheCallersRoundingMode) {

@@ -1,0 +1,276 @@
+// A run recorded through the DLL as a user records it: Ctrl+R or the context menu's item, the
+// Save As dialog answered, the file read back with a strict CSV reader against what the host
+// wrote; the recording's mark; its stops; a target that cannot be written.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "hostkit/csv_reader.h"
+#include "tests/support/dialogs.h"
+#include "tests/support/host.h"
+#include "tests/support/panel_host.h"
+#include "tests/support/plugin.h"
+#include "tests/support/plugin_fixture.h"
+#include "tests/support/siblings.h"
+
+using namespace testhost;
+
+namespace {
+
+const LPARAM kOnButton = MAKELPARAM(124, 20);
+// The segment codes of the digits 0 to 9 that a component library writes.
+constexpr uint64_t kCodes[10] = {0xB7, 0x06, 0x75, 0x57, 0xC6, 0xD5, 0xF4, 0x07, 0xF7, 0xC7};
+
+std::string FileBytes(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::wstring TempPath(const wchar_t* name) {
+    wchar_t dir[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, dir);
+    std::wstring path = std::wstring(dir) + name;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+    return path;
+}
+
+// Whether nobody holds the file open any more: it opens with no sharing at all.
+bool Closed(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+class Recording : public HostedPlugin {
+protected:
+    HostArray<AComposant> comps{5};
+    HWND panel = nullptr;
+    int lamp = 0, sw = 1, dial = 2, digit = 3, bar = 4;
+    // The simulation: step n writes n to the bar, n % 2 to the LED and digit n % 10, at once.
+    std::thread simulation;
+    std::atomic<bool> simulating{false};
+    std::atomic<int> steps{0};
+
+    void SetUp() override {
+        HostedPlugin::SetUp();
+        const TTypeCompoDonVisual led = Visual(0, 0, 0xFF), box = Visual(0, 1), knob = Visual(0, 10, 0xFF, 10),
+                                  seg = Visual(0, 0, 0xFF), gauge = Visual(0, 100000, 0xA000);
+        const wchar_t* types[] = {L"LED", L"SW", L"U", L"D", L"BAR"};
+        const uint8_t kinds[] = {KindLed, KindCheckBox, KindDial, KindSegments, KindBar};
+        const TTypeCompoDonVisual* visuals[] = {&led, &box, &knob, &seg, &gauge};
+        for (uint16_t k = 0; k < 5; ++k) {
+            comps[k] = Component(100, types[k], k, k);
+            compo.Set(k, kinds[k], visuals[k]);
+        }
+        DoClick(5, comps);
+        panel = FindPanel();
+        ASSERT_NE(panel, nullptr);
+    }
+    void TearDown() override {
+        StopSimulation();
+        HostedPlugin::TearDown();
+    }
+    void StartSimulation() {
+        simulating = true;
+        simulation = std::thread([this] {
+            for (int n = 1; simulating; ++n) {
+                WaitForSingleObject(math.Mutex(), INFINITE);
+                comps[bar].TypeRecCtrl = n;
+                comps[lamp].TypeRecCtrl = n % 2;
+                comps[digit].TypeRecCtrl = std::bit_cast<double>(kCodes[n % 10]);
+                steps = n;
+                ReleaseMutex(math.Mutex());
+                Sleep(5);
+            }
+        });
+    }
+    void StopSimulation() {
+        simulating = false;
+        if (simulation.joinable()) simulation.join();
+    }
+    void CtrlKey(UINT vk) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageW(panel, WM_KEYDOWN, vk, 1);
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+    }
+    // Ctrl+R with the Save As dialog answered with `path`; what the dialog showed.
+    std::wstring RecordInto(const std::wstring& path) {
+        std::wstring shown;
+        std::thread user = AnswerSaveAs(GetCurrentThreadId(), path, &shown);
+        CtrlKey('R');
+        user.join();
+        return shown;
+    }
+    void Press() {
+        SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, kOnButton);
+        SendMessageW(panel, WM_LBUTTONUP, 0, kOnButton);
+    }
+};
+
+TEST_F(Recording, ARunRecordedFromCtrlRReadsBackAsTheValuesTheHostWrote) {
+    const std::wstring path = TempPath(L"varnodelt-run.csv");
+    comps[sw].TypeEnvCtrl = 1;
+    Press();
+    StartSimulation();
+    const std::wstring caption = WindowText(panel);
+    const std::wstring shown = RecordInto(path);
+    // The dialog offers the caption with the date and time, as a CSV file.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t year[8];
+    swprintf(year, 8, L"%04u-", now.wYear);
+    EXPECT_NE(shown.find(L"\n" + caption + L" " + year), std::wstring::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 4), L".csv") << shown;
+    // While it records, the panel's name says so.
+    EXPECT_NE(WindowText(panel).find(L"Recording"), std::wstring::npos) << WindowText(panel);
+    PumpFor(800);
+    const int written = steps;
+    Press();  // the end of the run ends the recording
+    StopSimulation();
+    EXPECT_EQ(WindowText(panel).find(L"Recording"), std::wstring::npos) << WindowText(panel);
+    ASSERT_TRUE(Closed(path));
+
+    const hostkit::TCsvText csv = hostkit::ReadCsv(FileBytes(path));
+    ASSERT_EQ(csv.Error, "") << csv.ErrorAt;
+    EXPECT_TRUE(csv.Bom);
+    EXPECT_TRUE(csv.EndsWithLineBreak);
+    ASSERT_GE(csv.Rows.size(), 11u) << "a row per pass of about 20 ms";
+    EXPECT_EQ(csv.Rows[0], (std::vector<std::string>{"time_s", "LED0", "SW1", "U2", "D3", "BAR4"}));
+    double lastTime = -1, lastBar = 0;
+    for (size_t r = 1; r < csv.Rows.size(); ++r) {
+        const auto& row = csv.Rows[r];
+        ASSERT_EQ(row.size(), 6u) << r;
+        const double time = std::stod(row[0]), bar = std::stod(row[5]);
+        EXPECT_GT(time, lastTime) << r;
+        EXPECT_LT(time, 5.0) << r;
+        // Each row one moment of the host's: the LED and the digit of the same step as the bar.
+        EXPECT_GE(bar, lastBar) << r;
+        EXPECT_LE(bar, written) << r;
+        EXPECT_EQ(bar, std::floor(bar)) << r;
+        EXPECT_EQ(std::stod(row[1]), std::fmod(bar, 2)) << r;
+        EXPECT_EQ(std::stod(row[4]), std::fmod(bar, 10)) << r << ": the digit shown, not its code";
+        EXPECT_EQ(row[2], "1") << r << ": the value the switch sent";
+        EXPECT_EQ(std::stod(row[3]), comps[dial].TypeEnvCtrl) << r << ": the value the dial sent";
+        lastTime = time;
+        lastBar = bar;
+    }
+    EXPECT_GT(lastBar, 1) << "the values followed the run";
+}
+
+TEST_F(Recording, CtrlRAgainStopsTheRecordingAndTheContextMenuStartsIt) {
+    const std::wstring path = TempPath(L"varnodelt-menu.csv");
+    Press();
+    // Shift+F10 opens the menu; its item, chosen, opens the dialog.
+    std::wstring shown;
+    std::thread user([&] {
+        // The menu is tracked on the panel's thread: its first item is chosen from the keyboard.
+        const ULONGLONG end = GetTickCount64() + 5000;
+        HWND menu = nullptr;
+        while (!menu && GetTickCount64() < end) {
+            menu = FindWindowW(L"#32768", nullptr);
+            if (!menu || !IsWindowVisible(menu)) menu = nullptr, Sleep(20);
+        }
+        if (!menu) return;
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+        std::thread(AnswerSaveAs(GetWindowThreadProcessId(panel, nullptr), path, &shown)).join();
+    });
+    SendMessageW(panel, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel), -1);
+    user.join();
+    ASSERT_NE(WindowText(panel).find(L"Recording"), std::wstring::npos) << shown;
+    PumpFor(300);
+    EXPECT_FALSE(Closed(path)) << "written while it records";
+    CtrlKey('R');
+    EXPECT_TRUE(Closed(path));
+    EXPECT_EQ(WindowText(panel).find(L"Recording"), std::wstring::npos);
+    const hostkit::TCsvText csv = hostkit::ReadCsv(FileBytes(path));
+    EXPECT_EQ(csv.Error, "");
+    EXPECT_GE(csv.Rows.size(), 2u);
+    Press();
+}
+
+// The keyboard's ways to the context menu reach it as the system makes them: Shift+F10 and the
+// menu key; its item names what it would do.
+TEST_F(Recording, ShiftF10AndTheMenuKeyOpenTheContextMenu) {
+    const struct {
+        const char* name;
+        UINT down, up, vk;
+        bool shift;
+    } cases[] = {
+        {"Shift+F10", WM_SYSKEYDOWN, WM_SYSKEYUP, VK_F10, true},
+        {"the menu key", WM_KEYDOWN, WM_KEYUP, VK_APPS, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring item;
+        std::thread user([&] {
+            const ULONGLONG end = GetTickCount64() + 3000;
+            HWND menu = nullptr;
+            while (!menu && GetTickCount64() < end) {
+                menu = FindWindowW(L"#32768", nullptr);
+                if (!menu || !IsWindowVisible(menu)) menu = nullptr, Sleep(20);
+            }
+            if (!menu) return;
+            HMENU m = reinterpret_cast<HMENU>(SendMessageW(menu, 0x01E1, 0, 0));  // MN_GETHMENU
+            wchar_t text[64] = {};
+            if (m) GetMenuStringW(m, 0, text, 64, MF_BYPOSITION);
+            item = text[0] ? text : L"(menu)";
+            PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = c.shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        SendMessageW(panel, c.down, c.vk, 1);
+        SendMessageW(panel, c.up, c.vk, 1 | (1u << 30) | (1u << 31));
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+        PumpFor(100);
+        user.join();
+        EXPECT_EQ(item, L"Record…");
+    }
+}
+
+TEST_F(Recording, ATargetThatCannotBeWrittenIsRefusedWithItsReasonInTheHostsLanguage) {
+    const std::wstring path = TempPath(L"varnodelt-held.csv");
+    // Another program holds the file with no sharing: it exists, and cannot be replaced.
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::wstring message;
+    std::thread user([&] {
+        const DWORD thread = GetWindowThreadProcessId(panel, nullptr);
+        HWND dialog = SaveAs(thread, path, nullptr);
+        // The dialog asks whether to replace it (Yes), then the panel tells why it could not.
+        for (int k = 0; k < 2 && message.empty(); ++k) {
+            HWND box = AwaitDialog(thread, 5000, dialog);
+            if (!box) return;
+            if (HWND yes = GetDlgItem(box, IDYES)) {
+                PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(yes));
+                while (IsWindow(box)) Sleep(10);
+                continue;
+            }
+            message = TextOf(GetDlgItem(box, 0xFFFF));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    });
+    CtrlKey('R');
+    user.join();
+    CloseHandle(held);
+    EXPECT_EQ(message, L"The record could not be written: the file cannot be written to");
+    EXPECT_EQ(WindowText(panel).find(L"Recording"), std::wstring::npos);
+}
+
+}  // namespace
