@@ -42,10 +42,12 @@ IUtilLog** CreatePlugin(IUtilLog** plugin) {
     return Guarded([&] { return varnodelt::CreatePlugin(plugin); });
 }
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     // Under the loader lock: nothing here waits for another thread. Panels and refresh threads
-    // hold module references, so at a FreeLibrary detach none is left; at process exit they are
-    // already gone with their threads.
+    // hold module references, so at a FreeLibrary detach none is left. At process exit (reserved
+    // set) the other threads were ended wherever they were, perhaps holding a lock of the heap or
+    // of the window manager that a reset would wait for: the process's end frees everything.
+    if (reason == DLL_PROCESS_DETACH && reserved != nullptr) return TRUE;
     if (reason == DLL_PROCESS_ATTACH || reason == DLL_PROCESS_DETACH) ResetModule();
     return TRUE;
 }
