@@ -13,6 +13,7 @@ struct TChartPoint {
     float X = 0;
     float Y = 0;
     bool GapBefore = false;  // nothing joins it to the point before
+    bool operator==(const TChartPoint&) const = default;
 };
 
 struct TTipChart {
@@ -22,9 +23,6 @@ struct TTipChart {
     COLORREF Line = 0;
     bool operator==(const TTipChart&) const = default;
 };
-inline bool operator==(const TChartPoint& a, const TChartPoint& b) {
-    return a.X == b.X && a.Y == b.Y && a.GapBefore == b.GapBefore;
-}
 
 // The chart's size at `dpi`: its height, and the least width it takes.
 SIZE TipChartSize(UINT dpi);
