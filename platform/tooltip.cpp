@@ -2,10 +2,12 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/form/form.h"
 #include "platform/reading_order.h"
+#include "platform/system_dpi.h"
 
 namespace platform {
 
@@ -48,10 +50,15 @@ TToolTip::TToolTip(HWND owner, bool balloon, TTipReading reading) : owner_(owner
     TOOLINFOW ti = Tool(owner_, &shown_, reading_);
     SendMessageW(hwnd_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     SendMessageW(hwnd_, TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
+    SendMessageW(hwnd_, TTM_GETMARGIN, 0, reinterpret_cast<LPARAM>(&margin_));
+    SetWindowSubclass(hwnd_, &TToolTip::Paint, kToolId, reinterpret_cast<DWORD_PTR>(this));
 }
 
 TToolTip::~TToolTip() {
-    if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    if (hwnd_ && IsWindow(hwnd_)) {
+        RemoveWindowSubclass(hwnd_, &TToolTip::Paint, kToolId);
+        DestroyWindow(hwnd_);
+    }
     if (font_) DeleteObject(font_);
 }
 
@@ -77,10 +84,58 @@ void TToolTip::SetText(const std::wstring& text) {
     TOOLINFOW ti = Tool(owner_, &shown_, reading_);
     SendMessageW(hwnd_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
     // A tip on show takes a new text (and size) only when shown again.
-    if (showing_) {
-        SendMessageW(hwnd_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
-        HangLeftOf(at_);
+    if (showing_) Reactivate();
+}
+
+void TToolTip::Reactivate() {
+    TOOLINFOW ti = Tool(owner_, nullptr, reading_);
+    SendMessageW(hwnd_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+    HangLeftOf(at_);
+}
+
+void TToolTip::SetChart(std::optional<TTipChart> chart) {
+    if (chart == chart_) return;
+    const bool resize = chart.has_value() != chart_.has_value();
+    chart_ = std::move(chart);
+    if (!hwnd_) return;
+    if (resize) {
+        // The chart's room is the bottom margin's, and the right one's where the text is narrower.
+        RECT m = margin_;
+        if (chart_) {
+            const SIZE size = TipChartSize(static_cast<UINT>(WindowDpi(hwnd_)));
+            m.bottom += size.cy + 4;
+            HDC dc = GetDC(hwnd_);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+            RECT t{0, 0, kMaxTipWidth, 0};
+            DrawTextW(dc, shown_.c_str(), static_cast<int>(shown_.size()), &t, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            SelectObject(dc, old);
+            ReleaseDC(hwnd_, dc);
+            m.right += std::max(0L, size.cx - (t.right - t.left));
+        }
+        SendMessageW(hwnd_, TTM_SETMARGIN, 0, reinterpret_cast<LPARAM>(&m));
+        if (showing_) Reactivate();
     }
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+RECT TToolTip::ChartRect() const {
+    RECT r{};
+    if (!chart_ || !hwnd_) return r;
+    GetClientRect(hwnd_, &r);
+    const SIZE size = TipChartSize(static_cast<UINT>(WindowDpi(hwnd_)));
+    const int pad = 4;
+    return RECT{r.left + pad, std::max(r.top, r.bottom - pad - size.cy), r.right - pad, r.bottom - pad};
+}
+
+LRESULT CALLBACK TToolTip::Paint(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+    auto* tip = reinterpret_cast<TToolTip*>(self);
+    if ((msg == WM_PAINT || msg == WM_PRINTCLIENT) && tip->chart_) {
+        HDC dc = msg == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wp) : GetDC(hwnd);
+        DrawTipChart(dc, tip->ChartRect(), *tip->chart_);
+        if (msg == WM_PAINT) ReleaseDC(hwnd, dc);
+    }
+    return result;
 }
 
 // A mirrored tip's top-right corner at `screen`, once the tip knows its size.
@@ -163,6 +218,7 @@ void TControlHint::ShowPassing(const TControl* control, const std::wstring& text
         ClientToScreen(form_.Handle(), &p);
     }
     tip_.UseFont(form_.Font());
+    tip_.SetChart(std::nullopt);
     tip_.Show(p, text);
     // The tip is the timer's id: the hover's is the object.
     SetTimer(form_.Handle(), reinterpret_cast<UINT_PTR>(&tip_), ms, &TControlHint::PassingTick);
@@ -197,11 +253,14 @@ void TControlHint::OnTick() {
     }
     if (!tip_.Showing()) {
         tip_.UseFont(form_.Font());
+        tip_.SetText(text);
+        tip_.SetChart(ChartFor ? ChartFor(*over_) : std::nullopt);
         tip_.Show(Below(*over_), text);
         StopTimer();
         StartTimer(kRefreshMs);
     } else {
         tip_.SetText(text);
+        tip_.SetChart(ChartFor ? ChartFor(*over_) : std::nullopt);
     }
 }
 

@@ -5,7 +5,10 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/tip_chart.h"
 
 namespace platform {
 
@@ -39,9 +42,16 @@ public:
     void UseFont(HFONT font);
     bool Showing() const { return showing_; }
     const std::wstring& Text() const { return text_; }
+    // A chart under the text (nullopt: none), drawn as the tip paints; the tip grows to hold it.
+    void SetChart(std::optional<TTipChart> chart);
+    const std::optional<TTipChart>& Chart() const { return chart_; }
+    // Where the chart is drawn in the tip's client area (empty without one).
+    RECT ChartRect() const;
 
 private:
     void HangLeftOf(POINT screen);
+    void Reactivate();
+    static LRESULT CALLBACK Paint(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
 
     HWND owner_;
     HWND hwnd_ = nullptr;
@@ -53,6 +63,8 @@ private:
     bool showing_ = false;
     HFONT font_ = nullptr;
     LOGFONTW fontSource_{};
+    std::optional<TTipChart> chart_;
+    RECT margin_{};  // the system's margins, without the chart's room
 };
 
 // A form's hover tip: after the system's hover delay on a control, a tip under it with the text
@@ -67,6 +79,8 @@ public:
     TControlHint& operator=(const TControlHint&) = delete;
 
     std::function<std::wstring(TControl& control)> TextFor;
+    // The chart under the text, asked with it (unset or nullopt: none).
+    std::function<std::optional<TTipChart>(TControl& control)> ChartFor;
 
     // The pointer came over `control` (nullptr: over none).
     void PointerOver(TControl* control);

@@ -11,6 +11,8 @@
 #include "run/component_controls.h"
 #include "run/history.h"
 #include "run/math_lock.h"
+#include "run/trend.h"
+#include "platform/controls/color.h"
 
 namespace varnodelt {
 
@@ -39,6 +41,27 @@ TValueTips::TValueTips(TFenVarnodelt& panel, TComponentControls& components, con
                        const SYSTEMTIME& startedAt)
     : panel_(panel), components_(components), history_(history), startedAt_(startedAt), hint_(panel) {
     hint_.TextFor = [this](TControl& c) { return TipText(c); };
+    hint_.ChartFor = [this](TControl& c) { return ChartOf(c); };
+}
+
+std::optional<TTipChart> TValueTips::ChartOf(TControl& control) {
+    const intptr_t t = components_.ComponentOf(control);
+    if (t < 0) return std::nullopt;
+    TControl& shown = *components_.Slots()[t].Control;
+    const TControlKind* kind = components_.KindOf(shown);
+    const bool logic = kind == ControlKind(KindLed);
+    if (kind == nullptr || !(logic || kind == ControlKind(KindSegments) || kind == ControlKind(KindBar))) {
+        return std::nullopt;
+    }
+    const auto control32 = static_cast<uint32_t>(t);
+    if (history_.Extremes(control32) == nullptr) return std::nullopt;
+    TTipChart chart;
+    chart.Logic = logic;
+    chart.Points = TrendPoints(history_.Last(control32, kTrendSeconds), history_.NowMs(),
+                               static_cast<uint32_t>(kTrendSeconds * 1000), logic);
+    chart.Back = PartColor(TPart::Back, ColorToRGB(panel_.Color()));
+    chart.Line = PartColor(TPart::Text, ColorToRGB(clWindowText));
+    return chart;
 }
 
 std::wstring TValueTips::ExtremesText(const TExtremes& e, const TControlKind& kind, const TTypeCompoDonVisual& d,

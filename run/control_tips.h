@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,9 @@ public:
     // The control's minimum, maximum and since when it is watched, between `separator`s; empty
     // for a control the run has not read.
     std::wstring ExtremesOf(platform::TControl& control, std::wstring_view separator);
+    // The trend under an LED's, a digit's or a bar's tip, of the last kTrendSeconds, in the
+    // panel's colours; nullopt for another control or one the run has not read.
+    std::optional<platform::TTipChart> ChartOf(platform::TControl& control);
     const platform::TToolTip& Tip() { return hint_.Tip(); }
     // The pointer rests on a control (null: on none) whose tip may show after the pause.
     void PointerOver(platform::TControl* control) { hint_.PointerOver(control); }

@@ -77,6 +77,8 @@ public:
     THistoryWindow Last(uint32_t control, double seconds) const;
 
     uint32_t Pass() const { return pass_; }
+    // Milliseconds since the start at the current pass.
+    uint32_t NowMs() const { return nowMs_; }
     // Heap bytes held: rings, per-control records and their index.
     size_t Bytes() const { return bytes_; }
     // Of them, the rings' (the extremes of every control read stay until the next start).

@@ -521,6 +521,50 @@ TEST_F(SampleCircuit, AShownTipFollowsTheValueDuringARunWithItsExtremesSinceTheS
     ASSERT_TRUE(PumpUntil([&] { return host.Lines().size() >= 3; }));
 }
 
+// Where a tip's trend is dark at a fraction of its window: 1 high, -1 low, 0 no trace, 2 both.
+int TraceAt(HWND tip, double fraction) {
+    RECT c;
+    GetClientRect(tip, &c);
+    HDC screen = GetDC(nullptr);
+    const int h = MulDiv(36, GetDeviceCaps(screen, LOGPIXELSY), 96);
+    ReleaseDC(nullptr, screen);
+    const RECT chart{c.left + 4, c.bottom - 4 - h, c.right - 4, c.bottom - 4};
+    const int x = chart.left + 3 + static_cast<int>(fraction * (chart.right - chart.left - 7));
+    HDC dc = GetDC(tip);
+    const COLORREF line = GetSysColor(COLOR_WINDOWTEXT);
+    bool top = false, bottom = false;
+    for (int y = chart.top + 1; y < chart.bottom - 1; ++y) {
+        if (GetPixel(dc, x, y) != line) continue;
+        (y < (chart.top + chart.bottom) / 2 ? top : bottom) = true;
+    }
+    ReleaseDC(tip, dc);
+    return top && bottom ? 2 : top ? 1 : bottom ? -1 : 0;
+}
+
+TEST_F(SampleCircuit, ALampsTipDrawsItsTraceLitThenDarkAndKeepsItsPlace) {
+    ToggleRun();
+    Received(lamp, 1.0);
+    ASSERT_NE(TipOver(lamp), L"(no tip)");
+    HWND tip = FindTip(panel, false);
+    RECT before;
+    GetWindowRect(tip, &before);
+    PumpFor(2000);
+    Received(lamp, 0.0);
+    PumpFor(2000);
+    RedrawWindow(tip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpFor(100);
+    RECT after;
+    GetWindowRect(tip, &after);
+    EXPECT_EQ(before.left, after.left);
+    EXPECT_EQ(before.top, after.top);
+    // The last 10 s: nothing read before the run (about 6 s), lit for 2 s, dark for 2 s.
+    EXPECT_EQ(TraceAt(tip, 0.3), 0) << "no trace before the run";
+    EXPECT_EQ(TraceAt(tip, 0.7), 1) << "lit";
+    EXPECT_EQ(TraceAt(tip, 0.95), -1) << "dark";
+    ToggleRun();
+    ASSERT_TRUE(PumpUntil([&] { return host.Lines().size() >= 3; }));
+}
+
 TEST_F(SampleCircuit, CtrlCCopiesOneTabSeparatedLinePerComponent) {
     const std::wstring text = CopyWithCtrlC();
     EXPECT_EQ(text, Localised(L"Name\tKind\tSent\tReceived\tUnit\r\n"
