@@ -13,7 +13,7 @@ using namespace platform;
 std::wstring TExactValues::TipText(TControl& control) {
     const intptr_t t = ComponentOf(control);
     if (t < 0) return L"";
-    TControl& shown = *Slots()[t].Control;
+    TControl& shown = *SlotOf(t).Control;
     panel_.BringUpToDate(shown);
     const TTypeCompoDonVisual d = Visu()[t];
     const TControlKind* kind = components_.KindOf(shown);

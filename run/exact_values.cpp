@@ -31,7 +31,7 @@ TExactValues::~TExactValues() {
     panel_.OnKeyPress = nullptr;
 }
 
-const std::vector<TComponentControls::Slot>& TExactValues::Slots() { return components_.Slots(); }
+TComponentControls::Slot TExactValues::SlotOf(intptr_t t) { return components_.At(static_cast<size_t>(t)); }
 
 intptr_t TExactValues::ComponentOf(TControl& control) { return components_.ComponentOf(control); }
 
@@ -44,9 +44,10 @@ void TExactValues::Pressed(TControl& control, bool doubleClick) {
     hint_.Cancel();
     const intptr_t t = ComponentOf(control);
     if (t < 0) return;
-    TControl* dial = Slots()[t].Control;
+    const TComponentControls::Slot slot = SlotOf(t);
+    TControl* dial = slot.Control;
     if (TypedKind(*dial) == nullptr || !dial->Enabled()) return;
-    if (&control == Slots()[t].ValueLabel || doubleClick) BeginEntry(*dial);
+    if (&control == slot.ValueLabel || doubleClick) BeginEntry(*dial);
 }
 
 bool TExactValues::KeyDown(UINT vk) {

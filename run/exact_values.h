@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run/component_controls.h"
+#include "run/name_table.h"
 #include "platform/edit.h"
 #include "platform/tooltip.h"
 
@@ -52,12 +53,15 @@ public:
 
 private:
     intptr_t ComponentOf(platform::TControl& control);
-    const std::vector<TComponentControls::Slot>& Slots();
+    // Component t's control and value label, built if they were not.
+    TComponentControls::Slot SlotOf(intptr_t t);
     // The component's kind when it takes a typed number, else null.
     const TControlKind* TypedKind(platform::TControl& control);
     void Pressed(platform::TControl& control, bool doubleClick);
     bool KeyDown(UINT vk);
     bool FindFrom(size_t firstComponent, const std::wstring& prefix);
+    // Every component's name, built at the first search or copy.
+    const TNameTable& Names();
     std::wstring SearchPrefix() const;
     size_t FocusedComponent();
 
@@ -66,6 +70,7 @@ private:
     platform::TInPlaceEdit entry_;
     platform::TControlHint hint_;
     intptr_t entryDial_ = -1;
+    TNameTable names_;
     std::wstring search_;
     ULONGLONG lastKey_ = 0;
 };

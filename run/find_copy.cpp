@@ -17,12 +17,6 @@ namespace {
 
 constexpr ULONGLONG kSearchPause = 1000;  // ms without a key that starts a new search
 
-bool StartsWith(const std::wstring& name, const std::wstring& prefix) {
-    return name.size() >= prefix.size() &&
-           CompareStringOrdinal(name.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
-                                static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
-}
-
 }  // namespace
 
 size_t TExactValues::FocusedComponent() {
@@ -56,14 +50,34 @@ void TExactValues::FindNext() {
     FindFrom(FocusedComponent() + 1, SearchPrefix());
 }
 
+const TNameTable& TExactValues::Names() {
+    // Built at the first search or copy, once per panel: the panel's names do not change.
+    if (names_.Count() == components_.Count()) return names_;
+    names_.Clear();
+    try {
+        for (size_t t = 0; t < components_.Count(); ++t)
+            names_.Add(components_.HasControl(t) ? ComponentName(RefAc[t]) : std::wstring());
+    } catch (...) {
+        names_.Clear();  // built whole or not at all
+        throw;
+    }
+    return names_;
+}
+
 bool TExactValues::FindFrom(size_t first, const std::wstring& prefix) {
-    const std::vector<TComponentControls::Slot>& slots = Slots();
-    const size_t n = slots.size();
+    const TNameTable& names = Names();
+    const size_t n = names.Count();
+    const int length = static_cast<int>(prefix.size());
     for (size_t k = 0; k < n; ++k) {
         const size_t t = (first + k) % n;
-        if (slots[t].Control == nullptr || !StartsWith(ComponentName(RefAc[t]), prefix)) continue;
-        panel_.SetFocusedControl(slots[t].Control);
-        panel_.ScrollInView(slots[t].Control);
+        const std::wstring_view name = names.Name(t);
+        if (name.size() < prefix.size() || !components_.HasControl(t) ||
+            CompareStringOrdinal(name.data(), length, prefix.c_str(), length, TRUE) != CSTR_EQUAL)
+            continue;
+        TControl* control = components_.At(t).Control;
+        if (control == nullptr) continue;
+        panel_.SetFocusedControl(control);
+        panel_.ScrollInView(control);
         return true;
     }
     return false;
@@ -71,29 +85,40 @@ bool TExactValues::FindFrom(size_t first, const std::wstring& prefix) {
 
 std::wstring TExactValues::TableText() {
     struct Row {
-        size_t t;
+        uint32_t t;
         double sent, received;
     };
+    const TNameTable& names = Names();
     std::vector<Row> rows;
-    const std::vector<TComponentControls::Slot>& slots = Slots();
+    rows.reserve(names.Count());
     {
         // One moment for every value of the table.
         MathLockGuard lock;
         if (!lock.Held()) return L"";
-        for (size_t t = 0; t < slots.size(); ++t)
-            if (slots[t].Control) rows.push_back({t, RefAc[t].TypeEnvCtrl, RefAc[t].TypeRecCtrl});
+        for (size_t t = 0; t < names.Count(); ++t)
+            if (components_.HasControl(t))
+                rows.push_back({static_cast<uint32_t>(t), RefAc[t].TypeEnvCtrl, RefAc[t].TypeRecCtrl});
     }
     std::wstring text = LangStr(kTextColumnName) + L"\t" + LangStr(kTextColumnKind) + L"\t" + LangStr(kTextColumnSent) +
                         L"\t" + LangStr(kTextColumnReceived) + L"\t" + LangStr(kTextColumnUnit) + L"\r\n";
     // Looked up once, not once a line.
     std::wstring kinds[kTextKindBar - kTextKindSwitch + 1];
     for (uint16_t n = kTextKindSwitch; n <= kTextKindBar; ++n) kinds[n - kTextKindSwitch] = LangStr(n);
+    // About two numbers and a kind a line beside the name: one allocation for most panels.
+    text.reserve(text.size() + names.TotalLength() + rows.size() * 40);
     for (const Row& r : rows) {
-        const TControlKind* kind = components_.KindOf(*slots[r.t].Control);
+        const TControlKind* kind = panel_.KindOf(r.t);
         if (kind == nullptr) continue;
-        text += ComponentName(RefAc[r.t]) + L"\t" + kinds[kind->NameText - kTextKindSwitch] + L"\t" + FloatToStr(r.sent) + L"\t" +
-                (kind->ReceivedCell ? kind->ReceivedCell(r.received) : FloatToStr(r.received)) + L"\t" +
-                (kind->UnitCell ? FieldText(Visu()[r.t].TypeOpC) : L"") + L"\r\n";
+        text += names.Name(r.t);
+        text += L'\t';
+        text += kinds[kind->NameText - kTextKindSwitch];
+        text += L'\t';
+        text += FloatToStr(r.sent);
+        text += L'\t';
+        text += kind->ReceivedCell ? kind->ReceivedCell(r.received) : FloatToStr(r.received);
+        text += L'\t';
+        if (kind->UnitCell) text += FieldText(Visu()[r.t].TypeOpC);
+        text += L"\r\n";
     }
     return text;
 }

@@ -28,10 +28,8 @@ void TLivePanel::OnChangeRota(TObject* Sender) {
         const double v = d.LogOnOff ? std::pow(10.0, P * d.Max / D) * d.Ecart : P * d.Ecart + d.Min;
         RefAc[t].TypeEnvCtrl = v;
 
-        for (int p = 0; p < PanelControlCount; ++p) {
-            // The dial's value label, which its accessible value is read from.
-            TControl* label = Controls(p);
-            if (label != dial->AccessValueFrom()) continue;
+        // The dial's value label, which its accessible value is read from; built with the dial.
+        if (TControl* label = dial->AccessValueFrom()) {
             FloatToStrElcFn floatToStrElc = nullptr;
             if (d.OutValL) {
                 floatToStrElc = FindFloatToStrElc();

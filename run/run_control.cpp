@@ -110,14 +110,14 @@ void TLivePanel::Stop() {
     AM->SetCaption(LangStr(kTextOff));
     RunState = 0;
     RefPa[ParamIndex] = 0.0;
-    for (int p = 0; p < PanelControlCount; ++p) {
-        TControl* c = Controls(p);
-        // Switched off in full: no later read brings back the value of the run.
-        if (const TControlKind* kind = components_.KindOf(*c); kind && kind->SwitchOff) {
-            c->ClearStale();
-            kind->SwitchOff(*c);
+    // Switched off in full: no later read brings back the value of the run. A control not
+    // built yet is built switched off.
+    ForEachBuilt([this](TControl& c) {
+        if (const TControlKind* kind = components_.KindOf(c); kind && kind->SwitchOff) {
+            c.ClearStale();
+            kind->SwitchOff(c);
         }
-    }
+    });
     LedFoncTrl->SetStatus(false);
 }
 

@@ -35,8 +35,8 @@ std::wstring Worded(const TypedValue& typed, const std::wstring& unit, wchar_t s
 
 void TExactValues::BeginEntry(TControl& dial) {
     const intptr_t t = ComponentOf(dial);
-    if (t < 0 || Slots()[t].ValueLabel == nullptr) return;
-    TControl& label = *Slots()[t].ValueLabel;
+    if (t < 0 || SlotOf(t).ValueLabel == nullptr) return;
+    TControl& label = *SlotOf(t).ValueLabel;
     hint_.Cancel();
     panel_.SetFocusedControl(&dial);
     panel_.ScrollInView(&label);
@@ -58,7 +58,7 @@ void TExactValues::BeginEntry(TControl& dial) {
 
 void TExactValues::AcceptEntry(const std::wstring& text) {
     const intptr_t t = entryDial_;
-    TControl* dial = t >= 0 ? Slots()[t].Control : nullptr;
+    TControl* dial = t >= 0 ? SlotOf(t).Control : nullptr;
     const TControlKind* kind = dial != nullptr ? TypedKind(*dial) : nullptr;
     if (kind == nullptr) {
         entry_.Close();

@@ -47,8 +47,10 @@ void TForm::BringUpToDateIn(const RECT& area) {
     Candidates(top, bottom, hits);
     std::vector<TControl*> stale;
     for (uint32_t i : hits) {
+        // What comes into view is built here (its record covers it).
+        if (!Meets(i, top, bottom, area.left, area.right)) continue;
         TControl* c = At(i);
-        if (!c->Stale()) continue;
+        if (!c || !c->Stale()) continue;
         if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
         if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
         stale.push_back(c);
@@ -68,8 +70,8 @@ void TForm::PaintArea(HDC target, const RECT& area, int x, int y) {
     std::vector<uint32_t> hits;
     Candidates(top, bottom, hits);
     for (uint32_t i : hits) {
-        TControl* c = At(i);
-        if (c->width_ <= 0 || c->height_ <= 0) continue;
+        TControl* c = Entry(i).control.get();
+        if (!c || c->width_ <= 0 || c->height_ <= 0) continue;
         if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
         if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
         PaintAt(*c, buffer, c->left_ - area.left, static_cast<int>(c->top_ - top));
