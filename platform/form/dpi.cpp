@@ -55,7 +55,9 @@ LRESULT TForm::DpiChanged(WPARAM wp, LPARAM lp) {
         SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     UpdateScrollBar();
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    // Another font: a page of its own.
+    DropBuffer();
+    InvalidatePage();
     return 0;
 }
 

@@ -77,14 +77,17 @@ void TForm::BuildGroup(uint32_t group) const {
     } done{building_};
     OnBuildGroup(group);
     building_ = ~0u;
-    // A control that left its record's rows, or moved, changes the index and the visual order.
-    bool outside = false;
-    for (const auto& [c, r] : filled_)
-        outside = outside || c->top_ != r.top || c->left_ != r.left || c->top_ + c->height_ > r.bottom;
-    filled_.clear();
-    if (outside) {
+    // A control that left its record's rows, or moved, changes the index and the visual order,
+    // and may reach what was drawn without it.
+    std::vector<std::pair<TControl*, RECT>> filled;
+    filled.swap(filled_);
+    for (const auto& [c, r] : filled) {
+        if (c->top_ == r.top && c->left_ == r.left && c->top_ + c->height_ <= r.bottom &&
+            c->left_ + c->width_ <= r.right)
+            continue;
         bands_.MarkDirty();
         ++const_cast<TForm*>(this)->layoutVersion_;
+        c->Invalidate();
     }
 }
 

@@ -267,10 +267,15 @@ private:
     void UpdateScrollBar();
     TControl* ControlAt(int contentX, int contentY) const;
     void FocusNext(bool backwards);
-    void PaintArea(HDC target, const RECT& clientArea, int x, int y);
+    // Platform/form/paint.cpp: the kept page.
+    bool PageReady();
+    void InvalidatePage();
     void BringUpToDateIn(const RECT& clientArea);
-    HDC BufferFor(int w, int h);
+    void DrawPage(const RECT& clientArea);
+    void RedrawMarked();
     void DropBuffer();
+    // Platform/form/scrolling.cpp: the page moved with the content, or drawn anew.
+    void ScrollPage();
     void Candidates(long long top, long long bottom, std::vector<uint32_t>& out) const;
     TControl* At(uint32_t order) const;
     void Help();
@@ -310,8 +315,10 @@ private:
     int clientW_ = 0, clientH_ = 0;
     // WS_VISIBLE as last shown or hidden, so that a setter asks no system call.
     bool shown_ = false;
-    // The back buffer of every paint: one per size of the client area.
+    // The page last drawn, kept for every paint (one per size of the client area and font), and
+    // the scroll position it shows.
     std::unique_ptr<TBackBuffer> buffer_;
+    int pageTop_ = 0;
     mutable HDC measureDC_ = nullptr;
     // Cleared by the destructor; lets the window procedure notice a form freed by its own handler.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

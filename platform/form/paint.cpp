@@ -1,3 +1,5 @@
+// Paint: the kept page (platform/form/back_buffer.h) brought up to date where it was marked, then
+// blitted where the system asks; an expose of what did not change draws no control.
 #include "platform/form/form.h"
 
 #include <algorithm>
@@ -19,26 +21,30 @@ void PaintAt(TControl& c, HDC dc, int x, int y) {
 
 }  // namespace
 
-HDC TForm::BufferFor(int w, int h) {
+bool TForm::PageReady() {
+    const int w = std::max(clientW_, 1), h = std::max(clientH_, 1);
     if (!buffer_ || buffer_->Width() < w || buffer_->Height() < h) {
-        const int bw = std::max({w, clientW_, buffer_ ? buffer_->Width() : 0});
-        const int bh = std::max({h, clientH_, buffer_ ? buffer_->Height() : 0});
         buffer_.reset();
-        buffer_ = std::make_unique<TBackBuffer>(bw, bh, font_);
+        buffer_ = std::make_unique<TBackBuffer>(w, h, font_);
         if (!buffer_->Usable()) {
             buffer_.reset();
-            return nullptr;
+            return false;
         }
     }
-    HDC dc = buffer_->DC();
-    RECT all{0, 0, w, h};
-    SetBkColor(dc, ColorToRGB(color_));
-    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
-    SetBkMode(dc, TRANSPARENT);
-    return dc;
+    // A page kept from another scroll position shows nothing of this one.
+    if (pageTop_ != vertScrollBar_.Position()) {
+        pageTop_ = vertScrollBar_.Position();
+        buffer_->MarkAllDirty();
+    }
+    return true;
 }
 
 void TForm::DropBuffer() { buffer_.reset(); }
+
+void TForm::InvalidatePage() {
+    if (buffer_) buffer_->MarkAllDirty();
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
 
 void TForm::BringUpToDateIn(const RECT& area) {
     const long long top = static_cast<long long>(area.top) + vertScrollBar_.Position();
@@ -47,7 +53,7 @@ void TForm::BringUpToDateIn(const RECT& area) {
     Candidates(top, bottom, hits);
     std::vector<TControl*> stale;
     for (uint32_t i : hits) {
-        // What comes into view is built here (its record covers it).
+        // What comes into view is built here, before it is drawn (its record covers it).
         if (!Meets(i, top, bottom, area.left, area.right)) continue;
         TControl* c = At(i);
         if (!c || !c->Stale()) continue;
@@ -59,14 +65,15 @@ void TForm::BringUpToDateIn(const RECT& area) {
     for (TControl* c : stale) BringUpToDate(*c);
 }
 
-void TForm::PaintArea(HDC target, const RECT& area, int x, int y) {
-    const int w = area.right - area.left, h = area.bottom - area.top;
-    if (w <= 0 || h <= 0) return;
-    BringUpToDateIn(area);
-    HDC buffer = BufferFor(w, h);
-    if (!buffer) return;
-    const long long top = static_cast<long long>(area.top) + vertScrollBar_.Position();
-    const long long bottom = static_cast<long long>(area.bottom) + vertScrollBar_.Position();
+void TForm::DrawPage(const RECT& area) {
+    HDC dc = buffer_->DC();
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    SetBkColor(dc, ColorToRGB(color_));
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
+    SetBkMode(dc, TRANSPARENT);
+    const long long top = static_cast<long long>(area.top) + pageTop_;
+    const long long bottom = static_cast<long long>(area.bottom) + pageTop_;
     std::vector<uint32_t> hits;
     Candidates(top, bottom, hits);
     for (uint32_t i : hits) {
@@ -74,24 +81,40 @@ void TForm::PaintArea(HDC target, const RECT& area, int x, int y) {
         if (!c || c->width_ <= 0 || c->height_ <= 0) continue;
         if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
         if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
-        PaintAt(*c, buffer, c->left_ - area.left, static_cast<int>(c->top_ - top));
+        PaintAt(*c, dc, c->left_, static_cast<int>(c->top_ - pageTop_));
     }
-    BitBlt(target, x, y, w, h, buffer, 0, 0, SRCCOPY);
+    RestoreDC(dc, saved);
+}
+
+void TForm::RedrawMarked() {
+    const RECT page{0, 0, clientW_, clientH_};
+    std::vector<RECT> marked = buffer_->TakeDirty(page);
+    for (const RECT& r : marked) BringUpToDateIn(r);
+    // What a stale control changed while it was brought up to date is marked and joins the redraw.
+    for (const RECT& r : buffer_->TakeDirty(page)) marked.push_back(r);
+    for (const RECT& r : marked) DrawPage(r);
 }
 
 void TForm::PaintClient(HDC dc, int x, int y) {
-    RECT client{};
-    if (hwnd_) GetClientRect(hwnd_, &client);
-    PaintArea(dc, client, x, y);
+    if (!hwnd_ || clientW_ <= 0 || clientH_ <= 0 || !PageReady()) return;
+    // Drawn whole, as it is now, whatever the page kept.
+    buffer_->MarkAllDirty();
+    RedrawMarked();
+    BitBlt(dc, x, y, clientW_, clientH_, buffer_->DC(), 0, 0, SRCCOPY);
 }
 
 void TForm::PaintControl(TControl& control, HDC dc, int x, int y) {
     BringUpToDate(control);
     if (control.width_ <= 0 || control.height_ <= 0) return;
-    HDC buffer = BufferFor(control.width_, control.height_);
-    if (!buffer) return;
-    PaintAt(control, buffer, 0, 0);
-    BitBlt(dc, x, y, control.width_, control.height_, buffer, 0, 0, SRCCOPY);
+    // A canvas of its own: the kept page stays as shown.
+    TBackBuffer canvas(control.width_, control.height_, font_);
+    if (!canvas.Usable()) return;
+    RECT all{0, 0, control.width_, control.height_};
+    SetBkColor(canvas.DC(), ColorToRGB(color_));
+    ExtTextOutW(canvas.DC(), 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+    SetBkMode(canvas.DC(), TRANSPARENT);
+    PaintAt(control, canvas.DC(), 0, 0);
+    BitBlt(dc, x, y, control.width_, control.height_, canvas.DC(), 0, 0, SRCCOPY);
 }
 
 LRESULT TForm::WmPaint() {
@@ -101,18 +124,25 @@ LRESULT TForm::WmPaint() {
     if (GetUpdateRect(hwnd, &update, FALSE)) BringUpToDateIn(update);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    PaintArea(dc, ps.rcPaint, ps.rcPaint.left, ps.rcPaint.top);
+    if (clientW_ > 0 && clientH_ > 0 && PageReady()) {
+        RedrawMarked();
+        const RECT& r = ps.rcPaint;
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, buffer_->DC(), r.left, r.top, SRCCOPY);
+    }
     EndPaint(hwnd, &ps);
     return 0;
 }
 
 void TForm::InvalidateContent(const RECT& r) {
-    // A hidden window is painted whole when shown; skipping it keeps building big forms cheap.
-    if (!hwnd_ || !shown_) return;
+    // A hidden window is painted whole when shown; skipping it keeps building big forms cheap. A
+    // control being built was never drawn: what it covers is drawn once it is built.
+    if (!hwnd_ || !shown_ || building_ != ~0u) return;
     RECT onScreen = r;
     OffsetRect(&onScreen, 0, -vertScrollBar_.Position());
     RECT client{0, 0, clientW_, clientH_}, hit;
-    if (IntersectRect(&hit, &onScreen, &client)) InvalidateRect(hwnd_, &hit, FALSE);
+    if (!IntersectRect(&hit, &onScreen, &client)) return;
+    InvalidateRect(hwnd_, &hit, FALSE);
+    if (buffer_) buffer_->MarkDirty(hit);
 }
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "platform/form/back_buffer.h"
 
 namespace platform {
 
@@ -14,14 +17,31 @@ constexpr int kLineStep = 8;       // pixels per scroll line (arrow keys, scroll
 
 void TForm::ScrollChanged(bool moved) {
     UpdateScrollBar();
-    if (moved && hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (moved && hwnd_) ScrollPage();
+}
+
+// The window's pixels and the kept page move together, and only the strip that came into view is
+// drawn; anything else pending (a paint not yet made, a field's child window) draws it all.
+void TForm::ScrollPage() {
+    const int dy = pageTop_ - vertScrollBar_.Position();
+    RECT pending;
+    const bool quiet = buffer_ && !buffer_->Dirty() && shown_ && clientH_ > 0 && std::abs(dy) < clientH_ &&
+                       !GetUpdateRect(hwnd_, &pending, FALSE) && GetWindow(hwnd_, GW_CHILD) == nullptr;
+    if (!quiet) {
+        InvalidatePage();
+        return;
+    }
+    const RECT page{0, 0, clientW_, clientH_};
+    ScrollWindowEx(hwnd_, 0, dy, &page, &page, nullptr, nullptr, SW_INVALIDATE);
+    buffer_->Scroll(dy, page);
+    pageTop_ = vertScrollBar_.Position();
 }
 
 void TForm::UpdateScrollBar() {
     if (!hwnd_ || updatingScroll_) return;
     updatingScroll_ = true;
     auto& sb = vertScrollBar_;
-    if (sb.ClampToPage()) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (sb.ClampToPage()) InvalidatePage();
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
