@@ -120,6 +120,7 @@ void TFenVarnodelt::FormCreate(TObject*) {
         LayControl(*this, i, d, cursor, records_[i]);
     }
 
+    TrimChildren();
     LedFoncTrl->SetStatus(false);
     AM->SetDown(false);
     AM->SetCaption(LangStr(kTextOff));

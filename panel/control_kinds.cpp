@@ -85,8 +85,21 @@ void AddNameLabel(TFenVarnodelt& panel, TControl& control, int i, int32_t top) {
 }
 
 // Each kind in three steps: its control shaped from the description (all that its size and
-// first state depend on), laid out at construction with a control shaped on the stack, built
-// from the record when it is needed.
+// first state depend on), laid out at construction with a control of the kind that is never
+// shown (one per kind, its size that of every control of the kind but a bar), built from the
+// record when it is needed.
+
+template <class T>
+T& Probe() {
+    static T probe;
+    return probe;
+}
+
+// The probe placed at the cursor, the left edge every control of a component has.
+TControl& Laid(TControl& probe, int32_t cursor) {
+    probe.SetBounds(kControlLeft, cursor, probe.DesignWidth(), probe.DesignHeight());
+    return probe;
+}
 
 void ShapeCheckBox(TCheckBox& box, const TTypeCompoDonVisual& d) {
     box.SetLeft(kControlLeft);
@@ -95,9 +108,7 @@ void ShapeCheckBox(TCheckBox& box, const TTypeCompoDonVisual& d) {
 }
 
 void LayCheckBox(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) {
-    TCheckBox box;
-    box.SetTop(cursor);
-    ShapeCheckBox(box, d);
+    const TControl& box = Laid(Probe<TCheckBox>(), cursor);
     Compo(i).TypeEnvCtrl = d.Max == 0.0 ? 0.0 : 1.0;
     const int32_t next = Below(box, cursor);
     ReserveLike(panel, i, box);
@@ -122,10 +133,8 @@ void ShapeLed(TJvLED& led, const TFenVarnodelt& panel, const TTypeCompoDonVisual
     led.SetColorOn(static_cast<TColor>(d.Couleur));
 }
 
-void LayLed(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) {
-    TJvLED led;
-    led.SetTop(cursor);
-    ShapeLed(led, panel, d);
+void LayLed(TFenVarnodelt& panel, int i, TTypeCompoDonVisual&, int32_t& cursor, TControlRecord& record) {
+    const TControl& led = Laid(Probe<TJvLED>(), cursor);
     const int32_t next = Below(led, cursor);
     ReserveLike(panel, i, led);
     ReserveLabel(panel, i, led, cursor);
@@ -175,9 +184,12 @@ void LayDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& curso
     if (d.Max - d.Min <= 0) return;  // no control, no room
     const bool linear = d.Ecart == 0;
     if (linear) d.Ecart = (d.Max - d.Min) / 100;
-    TJvDialButton dial;
-    dial.SetTop(cursor);
-    ShapeDial(dial, d, linear);
+    // What shaping it would check and set: the steps within 32 bits, the first position within
+    // the dial's range.
+    if (!linear && !d.LogOnOff) TruncToInt32((d.Max - d.Min) / d.Ecart);
+    TJvDialButton& dial = Probe<TJvDialButton>();
+    dial.SetPosition(linear ? (d.Taux != 0 ? d.Taux : 50) : 0);
+    Laid(dial, cursor);
     Compo(i).TypeEnvCtrl = FirstDialValue(dial, d, linear);
     Visu()[i] = d;
     const int32_t next = Below(dial, cursor);
@@ -218,10 +230,10 @@ void ShapeSegments(TJvSegmentedLEDDisplay& display, const TFenVarnodelt& panel, 
     display.Digits().Add()->SetUseDP(d.LogOnOff != 0);
 }
 
-void LaySegments(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) {
-    TJvSegmentedLEDDisplay display;
-    display.SetTop(cursor);
-    ShapeSegments(display, panel, d);
+void LaySegments(TFenVarnodelt& panel, int i, TTypeCompoDonVisual&, int32_t& cursor, TControlRecord& record) {
+    TJvSegmentedLEDDisplay& display = Probe<TJvSegmentedLEDDisplay>();
+    if (display.Digits().Count() == 0) display.Digits().Add();
+    Laid(display, cursor);
     const int32_t next = Below(display, cursor);
     ReserveLike(panel, i, display);
     ReserveLabel(panel, i, display, cursor);

@@ -67,12 +67,15 @@ const TNameTable& TExactValues::Names() {
 bool TExactValues::FindFrom(size_t first, const std::wstring& prefix) {
     const TNameTable& names = Names();
     const size_t n = names.Count();
+    if (n == 0) return false;
+    first %= n;
     const int length = static_cast<int>(prefix.size());
-    for (size_t k = 0; k < n; ++k) {
-        const size_t t = (first + k) % n;
+    for (size_t k = 0, t = first; k < n; ++k, t = t + 1 == n ? 0 : t + 1) {
+        // A component without a control has an empty name here.
         const std::wstring_view name = names.Name(t);
-        if (name.size() < prefix.size() || !components_.HasControl(t) ||
-            CompareStringOrdinal(name.data(), length, prefix.c_str(), length, TRUE) != CSTR_EQUAL)
+        if (name.size() < prefix.size() ||
+            CompareStringOrdinal(name.data(), length, prefix.c_str(), length, TRUE) != CSTR_EQUAL ||
+            !components_.HasControl(t))
             continue;
         TControl* control = components_.At(t).Control;
         if (control == nullptr) continue;

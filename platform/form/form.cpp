@@ -57,6 +57,11 @@ void TForm::ReserveControl(uint32_t group, const RECT& design, bool orderedAfter
     ++layoutVersion_;
 }
 
+void TForm::TrimChildren() {
+    leading_.shrink_to_fit();
+    trailing_.shrink_to_fit();
+}
+
 TForm::TChild* TForm::ReservedPlace(std::vector<TChild>& list, uint32_t group) const {
     auto it = std::lower_bound(list.begin(), list.end(), group,
                                [](const TChild& e, uint32_t g) { return (e.group & ~kFocusable) < g; });

@@ -70,7 +70,7 @@ public:
     // The window's pixels per inch, read when it is made and when the system says it changed;
     // the 96-per-inch design is scaled to it. Scale: a length at 96 in the form's pixels.
     int PixelsPerInch() const final { return dpi_; }
-    int Scale(int designPixels) const { return MulDiv(designPixels, dpi_, 96); }
+    int Scale(int designPixels) const { return dpi_ == 96 ? designPixels : MulDiv(designPixels, dpi_, 96); }
 
     const std::wstring& Caption() const { return caption_; }
     void SetCaption(const std::wstring& v);
@@ -105,6 +105,8 @@ public:
     std::function<void(uint32_t group)> OnBuildGroup;
     // Builds the children reserved with `group` now, where one is still only reserved.
     void BuildReserved(uint32_t group) { BuildGroup(group); }
+    // Gives back what the child lists grew into beyond their children, after many were added.
+    void TrimChildren();
     // The child at p as it is now: null while it is only reserved. Builds nothing.
     TControl* BuiltControl(int p) const final;
     // Every child built so far, in child order; builds nothing.

@@ -24,9 +24,12 @@ void TForm::ScrollChanged(bool moved) {
 // drawn; anything else pending (a paint not yet made, a field's child window) draws it all.
 void TForm::ScrollPage() {
     const int dy = pageTop_ - vertScrollBar_.Position();
+    // A child window shown over the page (a field) would move with the pixels; hidden ones show none.
+    HWND child = GetWindow(hwnd_, GW_CHILD);
+    while (child && !IsWindowVisible(child)) child = GetWindow(child, GW_HWNDNEXT);
     RECT pending;
     const bool quiet = buffer_ && !buffer_->Dirty() && shown_ && clientH_ > 0 && std::abs(dy) < clientH_ &&
-                       !GetUpdateRect(hwnd_, &pending, FALSE) && GetWindow(hwnd_, GW_CHILD) == nullptr;
+                       child == nullptr && !GetUpdateRect(hwnd_, &pending, FALSE);
     if (!quiet) {
         InvalidatePage();
         return;

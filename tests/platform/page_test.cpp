@@ -1,5 +1,5 @@
 // The kept page: an expose blits it without drawing a control, a change redraws its own rectangle
-// alone, a scroll moves the pixels and draws only the strip that came into view; the screen shows
+// alone, a scroll moves the pixels and draws only the strip that came into view; the window shows
 // what a whole drawing of the form shows.
 #include "tests/platform/fixture.h"
 
@@ -45,13 +45,19 @@ protected:
         paints = 0;
     }
 
-    // The pixels of the client area that differ between the screen and a whole drawing.
+    // The pixels of the client area that differ between the window and a whole drawing. The
+    // window's own pixels, read through its device context: what the system shows of it next.
     int DifferFromDrawing() {
-        const hostkit::TPicture screen = hostkit::CaptureScreenArea(Hwnd());
+        const int w = form->ClientWidth(), h = form->ClientHeight();
+        const hostkit::TPicture shown = hostkit::RenderPicture(w, h, [&](HDC dc) {
+            HDC window = GetDC(Hwnd());
+            BitBlt(dc, 0, 0, w, h, window, 0, 0, SRCCOPY);
+            ReleaseDC(Hwnd(), window);
+        });
         const hostkit::TPicture drawn = hostkit::CaptureForm(*form);
         int differ = 0;
-        for (int y = 0; y < form->ClientHeight(); ++y)
-            for (int x = 0; x < form->ClientWidth(); ++x) differ += screen.ClientPixel(x, y) != drawn.Pixel(x, y);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) differ += shown.Pixel(x, y) != drawn.Pixel(x, y);
         return differ;
     }
 };
@@ -72,6 +78,8 @@ TEST_F(Page, AChangedControlIsTheOnlyOneRedrawn) {
 }
 
 TEST_F(Page, AScrollDrawsOnlyTheStripThatCameIntoView) {
+    // A hidden child window (a field not open) shows nothing over the page.
+    HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 50, 20, Hwnd(), nullptr, nullptr, nullptr);
     const struct {
         const char* name;
         UINT key;
@@ -92,6 +100,19 @@ TEST_F(Page, AScrollDrawsOnlyTheStripThatCameIntoView) {
         EXPECT_GT(paints, 0);
         EXPECT_EQ(DifferFromDrawing(), 0);
     }
+    DestroyWindow(field);
+}
+
+TEST_F(Page, AFieldShownOverThePageHasAScrollDrawnWhole) {
+    HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 300, 50, 20, Hwnd(), nullptr, nullptr,
+                                 nullptr);
+    UpdateWindow(Hwnd());
+    paints = 0;
+    Key(VK_DOWN);
+    UpdateWindow(Hwnd());
+    EXPECT_EQ(Pos(), 8);
+    EXPECT_GE(paints, 50);  // every stripe in view
+    DestroyWindow(field);
 }
 
 }  // namespace
