@@ -113,9 +113,10 @@ void TFenVarnodelt::FormCreate(TObject*) {
         if (typeCompoVisual == nullptr) continue;
         RefAc[i].TypeEnvCtrl = 0.0;
         AComposant copy = RefAc[i];
-        TTypeCompoDonVisual d{};
+        // The working description is the component's element of TabVisu, written whole by the call.
+        TTypeCompoDonVisual& d = Visu()[i];
+        d = TTypeCompoDonVisual{};
         const uint8_t kind = typeCompoVisual(&copy, &d, RefPa.Variable());
-        Visu()[i] = d;
         records_[i].Kind = kind;
         LayControl(*this, i, d, cursor, records_[i]);
     }

@@ -86,7 +86,7 @@ void AddNameLabel(TFenVarnodelt& panel, TControl& control, int i, int32_t top) {
 
 // Each kind in three steps: its control shaped from the description (all that its size and
 // first state depend on), laid out at construction with a control of the kind that is never
-// shown (one per kind, its size that of every control of the kind but a bar), built from the
+// shown (one per kind, its size that of every control of the kind but a bar's), built from the
 // record when it is needed.
 
 template <class T>
@@ -179,7 +179,9 @@ double FirstDialValue(const TJvDialButton& dial, const TTypeCompoDonVisual& d, b
     return linear ? dial.Position() * d.Ecart + d.Min : d.Min;
 }
 
-void LayDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) {
+void LayDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& given, int32_t& cursor, TControlRecord& record) {
+    // Adjusted apart: the description written stays the one given until the dial is laid.
+    TTypeCompoDonVisual d = given;
     d.Ecart = std::fabs(d.Ecart);
     if (d.Max - d.Min <= 0) return;  // no control, no room
     const bool linear = d.Ecart == 0;
@@ -192,6 +194,7 @@ void LayDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& curso
     Laid(dial, cursor);
     Compo(i).TypeEnvCtrl = FirstDialValue(dial, d, linear);
     Visu()[i] = d;
+    given = d;
     const int32_t next = Below(dial, cursor);
     ReserveLike(panel, i, dial);
     ReserveLabel(panel, i, dial, LabelTop(cursor, kDialNameDrop));
@@ -272,8 +275,10 @@ void ShapeBar(TJvProgressBar& bar, const TFenVarnodelt& panel, const TTypeCompoD
 }
 
 void LayBar(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) {
-    TJvProgressBar bar;
-    bar.SetTop(cursor);
+    // Shaped afresh from the size a bar is made with: a bar's size follows its description.
+    TJvProgressBar& bar = Probe<TJvProgressBar>();
+    static const SIZE made{bar.DesignWidth(), bar.DesignHeight()};
+    bar.SetBounds(kControlLeft, cursor, made.cx, made.cy);
     ShapeBar(bar, panel, d);
     const int32_t next = Below(bar, cursor);
     ReserveLike(panel, i, bar);

@@ -313,6 +313,7 @@ private:
     bool destroying_ = false;
     bool deleteDue_ = false;       // the release message arrived while a handler was running
     bool updatingScroll_ = false;
+    SCROLLINFO shownScroll_{0, 0, 0, -1, 0, -1, 0};  // as last given to the system; none at first
     HICON iconSmall_ = nullptr;
     int clientW_ = 0, clientH_ = 0;
     // WS_VISIBLE as last shown or hidden, so that a setter asks no system call.
@@ -321,6 +322,7 @@ private:
     // the scroll position it shows.
     std::unique_ptr<TBackBuffer> buffer_;
     int pageTop_ = 0;
+    RECT painting_{};  // the area WM_PAINT is drawing, while it does
     mutable HDC measureDC_ = nullptr;
     // Cleared by the destructor; lets the window procedure notice a form freed by its own handler.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

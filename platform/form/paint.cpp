@@ -119,13 +119,14 @@ void TForm::PaintControl(TControl& control, HDC dc, int x, int y) {
 
 LRESULT TForm::WmPaint() {
     const HWND hwnd = hwnd_;
-    // Before BeginPaint, so that what a stale control changes joins this paint.
-    RECT update;
-    if (GetUpdateRect(hwnd, &update, FALSE)) BringUpToDateIn(update);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     if (clientW_ > 0 && clientH_ > 0 && PageReady()) {
+        // What a stale control changes inside the area joins this paint (InvalidateContent).
+        painting_ = ps.rcPaint;
+        BringUpToDateIn(ps.rcPaint);
         RedrawMarked();
+        painting_ = RECT{};
         const RECT& r = ps.rcPaint;
         BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, buffer_->DC(), r.left, r.top, SRCCOPY);
     }
@@ -141,8 +142,11 @@ void TForm::InvalidateContent(const RECT& r) {
     OffsetRect(&onScreen, 0, -vertScrollBar_.Position());
     RECT client{0, 0, clientW_, clientH_}, hit;
     if (!IntersectRect(&hit, &onScreen, &client)) return;
-    InvalidateRect(hwnd_, &hit, FALSE);
     if (buffer_) buffer_->MarkDirty(hit);
+    // Inside the area being painted it is redrawn and shown by this paint.
+    const RECT& p = painting_;
+    const bool inside = hit.left >= p.left && hit.right <= p.right && hit.top >= p.top && hit.bottom <= p.bottom;
+    if (!inside) InvalidateRect(hwnd_, &hit, FALSE);
 }
 
 }  // namespace platform

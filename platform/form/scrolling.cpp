@@ -52,8 +52,12 @@ void TForm::UpdateScrollBar() {
     si.nMax = std::max(sb.Range() - 1, 0);
     si.nPage = static_cast<UINT>(std::max(clientH_, 0));
     si.nPos = sb.Position();
-    // The bar hides itself when the page covers the whole range.
-    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+    // The bar hides itself when the page covers the whole range. Set again only when it changed:
+    // the system draws the bar anew at each setting (a resize sets the same values again).
+    if (si.nMax != shownScroll_.nMax || si.nPage != shownScroll_.nPage || si.nPos != shownScroll_.nPos) {
+        SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+        shownScroll_ = si;
+    }
     updatingScroll_ = false;
 }
 
