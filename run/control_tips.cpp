@@ -60,7 +60,7 @@ std::wstring TValueTips::ExtremesText(const TExtremes& e, const TControlKind& ki
 std::wstring TValueTips::ExtremesOf(TControl& control, std::wstring_view separator) {
     const intptr_t t = components_.ComponentOf(control);
     if (t < 0) return L"";
-    const TControlKind* kind = components_.KindOf(*components_.Slots()[t].Control);
+    const TControlKind* kind = components_.KindOf(*components_.At(static_cast<size_t>(t)).Control);
     const TExtremes* e = history_.Extremes(static_cast<uint32_t>(t));
     if (kind == nullptr || e == nullptr) return L"";
     return ExtremesText(*e, *kind, Visu()[t], separator);
@@ -69,7 +69,7 @@ std::wstring TValueTips::ExtremesOf(TControl& control, std::wstring_view separat
 std::wstring TValueTips::TipText(TControl& control) {
     const intptr_t t = components_.ComponentOf(control);
     if (t < 0) return L"";
-    TControl& shown = *components_.Slots()[t].Control;
+    TControl& shown = *components_.At(static_cast<size_t>(t)).Control;
     panel_.BringUpToDate(shown);
     const TTypeCompoDonVisual d = Visu()[t];
     const TControlKind* kind = components_.KindOf(shown);
