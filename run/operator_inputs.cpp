@@ -37,8 +37,10 @@ void TLivePanel::OnChangeRota(TObject* Sender) {
         // What an input did in a run is what it sent.
         if (running_) history_.Record(static_cast<uint32_t>(t), sent);
 
-        // The dial's value label, which its accessible value is read from; built with the dial.
-        if (TControl* label = dial->AccessValueFrom()) {
+        for (int p = 0; p < PanelControlCount; ++p) {
+            // The dial's value label, which its accessible value is read from.
+            TControl* label = Controls(p);
+            if (label != dial->AccessValueFrom()) continue;
             FloatToStrElcFn floatToStrElc = nullptr;
             if (d.OutValL) {
                 floatToStrElc = FindFloatToStrElc();
