@@ -82,8 +82,9 @@ enum : uint16_t {
 inline constexpr std::array<uint16_t, 6> kFixedTexts = {kTextParam, kTextCaption, kTextAtTime,
                                                         kTextOff,   kTextOn,      kTextEnd};
 
-// The panel's own texts, every one of them in each of the thirteen languages.
-inline constexpr std::array<uint16_t, 42> kPanelTexts = {
+// The panel's own texts, every one of them in each of the thirteen languages. Its length comes
+// from the list: a count written by hand would pad a short list with text 0.
+inline constexpr auto kPanelTexts = std::to_array<uint16_t>({
     kTextTypeHint,       kTextTypeHintUnit,  kTextNotANumber, kTextSeparatorIs, kTextNotPrefixOrUnit, kTextTooLarge,
     kTextNoTypedValue,   kTextTip,           kTextColumnName, kTextColumnKind,  kTextColumnSent,      kTextColumnReceived,
     kTextColumnUnit,     kTextKindSwitch,    kTextKindLed,    kTextKindDial,    kTextKindDigit,       kTextKindBar,
@@ -92,6 +93,6 @@ inline constexpr std::array<uint16_t, 42> kPanelTexts = {
     kTextStopRecording,  kTextRecordFailed,  kTextCsvFiles,   kTextMin,         kTextMax,             kTextWatchedSince,
     kTextRunKey,
     kTextRecordCannotOpen, kTextRecordNotWritable, kTextRecordDiskFull, kTextRecordWriteFailed, kTextRecordNoMemory,
-};
+});
 
 }  // namespace varnodelt
