@@ -1,6 +1,8 @@
 // FormCreate: the panel's content from the host's tables.
 #include <optional>
 
+#include "boundary/host_tables.h"
+
 #include "boundary/host_messages.h"
 #include "boundary/module_state.h"
 #include "boundary/texts.h"
@@ -48,7 +50,35 @@ std::optional<OwnRowFound> FindOwnRow() {
 }  // namespace
 
 const TControlKind* TFenVarnodelt::KindOf(intptr_t t) const {
-    return t >= 0 && static_cast<size_t>(t) < kinds_.size() ? ControlKind(kinds_[t]) : nullptr;
+    return t >= 0 && static_cast<size_t>(t) < records_.size() ? ControlKind(records_[t].Kind) : nullptr;
+}
+
+bool TFenVarnodelt::HasControl(intptr_t t) const {
+    return t >= 0 && static_cast<size_t>(t) < records_.size() && (records_[t].State & TControlRecord::kLaid) != 0;
+}
+
+TComponentSlot TFenVarnodelt::BuiltControls(intptr_t t) const {
+    const auto it = built_.find(static_cast<int32_t>(t));
+    return it == built_.end() ? TComponentSlot{} : it->second;
+}
+
+TComponentSlot TFenVarnodelt::ComponentControls(intptr_t t) {
+    if (!HasControl(t)) return {};
+    // Through the form, so that the controls take the places reserved for them.
+    if (!built_.contains(static_cast<int32_t>(t))) BuildReserved(static_cast<uint32_t>(t));
+    return BuiltControls(t);
+}
+
+void TFenVarnodelt::BuildComponent(uint32_t t) {
+    if (!HasControl(t) || built_.contains(static_cast<int32_t>(t))) return;
+    // Tried once: a build that fails leaves the component without a control, its places empty.
+    TComponentSlot& slot = built_[static_cast<int32_t>(t)];
+    try {
+        slot = BuildControls(*this, static_cast<int>(t), records_[t], floatToStrElc_);
+    } catch (const ERangeError&) {
+        return;  // the host's tables no longer hold the component (a panel closing, a table cut)
+    }
+    ControlsBuilt(t, slot);
 }
 
 void TFenVarnodelt::FormCreate(TObject*) {
@@ -63,7 +93,10 @@ void TFenVarnodelt::FormCreate(TObject*) {
     int32_t cursor = kFirstTop;
     SetCaption(LangStr(kTextCaption));
     TabVisu.SetLength(CompoCount);
-    kinds_.assign(static_cast<size_t>(CompoCount), 0);
+    records_.assign(static_cast<size_t>(CompoCount), TControlRecord{});
+    built_.clear();
+    floatToStrElc_ = floatToStrElc;
+    OnBuildGroup = [this](uint32_t t) { BuildComponent(t); };
     uint64_t lastModule = 0;
     TypeCompoVisualFn lastTypeCompoVisual = nullptr;
 
@@ -80,13 +113,22 @@ void TFenVarnodelt::FormCreate(TObject*) {
         if (typeCompoVisual == nullptr) continue;
         RefAc[i].TypeEnvCtrl = 0.0;
         AComposant copy = RefAc[i];
-        TTypeCompoDonVisual d{};
+        // The working description is the component's element of TabVisu, written whole by the call.
+        TTypeCompoDonVisual& d = Visu()[i];
+        d = TTypeCompoDonVisual{};
         const uint8_t kind = CallTypeCompoVisual(typeCompoVisual, &copy, &d, RefPa.Variable());
-        Visu()[i] = d;
-        kinds_[i] = kind;
-        BuildControl(*this, i, kind, d, floatToStrElc, cursor);
+        records_[i].Kind = kind;
+        LayControl(*this, i, d, cursor, records_[i]);
     }
 
+    TrimChildren();
+    // The first dial is built now: a FloatToStrElc that fails fails the opening, as when every
+    // control was built here, rather than a later paint.
+    for (size_t t = 0; t < records_.size(); ++t)
+        if (records_[t].Kind == KindDial && HasControl(static_cast<intptr_t>(t))) {
+            ComponentControls(static_cast<intptr_t>(t));
+            break;
+        }
     LedFoncTrl->SetStatus(false);
     AM->SetDown(false);
     AM->SetCaption(LangStr(kTextOff));

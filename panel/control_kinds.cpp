@@ -1,5 +1,6 @@
 #include "panel/control_kinds.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -34,6 +35,29 @@ int32_t Below(const TControl& control, int32_t cursor) {
     return CursorBelow(cursor, control.DesignWidth(), control.DesignHeight());
 }
 
+// A label's bounds until it is built: its text is measured then. The bound covers any name's
+// line in the panel's font at any pixels per inch, so that what meets a label meets its record.
+constexpr int32_t kLabelWidthBound = 4096;
+int32_t LabelHeight() {
+    static const int32_t height = TLabel().Height();
+    return height;
+}
+
+// Reserves control (laid at the cursor, not built) as component i's, in group i.
+void ReserveLike(TFenVarnodelt& panel, int i, const TControl& probe) {
+    panel.ReserveControl(static_cast<uint32_t>(i), probe.DesignBounds(), probe.OrderedAfterWindowless(),
+                         probe.CanFocus());
+}
+
+// A label's place one pixel right of a control of that design width, `top` down.
+void ReserveLabel(TFenVarnodelt& panel, int i, const TControl& control, int32_t top) {
+    const int32_t left = LabelLeft(control.DesignWidth());
+    CheckLabelBottom(top, LabelHeight());
+    const int32_t right = left + std::min(kLabelWidthBound, INT32_MAX - left);
+    const int32_t bottom = top + std::min(2 * LabelHeight(), INT32_MAX - top);
+    panel.ReserveControl(static_cast<uint32_t>(i), RECT{left, top, right, bottom}, false, false);
+}
+
 // A label one pixel right of `control`. The layout is at 96 pixels per inch; the panel scales
 // each control as it joins.
 TLabel* AddLabel(TFenVarnodelt& panel, const TControl& control, int32_t top, const std::wstring& caption,
@@ -47,130 +71,233 @@ TLabel* AddLabel(TFenVarnodelt& panel, const TControl& control, int32_t top, con
     return panel.InsertControl(std::move(label));
 }
 
+// The name as the host's table has it when the control is built; none for a component the
+// table no longer holds (its writes go nowhere either), so that the control is still built.
+std::wstring NameOf(int i) {
+    try {
+        return ComponentName(Compo(i));
+    } catch (const ERangeError&) {
+        return L"";
+    }
+}
+
 // The label also names the control for accessibility clients.
 void AddNameLabel(TFenVarnodelt& panel, TControl& control, int i, int32_t top) {
-    control.SetAccessNameFrom(AddLabel(panel, control, top, ComponentName(Compo(i)), -1));
+    control.SetAccessNameFrom(AddLabel(panel, control, top, NameOf(i), -1));
 }
 
-void BuildCheckBox(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
+// Each kind in three steps: its control shaped from the description (all that its size and
+// first state depend on), laid out at construction with a control of the kind that is never
+// shown (one per kind, its size that of every control of the kind but a bar's), built from the
+// record when it is needed.
+
+template <class T>
+T& Probe() {
+    static T probe;
+    return probe;
+}
+
+// The probe placed at the cursor, the left edge every control of a component has.
+TControl& Laid(TControl& probe, int32_t cursor) {
+    probe.SetBounds(kControlLeft, cursor, probe.DesignWidth(), probe.DesignHeight());
+    return probe;
+}
+
+void ShapeCheckBox(TCheckBox& box, const TTypeCompoDonVisual& d) {
+    box.SetLeft(kControlLeft);
+    box.SetColor(static_cast<TColor>(d.Couleur));
+    box.SetChecked(d.Max != 0.0);
+}
+
+void LayCheckBox(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) {
+    const TControl& box = Laid(Probe<TCheckBox>(), cursor);
+    Compo(i).TypeEnvCtrl = d.Max == 0.0 ? 0.0 : 1.0;
+    const int32_t next = Below(box, cursor);
+    ReserveLike(panel, i, box);
+    record.State |= TControlRecord::kLaid;
+    cursor = next;
+}
+
+TComponentSlot BuildCheckBox(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn) {
     auto box = std::make_unique<TCheckBox>();
-    box->SetTop(cursor);
-    box->SetLeft(kControlLeft);
-    box->SetCaption(ComponentName(Compo(i)));
-    box->SetColor(static_cast<TColor>(d.Couleur));
-    if (d.Max == 0.0) {
-        box->SetChecked(false);
-        Compo(i).TypeEnvCtrl = 0.0;
-    } else {
-        Compo(i).TypeEnvCtrl = 1.0;
-        box->SetChecked(true);
-    }
+    box->SetTop(record.Top);
+    box->SetCaption(NameOf(i));
+    ShapeCheckBox(*box, Visu()[i]);
     box->SetTag(i);
     box->OnClick = [&panel](TObject* s) { panel.OnClickInt(s); };
-    const int32_t next = Below(*box, cursor);
-    panel.InsertControl(std::move(box));
-    cursor = next;
+    return {panel.InsertControl(std::move(box))};
 }
 
-void BuildLed(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
-    auto led = std::make_unique<TJvLED>();
-    led->SetTop(cursor);
-    led->SetLeft(kControlLeft);
-    led->SetStatus(false);
-    led->SetColorOff(panel.Color());
-    led->SetColorOn(static_cast<TColor>(d.Couleur));
-    led->SetTag(i);
-    const int32_t next = Below(*led, cursor);
-    TJvLED* added = panel.InsertControl(std::move(led));
-    AddNameLabel(panel, *added, i, cursor);
+void ShapeLed(TJvLED& led, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d) {
+    led.SetLeft(kControlLeft);
+    led.SetStatus(false);
+    led.SetColorOff(panel.Color());
+    led.SetColorOn(static_cast<TColor>(d.Couleur));
+}
+
+void LayLed(TFenVarnodelt& panel, int i, TTypeCompoDonVisual&, int32_t& cursor, TControlRecord& record) {
+    const TControl& led = Laid(Probe<TJvLED>(), cursor);
+    const int32_t next = Below(led, cursor);
+    ReserveLike(panel, i, led);
+    ReserveLabel(panel, i, led, cursor);
+    record.State |= TControlRecord::kLaid;
     cursor = next;
     Compo(i).TypeEnvCtrl = 0.0;
 }
 
-void BuildDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc, int32_t& cursor) {
+TComponentSlot BuildLed(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn) {
+    auto led = std::make_unique<TJvLED>();
+    led->SetTop(record.Top);
+    ShapeLed(*led, panel, Visu()[i]);
+    led->SetTag(i);
+    TJvLED* added = panel.InsertControl(std::move(led));
+    AddNameLabel(panel, *added, i, record.Top);
+    return {added};
+}
+
+// d as adjusted by LayDial; linear: a dial of 100 steps. Throws the range error of a step count
+// beyond 32 bits.
+void ShapeDial(TJvDialButton& dial, const TTypeCompoDonVisual& d, bool linear) {
+    dial.SetLeft(kControlLeft);
+    dial.SetPointerShape(psTriangle);
+    dial.SetTickStyle(tsNone);
+    dial.SetParentColor(false);
+    dial.SetColor(static_cast<TColor>(d.Couleur));
+    dial.SetPointerColorOn(clBlack);
+    dial.SetPointerColorOff(clBlack);
+    if (linear) {
+        const int p = d.Taux != 0 ? d.Taux : 50;
+        dial.SetDefaultPos(p);
+        dial.SetPosition(p);
+    } else {
+        if (!d.LogOnOff) dial.SetMax(TruncToInt32((d.Max - d.Min) / d.Ecart));
+        dial.SetDefaultPos(0);
+        dial.SetPosition(0);
+    }
+}
+
+// The value a dial is made with, written at construction.
+double FirstDialValue(const TJvDialButton& dial, const TTypeCompoDonVisual& d, bool linear) {
+    return linear ? dial.Position() * d.Ecart + d.Min : d.Min;
+}
+
+void LayDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& given, int32_t& cursor, TControlRecord& record) {
+    // Adjusted apart: the description written stays the one given until the dial is laid.
+    TTypeCompoDonVisual d = given;
     d.Ecart = std::fabs(d.Ecart);
     if (d.Max - d.Min <= 0) return;  // no control, no room
+    const bool linear = d.Ecart == 0;
+    if (linear) d.Ecart = (d.Max - d.Min) / 100;
+    // What shaping it would check and set: the steps within 32 bits, the first position within
+    // the dial's range.
+    if (!linear && !d.LogOnOff) TruncToInt32((d.Max - d.Min) / d.Ecart);
+    TJvDialButton& dial = Probe<TJvDialButton>();
+    dial.SetPosition(linear ? (d.Taux != 0 ? d.Taux : 50) : 0);
+    Laid(dial, cursor);
+    Compo(i).TypeEnvCtrl = FirstDialValue(dial, d, linear);
+    Visu()[i] = d;
+    given = d;
+    const int32_t next = Below(dial, cursor);
+    ReserveLike(panel, i, dial);
+    ReserveLabel(panel, i, dial, LabelTop(cursor, kDialNameDrop));
+    ReserveLabel(panel, i, dial, LabelTop(cursor, kDialValueDrop));
+    record.State |= TControlRecord::kLaid | (linear ? TControlRecord::kLinearDial : 0);
+    cursor = next;
+}
 
+TComponentSlot BuildDial(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn floatToStrElc) {
+    const TTypeCompoDonVisual d = Visu()[i];
+    const bool linear = (record.State & TControlRecord::kLinearDial) != 0;
     auto dial = std::make_unique<TJvDialButton>();
-    dial->SetTop(cursor);
-    dial->SetLeft(kControlLeft);
-    dial->SetPointerShape(psTriangle);
-    dial->SetTickStyle(tsNone);
-    dial->SetParentColor(false);
-    dial->SetColor(static_cast<TColor>(d.Couleur));
-    dial->SetPointerColorOn(clBlack);
-    dial->SetPointerColorOff(clBlack);
-    if (d.Ecart == 0) {
-        // A linear dial of 100 steps.
-        d.Ecart = (d.Max - d.Min) / 100;
-        const int p = d.Taux != 0 ? d.Taux : 50;
-        dial->SetDefaultPos(p);
-        dial->SetPosition(p);
-        Compo(i).TypeEnvCtrl = dial->Position() * d.Ecart + d.Min;
-    } else {
-        if (!d.LogOnOff) dial->SetMax(TruncToInt32((d.Max - d.Min) / d.Ecart));
-        Compo(i).TypeEnvCtrl = d.Min;
-        dial->SetDefaultPos(0);
-        dial->SetPosition(0);
-    }
+    dial->SetTop(record.Top);
+    ShapeDial(*dial, d, linear);
     dial->SetTag(i);
     dial->OnChange = [&panel](TObject* s) { panel.OnChangeRota(s); };
-    Visu()[i] = d;
-    const int32_t next = Below(*dial, cursor);
     TJvDialButton* added = panel.InsertControl(std::move(dial));
 
-    AddNameLabel(panel, *added, i, LabelTop(cursor, kDialNameDrop));
+    AddNameLabel(panel, *added, i, LabelTop(record.Top, kDialNameDrop));
     // The first value text shows the value written, also where the position was cut to the
     // dial's range.
-    const double value = Compo(i).TypeEnvCtrl;
+    const double value = FirstDialValue(*added, d, linear);
     const std::wstring text = KeptLeftToRight(DialNumberText(d, floatToStrElc, value) + L" " + FieldText(d.TypeOpC));
-    TLabel* valueLabel = AddLabel(panel, *added, LabelTop(cursor, kDialValueDrop), text, i);
+    TLabel* valueLabel = AddLabel(panel, *added, LabelTop(record.Top, kDialValueDrop), text, i);
     valueLabel->SetFontColor(clBlue);
     added->SetAccessValueFrom(valueLabel);
-    cursor = next;
+    return {added, valueLabel};
 }
 
-void BuildSegments(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
-    auto display = std::make_unique<TJvSegmentedLEDDisplay>();
-    display->SetTop(cursor);
-    display->SetLeft(kControlLeft);
-    display->SetColor(panel.Color());
-    display->SetParentColor(false);
-    display->SetSegmentUnlitColor(panel.Color());
-    display->SetSegmentLitColor(static_cast<TColor>(d.Couleur));
-    display->SetTag(i);
-    display->Digits().Add()->SetUseDP(d.LogOnOff != 0);
-    const int32_t next = Below(*display, cursor);
-    TJvSegmentedLEDDisplay* added = panel.InsertControl(std::move(display));
-    AddNameLabel(panel, *added, i, cursor);
+void ShapeSegments(TJvSegmentedLEDDisplay& display, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d) {
+    display.SetLeft(kControlLeft);
+    display.SetColor(panel.Color());
+    display.SetParentColor(false);
+    display.SetSegmentUnlitColor(panel.Color());
+    display.SetSegmentLitColor(static_cast<TColor>(d.Couleur));
+    display.Digits().Add()->SetUseDP(d.LogOnOff != 0);
+}
+
+void LaySegments(TFenVarnodelt& panel, int i, TTypeCompoDonVisual&, int32_t& cursor, TControlRecord& record) {
+    TJvSegmentedLEDDisplay& display = Probe<TJvSegmentedLEDDisplay>();
+    if (display.Digits().Count() == 0) display.Digits().Add();
+    Laid(display, cursor);
+    const int32_t next = Below(display, cursor);
+    ReserveLike(panel, i, display);
+    ReserveLabel(panel, i, display, cursor);
+    record.State |= TControlRecord::kLaid;
     cursor = next;
     Compo(i).TypeEnvCtrl = 0.0;
 }
 
-void BuildBar(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn, int32_t& cursor) {
-    auto bar = std::make_unique<TJvProgressBar>();
-    bar->SetTop(cursor);
-    bar->SetLeft(kControlLeft);
-    bar->SetBackgroundColor(panel.Color());
-    bar->SetBarColor(static_cast<TColor>(d.Couleur));
-    bar->SetPosition(RoundToInt32(d.Max));
+TComponentSlot BuildSegments(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn) {
+    auto display = std::make_unique<TJvSegmentedLEDDisplay>();
+    display->SetTop(record.Top);
+    ShapeSegments(*display, panel, Visu()[i]);
+    display->SetTag(i);
+    TJvSegmentedLEDDisplay* added = panel.InsertControl(std::move(display));
+    AddNameLabel(panel, *added, i, record.Top);
+    return {added};
+}
+
+// Throws the range error of a position beyond 32 bits.
+void ShapeBar(TJvProgressBar& bar, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d) {
+    bar.SetLeft(kControlLeft);
+    bar.SetBackgroundColor(panel.Color());
+    bar.SetBarColor(static_cast<TColor>(d.Couleur));
+    bar.SetPosition(RoundToInt32(d.Max));
     if (d.LogOnOff) {
-        bar->SetOrientation(pbVertical);
+        bar.SetOrientation(pbVertical);
         if (d.Taux != 0) {
-            bar->SetWidth(17);
-            bar->SetHeight(d.Taux);
+            bar.SetWidth(17);
+            bar.SetHeight(d.Taux);
         }
     } else {
-        bar->SetOrientation(pbHorizontal);
-        if (d.Taux != 0) bar->SetWidth(d.Taux);
-        bar->SetHeight(17);
+        bar.SetOrientation(pbHorizontal);
+        if (d.Taux != 0) bar.SetWidth(d.Taux);
+        bar.SetHeight(17);
     }
-    bar->SetTag(i);
-    const int32_t next = Below(*bar, cursor);
-    TJvProgressBar* added = panel.InsertControl(std::move(bar));
-    AddNameLabel(panel, *added, i, cursor);
+}
+
+void LayBar(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) {
+    // Shaped afresh from the size a bar is made with: a bar's size follows its description.
+    TJvProgressBar& bar = Probe<TJvProgressBar>();
+    static const SIZE made{bar.DesignWidth(), bar.DesignHeight()};
+    bar.SetBounds(kControlLeft, cursor, made.cx, made.cy);
+    ShapeBar(bar, panel, d);
+    const int32_t next = Below(bar, cursor);
+    ReserveLike(panel, i, bar);
+    ReserveLabel(panel, i, bar, cursor);
+    record.State |= TControlRecord::kLaid;
     cursor = next;
     Compo(i).TypeEnvCtrl = 0.0;
+}
+
+TComponentSlot BuildBar(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn) {
+    auto bar = std::make_unique<TJvProgressBar>();
+    bar->SetTop(record.Top);
+    ShapeBar(*bar, panel, Visu()[i]);
+    bar->SetTag(i);
+    TJvProgressBar* added = panel.InsertControl(std::move(bar));
+    AddNameLabel(panel, *added, i, record.Top);
+    return {added};
 }
 
 // ---- What the panel at work needs of each kind ----
@@ -235,16 +362,16 @@ bool TakeDialNumber(TFenVarnodelt& panel, TControl& c, double value) {
 }
 
 // The table: a row per kind.
-const TControlKind kSwitch = {.NameText = kTextKindSwitch, .Build = BuildCheckBox, .TipShowsSent = true,
+const TControlKind kSwitch = {.NameText = kTextKindSwitch, .Lay = LayCheckBox, .Build = BuildCheckBox, .TipShowsSent = true,
                               .TipValue = SwitchTip, .HistorySample = Sent};
-const TControlKind kLed = {.NameText = kTextKindLed, .Build = BuildLed, .ShowReceived = ShowLed, .SwitchOff = SwitchOffLed,
+const TControlKind kLed = {.NameText = kTextKindLed, .Lay = LayLed, .Build = BuildLed, .ShowReceived = ShowLed, .SwitchOff = SwitchOffLed,
                            .TipValue = NumberText, .HistorySample = Received};
-const TControlKind kDial = {.NameText = kTextKindDial, .Build = BuildDial, .TipShowsSent = true, .TipValue = DialTip,
+const TControlKind kDial = {.NameText = kTextKindDial, .Lay = LayDial, .Build = BuildDial, .TipShowsSent = true, .TipValue = DialTip,
                             .UnitCell = true, .TakeNumber = TakeDialNumber, .HistorySample = Sent};
-const TControlKind kDigit = {.NameText = kTextKindDigit, .Build = BuildSegments, .ShowReceived = ShowDigit,
+const TControlKind kDigit = {.NameText = kTextKindDigit, .Lay = LaySegments, .Build = BuildSegments, .ShowReceived = ShowDigit,
                              .SwitchOff = SwitchOffDigit, .TipValue = DigitTip, .ReceivedCell = DigitText,
                              .HistorySample = DigitSample};
-const TControlKind kBar = {.NameText = kTextKindBar, .Build = BuildBar, .ShowReceived = ShowBar, .ShowPeak = ShowBarPeak,
+const TControlKind kBar = {.NameText = kTextKindBar, .Lay = LayBar, .Build = BuildBar, .ShowReceived = ShowBar, .ShowPeak = ShowBarPeak,
                            .TipValue = NumberText, .HistorySample = Received};
 
 static_assert(KindCheckBox == 1 && KindLed == 2 && KindDial == 3 && KindSegments == 4 && KindBar == 5);
@@ -259,9 +386,15 @@ std::wstring DialNumberText(const TTypeCompoDonVisual& d, FloatToStrElcFn floatT
     return FloatToStr(value);
 }
 
-void BuildControl(TFenVarnodelt& panel, int i, uint8_t kind, TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc,
-                  int32_t& cursor) {
-    if (const TControlKind* row = ControlKind(kind)) row->Build(panel, i, d, floatToStrElc, cursor);
+void LayControl(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) {
+    record.Top = cursor;
+    if (const TControlKind* row = ControlKind(record.Kind)) row->Lay(panel, i, d, cursor, record);
+}
+
+TComponentSlot BuildControls(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn floatToStrElc) {
+    const TControlKind* row = ControlKind(record.Kind);
+    if (row == nullptr || !(record.State & TControlRecord::kLaid)) return {};
+    return row->Build(panel, i, record, floatToStrElc);
 }
 
 }  // namespace varnodelt

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "boundary/host_records.h"
+#include "panel/control_record.h"
 
 namespace platform {
 class TControl;
@@ -19,12 +20,16 @@ class TFenVarnodelt;
 struct TControlKind {
     // The kind's name in the copied table: a text number, looked up in the host's language.
     uint16_t NameText = 0;
-    // Builds component i's control and its labels at the layout cursor, writes its first
-    // TypeEnvCtrl, and advances the cursor by the control's height + 1. A dial may adjust d (its
-    // step) and writes it to TabVisu again. Range errors leave as platform::ERangeError, the
-    // control being made not added; a cursor, edge or label Left beyond 32 bits is one too.
-    void (*Build)(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc,
-                  int32_t& cursor) = nullptr;
+    // At construction: lays component i out at the layout cursor, reserves its control and labels
+    // on the panel (TForm::ReserveControl, group i), writes its first TypeEnvCtrl, advances the
+    // cursor by the control's height + 1 and fills its record. A dial may adjust d (its step) and
+    // writes it to TabVisu again. Range errors leave as platform::ERangeError before anything of
+    // the component is reserved; a cursor, edge or label Left beyond 32 bits is one too.
+    void (*Lay)(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) = nullptr;
+    // Builds what Lay reserved, from the record and TabVisu, in the places reserved: the same
+    // controls in the same state as at construction.
+    TComponentSlot (*Build)(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn floatToStrElc) =
+        nullptr;
     // Shows component t's received value, which the caller read under the maths lock and let go
     // of, so that the simulation never waits for a drawing; null for a kind that shows what the
     // operator sends. Range errors leave as platform::ERangeError.
@@ -50,9 +55,11 @@ struct TControlKind {
 // The row of a kind as TypeCompoVisual returns it (KindCheckBox..KindBar); null for any other.
 const TControlKind* ControlKind(uint8_t kind);
 
-// Builds component i's control of `kind` through its row (nothing for a kind without one).
-void BuildControl(TFenVarnodelt& panel, int i, uint8_t kind, TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc,
-                  int32_t& cursor);
+// Lays component i out through its kind's row (record.Kind; nothing for a kind without one).
+void LayControl(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record);
+
+// Builds component i's reserved control and labels through its kind's row.
+TComponentSlot BuildControls(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn floatToStrElc);
 
 // A dial's number text: FloatToStrElc's when OutValL is set, else the general number text.
 std::wstring DialNumberText(const TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc, double value);

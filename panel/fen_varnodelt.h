@@ -5,8 +5,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
+#include "boundary/host_records.h"
+#include "panel/control_record.h"
 #include "platform/controls/dial.h"
 #include "platform/controls/led.h"
 #include "platform/controls/push_button.h"
@@ -67,14 +70,28 @@ public:
     virtual void WindowGone() {}
     // Brings a control that is stale (out of view during a run) up to date with its component.
     virtual void BroughtUpToDate(platform::TControl& /*c*/) {}
+    // Component t's control and labels were just built from its record (first needed).
+    virtual void ControlsBuilt(intptr_t /*t*/, const TComponentSlot& /*slot*/) {}
 
     // The kind of component t as its library gave it; null for one without a control of a known
     // kind (panel/control_kinds.h).
     const TControlKind* KindOf(intptr_t t) const;
+    // Whether component t has a control (built or not); builds nothing.
+    bool HasControl(intptr_t t) const;
+    // Component t's control and value label if they are built, else none; builds nothing.
+    TComponentSlot BuiltControls(intptr_t t) const;
+    // Component t's control and value label, built now if they were not; none for a component
+    // without a control.
+    TComponentSlot ComponentControls(intptr_t t);
 
 private:
-    // One byte per component, as FormCreate found it.
-    std::vector<uint8_t> kinds_;
+    void BuildComponent(uint32_t t);
+
+    // One record per component, as FormCreate laid it out.
+    std::vector<TControlRecord> records_;
+    // The components whose controls are built: about a screenful, however many there are.
+    std::unordered_map<int32_t, TComponentSlot> built_;
+    FloatToStrElcFn floatToStrElc_ = nullptr;
 };
 
 // The open panel, or none (panel/plugin_object.cpp keeps it). Changed on the host's thread that

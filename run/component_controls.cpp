@@ -1,5 +1,6 @@
 #include "run/component_controls.h"
 
+#include "boundary/host_tables.h"
 #include "boundary/module_state.h"
 #include "panel/fen_varnodelt.h"
 
@@ -7,42 +8,37 @@ namespace varnodelt {
 
 using namespace platform;
 
-const std::vector<TComponentControls::Slot>& TComponentControls::Slots() {
-    // Construction adds every control before any input arrives; a later count is a rebuild.
-    const int n = panel_.ControlCount();
-    if (n == slotsFor_) return slots_;
-    slotsFor_ = n;
-    slots_.assign(static_cast<size_t>(Visu().Count()), Slot{});
-    for (int p = 0; p < n; ++p) {
-        TControl* c = panel_.Controls(p);
-        const intptr_t t = c->Tag();
-        if (c == panel_.LedFoncTrl || c == panel_.AM || t < 0 || t >= static_cast<intptr_t>(slots_.size())) continue;
-        // Beside its control, a component has at most a dial's value label, the control the dial
-        // reads its accessible value from; the two join in either order.
-        Slot& s = slots_[t];
-        if (TControl* label = c->AccessValueFrom()) {
-            s.Control = c;
-            s.ValueLabel = label;
-        } else if (s.ValueLabel == nullptr) {
-            s.Control = c;
-        }
-    }
-    return slots_;
+size_t TComponentControls::Count() const { return static_cast<size_t>(Visu().Count()); }
+
+bool TComponentControls::HasControl(size_t t) const { return panel_.HasControl(static_cast<intptr_t>(t)); }
+
+TComponentControls::Slot TComponentControls::At(size_t t) {
+    return panel_.ComponentControls(static_cast<intptr_t>(t));
 }
 
 intptr_t TComponentControls::ComponentOf(TControl& control) {
-    const std::vector<Slot>& slots = Slots();
+    // A control that exists is built: its component's slot is known without building anything.
     const intptr_t t = control.Tag();
-    if (t < 0 || t >= static_cast<intptr_t>(slots.size())) return -1;
-    const Slot& s = slots[t];
+    const Slot s = panel_.BuiltControls(t);
     return s.Control == &control || (s.ValueLabel == &control && s.Control != nullptr) ? t : -1;
 }
 
 const TControlKind* TComponentControls::KindOf(TControl& control) {
-    const std::vector<Slot>& slots = Slots();
     const intptr_t t = control.Tag();
-    if (t < 0 || t >= static_cast<intptr_t>(slots.size()) || slots[t].Control != &control) return nullptr;
+    if (panel_.BuiltControls(t).Control != &control) return nullptr;
     return panel_.KindOf(t);
+}
+
+const TNameTable& TComponentControls::Names() {
+    if (names_.Count() == Count()) return names_;
+    names_.Clear();
+    try {
+        for (size_t t = 0; t < Count(); ++t) names_.Add(HasControl(t) ? ComponentName(RefAc[t]) : std::wstring());
+    } catch (...) {
+        names_.Clear();  // built whole or not at all
+        throw;
+    }
+    return names_;
 }
 
 }  // namespace varnodelt

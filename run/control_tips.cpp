@@ -47,8 +47,9 @@ TValueTips::TValueTips(TFenVarnodelt& panel, TComponentControls& components, con
 std::optional<TTipChart> TValueTips::ChartOf(TControl& control) {
     const intptr_t t = components_.ComponentOf(control);
     if (t < 0) return std::nullopt;
-    TControl& shown = *components_.Slots()[t].Control;
-    const TControlKind* kind = components_.KindOf(shown);
+    TControl* shown = components_.At(static_cast<size_t>(t)).Control;
+    if (shown == nullptr) return std::nullopt;
+    const TControlKind* kind = components_.KindOf(*shown);
     const bool logic = kind == ControlKind(KindLed);
     if (kind == nullptr || !(logic || kind == ControlKind(KindSegments) || kind == ControlKind(KindBar))) {
         return std::nullopt;
@@ -83,7 +84,7 @@ std::wstring TValueTips::ExtremesText(const TExtremes& e, const TControlKind& ki
 std::wstring TValueTips::ExtremesOf(TControl& control, std::wstring_view separator) {
     const intptr_t t = components_.ComponentOf(control);
     if (t < 0) return L"";
-    const TControlKind* kind = components_.KindOf(*components_.Slots()[t].Control);
+    const TControlKind* kind = components_.KindOf(*components_.At(static_cast<size_t>(t)).Control);
     const TExtremes* e = history_.Extremes(static_cast<uint32_t>(t));
     if (kind == nullptr || e == nullptr) return L"";
     return ExtremesText(*e, *kind, Visu()[t], separator);
@@ -92,7 +93,7 @@ std::wstring TValueTips::ExtremesOf(TControl& control, std::wstring_view separat
 std::wstring TValueTips::TipText(TControl& control) {
     const intptr_t t = components_.ComponentOf(control);
     if (t < 0) return L"";
-    TControl& shown = *components_.Slots()[t].Control;
+    TControl& shown = *components_.At(static_cast<size_t>(t)).Control;
     panel_.BringUpToDate(shown);
     const TTypeCompoDonVisual d = Visu()[t];
     const TControlKind* kind = components_.KindOf(shown);

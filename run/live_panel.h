@@ -37,6 +37,7 @@ public:
     // deletes itself.
     void WindowGone() override;
     void BroughtUpToDate(platform::TControl& c) override;
+    void ControlsBuilt(intptr_t t, const TComponentSlot& slot) override;
 
     // Which control shows which component, and its kind.
     TComponentControls& Components() { return components_; }

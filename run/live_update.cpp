@@ -46,8 +46,19 @@ void TLivePanel::BroughtUpToDate(TControl& c) {
 
 void TLivePanel::MarkAllStale() {
     fresh_.clear();
-    for (int p = 0; p < ControlCount(); ++p)
-        if (TControl* c = Controls(p); ShowsReceived(*c)) c->MarkStale();
+    // The controls not built yet are marked as they are built (ControlsBuilt).
+    ForEachBuilt([this](TControl& c) {
+        if (ShowsReceived(c)) c.MarkStale();
+    });
+}
+
+void TLivePanel::ControlsBuilt(intptr_t, const TComponentSlot& slot) {
+    // Built as at construction: what a run since then has shown it shows once it is read or drawn,
+    // as a control built at construction would. After a stop only what the stop leaves (a bar's
+    // last value); what it switches off is off as built.
+    TControl* c = slot.Control;
+    if (c == nullptr || !ShowsReceived(*c) || run_ == 0) return;
+    if (running_ || components_.KindOf(*c)->SwitchOff == nullptr) c->MarkStale();
 }
 
 void TLivePanel::WMAffMesTd(TMessage& Message) {

@@ -14,12 +14,6 @@ namespace {
 
 constexpr ULONGLONG kSearchPause = 1000;  // ms without a key that starts a new search
 
-bool StartsWith(const std::wstring& name, const std::wstring& prefix) {
-    return name.size() >= prefix.size() &&
-           CompareStringOrdinal(name.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
-                                static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
-}
-
 }  // namespace
 
 size_t TNameSearch::FocusedComponent() {
@@ -60,13 +54,22 @@ void TNameSearch::Show(bool found) {
 }
 
 bool TNameSearch::FindFrom(size_t first, const std::wstring& prefix) {
-    const std::vector<TComponentControls::Slot>& slots = components_.Slots();
-    const size_t n = slots.size();
-    for (size_t k = 0; k < n; ++k) {
-        const size_t t = (first + k) % n;
-        if (slots[t].Control == nullptr || !StartsWith(ComponentName(RefAc[t]), prefix)) continue;
-        panel_.SetFocusedControl(slots[t].Control);
-        panel_.ScrollInView(slots[t].Control);
+    const TNameTable& names = components_.Names();
+    const size_t n = names.Count();
+    if (n == 0) return false;
+    first %= n;
+    const int length = static_cast<int>(prefix.size());
+    for (size_t k = 0, t = first; k < n; ++k, t = t + 1 == n ? 0 : t + 1) {
+        // A component without a control has an empty name here.
+        const std::wstring_view name = names.Name(t);
+        if (name.size() < prefix.size() ||
+            CompareStringOrdinal(name.data(), length, prefix.c_str(), length, TRUE) != CSTR_EQUAL ||
+            !components_.HasControl(t))
+            continue;
+        TControl* control = components_.At(t).Control;
+        if (control == nullptr) continue;
+        panel_.SetFocusedControl(control);
+        panel_.ScrollInView(control);
         return true;
     }
     return false;

@@ -37,10 +37,8 @@ void TLivePanel::OnChangeRota(TObject* Sender) {
         // What an input did in a run is what it sent.
         if (running_) history_.Record(static_cast<uint32_t>(t), sent);
 
-        for (int p = 0; p < PanelControlCount; ++p) {
-            // The dial's value label, which its accessible value is read from.
-            TControl* label = Controls(p);
-            if (label != dial->AccessValueFrom()) continue;
+        // The dial's value label, which its accessible value is read from; built with the dial.
+        if (TControl* label = dial->AccessValueFrom()) {
             FloatToStrElcFn floatToStrElc = nullptr;
             if (d.OutValL) {
                 floatToStrElc = FindFloatToStrElc();

@@ -43,9 +43,10 @@ void TPanelAids::Pressed(TControl& control, bool doubleClick) {
     tips_.Cancel();
     const intptr_t t = components_.ComponentOf(control);
     if (t < 0) return;
-    TControl* dial = components_.Slots()[t].Control;
+    const TComponentControls::Slot slot = components_.At(static_cast<size_t>(t));
+    TControl* dial = slot.Control;
     if (entry_.TypedKind(*dial) == nullptr || !dial->Enabled()) return;
-    if (&control == components_.Slots()[t].ValueLabel || doubleClick) entry_.Begin(*dial);
+    if (&control == slot.ValueLabel || doubleClick) entry_.Begin(*dial);
 }
 
 bool TPanelAids::KeyDown(UINT vk) {

@@ -100,10 +100,12 @@ void TLivePanel::Start() {
     QueryPerformanceCounter(&startCount_);
     GetLocalTime(&startedAt_);
     history_.Start();
-    // The peaks of the last run go: each run holds its own.
-    for (int p = 0; p < PanelControlCount; ++p)
-        if (const TControlKind* kind = components_.KindOf(*Controls(p)); kind && kind->ShowPeak)
-            kind->ShowPeak(*Controls(p), std::numeric_limits<double>::quiet_NaN());
+    // The peaks of the last run go: each run holds its own. A control not built yet is built
+    // without one.
+    ForEachBuilt([this](TControl& c) {
+        if (const TControlKind* kind = components_.KindOf(c); kind && kind->ShowPeak)
+            kind->ShowPeak(c, std::numeric_limits<double>::quiet_NaN());
+    });
     MarkAllStale();
     if (Handle() != nullptr) RefreshThread.store(TVisualRec::Create(Handle(), run_, PanelControlCount));
 }
@@ -122,14 +124,14 @@ void TLivePanel::Stop() {
     AM->SetCaption(LangStr(kTextOff));
     RunState = 0;
     RefPa[ParamIndex] = 0.0;
-    for (int p = 0; p < PanelControlCount; ++p) {
-        TControl* c = Controls(p);
-        // Switched off in full: no later read brings back the value of the run.
-        if (const TControlKind* kind = components_.KindOf(*c); kind && kind->SwitchOff) {
-            c->ClearStale();
-            kind->SwitchOff(*c);
+    // Switched off in full: no later read brings back the value of the run. A control not
+    // built yet is built switched off.
+    ForEachBuilt([this](TControl& c) {
+        if (const TControlKind* kind = components_.KindOf(c); kind && kind->SwitchOff) {
+            c.ClearStale();
+            kind->SwitchOff(c);
         }
-    }
+    });
     LedFoncTrl->SetStatus(false);
 }
 

@@ -21,31 +21,42 @@ constexpr size_t kCopyBatch = 1024;  // components whose values a copy reads und
 
 std::wstring TTableCopy::TableText() {
     struct Row {
-        size_t t;
+        uint32_t t;
         double sent, received;
     };
-    const std::vector<TComponentControls::Slot>& slots = components_.Slots();
+    const TNameTable& names = components_.Names();
+    const size_t n = names.Count();
     std::vector<Row> rows;
-    rows.reserve(slots.size());  // nothing is allocated under the lock
-    for (size_t first = 0; first < slots.size(); first += kCopyBatch) {
+    rows.reserve(n);  // nothing is allocated under the lock
+    for (size_t first = 0; first < n; first += kCopyBatch) {
         // One moment for each batch: the simulation waits for one batch at most.
         MathLockGuard lock;
         if (!lock.Held()) return L"";
-        const size_t end = std::min(first + kCopyBatch, slots.size());
+        const size_t end = std::min(first + kCopyBatch, n);
         for (size_t t = first; t < end; ++t)
-            if (slots[t].Control) rows.push_back({t, RefAc[t].TypeEnvCtrl, RefAc[t].TypeRecCtrl});
+            if (components_.HasControl(t))
+                rows.push_back({static_cast<uint32_t>(t), RefAc[t].TypeEnvCtrl, RefAc[t].TypeRecCtrl});
     }
     std::wstring text = LangStr(kTextColumnName) + L"\t" + LangStr(kTextColumnKind) + L"\t" + LangStr(kTextColumnSent) +
                         L"\t" + LangStr(kTextColumnReceived) + L"\t" + LangStr(kTextColumnUnit) + L"\r\n";
     // Looked up once, not once a line.
     std::wstring kinds[kTextKindBar - kTextKindSwitch + 1];
-    for (uint16_t n = kTextKindSwitch; n <= kTextKindBar; ++n) kinds[n - kTextKindSwitch] = LangStr(n);
+    for (uint16_t k = kTextKindSwitch; k <= kTextKindBar; ++k) kinds[k - kTextKindSwitch] = LangStr(k);
+    // About two numbers and a kind a line beside the name: one allocation for most panels.
+    text.reserve(text.size() + names.TotalLength() + rows.size() * 40);
     for (const Row& r : rows) {
-        const TControlKind* kind = components_.KindOf(*slots[r.t].Control);
+        const TControlKind* kind = panel_.KindOf(r.t);
         if (kind == nullptr) continue;
-        text += ComponentName(RefAc[r.t]) + L"\t" + kinds[kind->NameText - kTextKindSwitch] + L"\t" + FloatToStr(r.sent) + L"\t" +
-                (kind->ReceivedCell ? kind->ReceivedCell(r.received) : FloatToStr(r.received)) + L"\t" +
-                (kind->UnitCell ? FieldText(Visu()[r.t].TypeOpC) : L"") + L"\r\n";
+        text += names.Name(r.t);
+        text += L'\t';
+        text += kinds[kind->NameText - kTextKindSwitch];
+        text += L'\t';
+        text += FloatToStr(r.sent);
+        text += L'\t';
+        text += kind->ReceivedCell ? kind->ReceivedCell(r.received) : FloatToStr(r.received);
+        text += L'\t';
+        if (kind->UnitCell) text += FieldText(Visu()[r.t].TypeOpC);
+        text += L"\r\n";
     }
     return text;
 }

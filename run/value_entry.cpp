@@ -49,8 +49,9 @@ const TControlKind* TDialEntry::TypedKind(TControl& control) {
 
 void TDialEntry::Begin(TControl& dial) {
     const intptr_t t = components_.ComponentOf(dial);
-    if (t < 0 || components_.Slots()[t].ValueLabel == nullptr) return;
-    TControl& label = *components_.Slots()[t].ValueLabel;
+    TControl* shown = t >= 0 ? components_.At(static_cast<size_t>(t)).ValueLabel : nullptr;
+    if (shown == nullptr) return;
+    TControl& label = *shown;
     panel_.SetFocusedControl(&dial);
     panel_.ScrollInView(&label);
 
@@ -71,7 +72,7 @@ void TDialEntry::Begin(TControl& dial) {
 
 void TDialEntry::Accept(const std::wstring& text) {
     const intptr_t t = dial_;
-    TControl* dial = t >= 0 ? components_.Slots()[t].Control : nullptr;
+    TControl* dial = t >= 0 ? components_.At(static_cast<size_t>(t)).Control : nullptr;
     if (dial == nullptr || TypedKind(*dial) == nullptr) {
         field_.Close();
         return;

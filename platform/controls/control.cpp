@@ -75,7 +75,10 @@ bool TControl::Focused() const { return parent_ && parent_->FocusedControl() == 
 
 int TControl::PixelsPerInch() const { return parent_ ? parent_->PixelsPerInch() : 96; }
 
-int TControl::ScaleValue(int designPixels) const { return MulDiv(designPixels, PixelsPerInch(), 96); }
+int TControl::ScaleValue(int designPixels) const {
+    const int dpi = PixelsPerInch();
+    return dpi == 96 ? designPixels : MulDiv(designPixels, dpi, 96);
+}
 
 void TControl::AccessChanged(TAccessChange what) {
     if (parent_) parent_->ChildAccessChanged(*this, what);

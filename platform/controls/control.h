@@ -54,6 +54,8 @@ public:
     virtual TControl* FocusedControl() const = 0;
     virtual int ControlCount() const = 0;
     virtual TControl* Controls(int p) const = 0;
+    // The child at p if it is built already, else null (a form builds some children late).
+    virtual TControl* BuiltControl(int p) const = 0;
     virtual SIZE TextExtent(std::wstring_view text) const = 0;
     // Content coordinates.
     virtual void InvalidateContent(const RECT& r) = 0;

@@ -40,10 +40,10 @@ void TJvTransparentButton::Click() {
     if (groupIndex_ != 0) {
         bool newDown = allowAllUp_ ? !down_ : true;
         // Only a click releases the group's other buttons; setting Down in code stays cheap on
-        // forms with many thousands of buttons.
+        // forms with many thousands of buttons. A button not built yet is up.
         if (TControlParent* form = Holder(); newDown && form) {
             for (int i = 0; i < form->ControlCount(); ++i) {
-                auto* other = dynamic_cast<TJvTransparentButton*>(form->Controls(i));
+                auto* other = dynamic_cast<TJvTransparentButton*>(form->BuiltControl(i));
                 if (other && other != this && other->groupIndex_ == groupIndex_) other->SetDown(false);
             }
         }

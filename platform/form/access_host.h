@@ -22,6 +22,10 @@ public:
     // The children in child order, 0..ChildCount-1.
     virtual uint32_t ChildCount() const = 0;
     virtual TControl* ChildAt(uint32_t order) const = 0;
+    // Where a child's top-left corner is (content coordinates), and the child if it is built;
+    // neither builds it.
+    virtual POINT ChildPlace(uint32_t order) const = 0;
+    virtual TControl* BuiltChildAt(uint32_t order) const = 0;
     // The child at a point of the content, or nullptr.
     virtual TControl* ChildAtPoint(int contentX, int contentY) const = 0;
     // The client area in content coordinates (the scroll position applied).

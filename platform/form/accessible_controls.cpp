@@ -56,18 +56,24 @@ void TAccessibleControls::Order() {
     if (orderVersion_ == form_.LayoutVersion()) return;
     orderVersion_ = form_.LayoutVersion();
     const uint32_t n = form_.ChildCount();
-    std::vector<uint32_t> index(n);
-    std::iota(index.begin(), index.end(), 0u);
-    std::stable_sort(index.begin(), index.end(), [&](uint32_t a, uint32_t b) {
-        const TControl* x = form_.ChildAt(a);
-        const TControl* y = form_.ChildAt(b);
-        return x->Top() != y->Top() ? x->Top() < y->Top() : x->Left() < y->Left();
-    });
+    std::vector<POINT> at(n);
+    for (uint32_t i = 0; i < n; ++i) at[i] = form_.ChildPlace(i);
     order_.resize(n);
+    std::iota(order_.begin(), order_.end(), 0u);
+    // By places alone, so that the children not built yet stay so.
+    std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        return at[a].y != at[b].y ? at[a].y < at[b].y : at[a].x < at[b].x;
+    });
+    visual_.resize(n);
     for (uint32_t k = 0; k < n; ++k) {
-        order_[k] = form_.ChildAt(index[k]);
-        order_[k]->SetAccessIndex(static_cast<int>(k));
+        visual_[order_[k]] = k;
+        if (TControl* c = form_.BuiltChildAt(order_[k])) c->SetAccessIndex(static_cast<int>(k));
     }
+}
+
+void TAccessibleControls::Built(TControl& control, uint32_t order) {
+    if (orderVersion_ == form_.LayoutVersion() && order < visual_.size())
+        control.SetAccessIndex(static_cast<int>(visual_[order]));
 }
 
 int TAccessibleControls::ChildCount() {
@@ -78,7 +84,7 @@ int TAccessibleControls::ChildCount() {
 TControl* TAccessibleControls::Child(long id) {
     Order();
     if (id < 1 || id > static_cast<long>(order_.size())) return nullptr;
-    return order_[static_cast<size_t>(id - 1)];
+    return form_.ChildAt(order_[static_cast<size_t>(id - 1)]);
 }
 
 long TAccessibleControls::ChildId(TControl& control) {

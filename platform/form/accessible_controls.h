@@ -34,6 +34,8 @@ public:
     void FocusChanged(TControl& control);
     // The control leaves the form.
     void Forget(TControl& control);
+    // A child reserved at `order` was built: it takes its place's child id.
+    void Built(TControl& control, uint32_t order);
     // Tells the changes noted so far.
     void Flush();
 
@@ -48,7 +50,8 @@ public:
 private:
     void Order();
     TAccessibleHost& form_;
-    std::vector<TControl*> order_;
+    // Child orders by visual order, and the visual place of each child order.
+    std::vector<uint32_t> order_, visual_;
     uint64_t orderVersion_ = ~uint64_t{0};
     std::vector<TControl*> pending_;
     TControl* focusPending_ = nullptr;

@@ -32,11 +32,11 @@ void TForm::ResizeClientForDpi(int designWidth, int designHeight) {
 }
 
 void TForm::RescaleControls(int oldDpi) {
-    for (uint32_t i = 0, n = static_cast<uint32_t>(ControlCount()); i < n; ++i) {
-        TControl* c = At(i);
-        c->ApplyScaledDesign();
-        c->ParentChanged();  // labels fit their texts in the new font
-    }
+    // A child not built yet is scaled when it is built.
+    ForEachBuilt([](TControl& c) {
+        c.ApplyScaledDesign();
+        c.ParentChanged();  // labels fit their texts in the new font
+    });
     vertScrollBar_.Rescale(dpi_, oldDpi);
     bands_.MarkDirty();
     ++layoutVersion_;
@@ -57,7 +57,9 @@ LRESULT TForm::DpiChanged(WPARAM wp, LPARAM lp) {
         KeepInWorkArea();
     }
     UpdateScrollBar();
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    // Another font: a page of its own.
+    DropBuffer();
+    InvalidatePage();
     return 0;
 }
 

@@ -16,15 +16,109 @@ TControl* TForm::Controls(int p) const {
     return At(static_cast<uint32_t>(p));
 }
 
+TControl* TForm::BuiltControl(int p) const {
+    if (p < 0 || p >= ControlCount()) throw ERangeError();
+    return Entry(static_cast<uint32_t>(p)).control.get();
+}
+
+TForm::TChild& TForm::Entry(uint32_t order) const {
+    return order < leading_.size() ? leading_[order] : trailing_[order - leading_.size()];
+}
+
 TControl* TForm::At(uint32_t order) const {
-    return order < leading_.size() ? leading_[order].get() : trailing_[order - leading_.size()].get();
+    TChild& e = Entry(order);
+    if (!e.control) BuildGroup(e.group & ~kFocusable);
+    return e.control.get();
+}
+
+RECT TForm::ChildRect(uint32_t order) const {
+    const TChild& e = Entry(order);
+    if (const TControl* c = e.control.get()) return c->BoundsRect();
+    // Edges scaled as TControl::ApplyScaledDesign scales them.
+    return {Scale(e.left), Scale(e.top), Scale(e.left + e.width), Scale(e.top + e.height)};
+}
+
+bool TForm::Meets(uint32_t order, long long top, long long bottom, int left, int right) const {
+    const RECT r = ChildRect(order);
+    return r.right > r.left && r.bottom > r.top && r.left < right && r.right > left && r.top < bottom &&
+           r.bottom > top;
+}
+
+void TForm::ReserveControl(uint32_t group, const RECT& design, bool orderedAfterWindowless, bool canFocus) {
+    auto& list = orderedAfterWindowless ? trailing_ : leading_;
+    const auto saturated = [](long v) { return static_cast<int16_t>(std::clamp<long>(v, 0, INT16_MAX)); };
+    TChild e;
+    e.top = design.top;
+    e.height = design.bottom - design.top;
+    e.left = saturated(design.left);
+    e.width = design.left > INT16_MAX ? INT16_MAX : saturated(design.right - design.left);
+    if (e.left + e.width < std::min<long>(design.right, INT16_MAX)) e.width = INT16_MAX;
+    e.group = (group & ~kFocusable) | (canFocus ? kFocusable : 0);
+    list.push_back(std::move(e));
+    bands_.MarkDirty();
+    ++layoutVersion_;
+}
+
+void TForm::TrimChildren() {
+    leading_.shrink_to_fit();
+    trailing_.shrink_to_fit();
+}
+
+TForm::TChild* TForm::ReservedPlace(std::vector<TChild>& list, uint32_t group) const {
+    auto it = std::lower_bound(list.begin(), list.end(), group,
+                               [](const TChild& e, uint32_t g) { return (e.group & ~kFocusable) < g; });
+    for (; it != list.end() && (it->group & ~kFocusable) == group; ++it)
+        if (!it->control) return &*it;
+    return nullptr;
+}
+
+void TForm::BuildGroup(uint32_t group) const {
+    // One group at a time: a build asked for inside another is left for later.
+    if (!OnBuildGroup || building_ != ~0u || destroying_) return;
+    if (!ReservedPlace(leading_, group) && !ReservedPlace(trailing_, group)) return;
+    building_ = group;
+    filled_.clear();
+    struct Done {
+        uint32_t& building;
+        ~Done() { building = ~0u; }
+    } done{building_};
+    OnBuildGroup(group);
+    building_ = ~0u;
+    // A control that left its record's rows, or moved, changes the index and the visual order,
+    // and may reach what was drawn without it.
+    std::vector<std::pair<TControl*, RECT>> filled;
+    filled.swap(filled_);
+    for (const auto& [c, r] : filled) {
+        if (c->top_ == r.top && c->left_ == r.left && c->top_ + c->height_ <= r.bottom &&
+            c->left_ + c->width_ <= r.right)
+            continue;
+        bands_.MarkDirty();
+        ++const_cast<TForm*>(this)->layoutVersion_;
+        c->Invalidate();
+    }
 }
 
 void TForm::Adopt(std::unique_ptr<TControl> control) {
     if (!control) return;
     TControl* c = control.get();
     c->parent_ = this;
-    (c->OrderedAfterWindowless() ? trailing_ : leading_).push_back(std::move(control));
+    auto& list = c->OrderedAfterWindowless() ? trailing_ : leading_;
+    if (TChild* place = building_ != ~0u ? ReservedPlace(list, building_) : nullptr) {
+        const uint32_t order = static_cast<uint32_t>(place - list.data()) +
+                               (&list == &trailing_ ? static_cast<uint32_t>(leading_.size()) : 0u);
+        filled_.emplace_back(c, ChildRect(order));
+        place->control = std::move(control);
+        if (dpi_ != 96) c->ApplyScaledDesign();
+        c->ParentChanged();
+        c->Invalidate();
+        if (access_) access_->Built(*c, order);
+        return;
+    }
+    // Keeps each list's groups ascending.
+    TChild e;
+    e.group = list.empty() ? 0 : list.back().group & ~kFocusable;
+    e.control = std::move(control);
+    list.push_back(std::move(e));
     bands_.MarkDirty();
     ++layoutVersion_;
     // Its bounds so far were at 96 pixels per inch.
@@ -34,6 +128,8 @@ void TForm::Adopt(std::unique_ptr<TControl> control) {
 }
 
 void TForm::ChildBoundsChanged(bool moved, bool vertical) {
+    // A control being built is compared with its record once its group is done.
+    if (building_ != ~0u) return;
     if (moved) ++layoutVersion_;
     if (vertical) bands_.MarkDirty();
 }
@@ -49,9 +145,9 @@ void TForm::ChildGone(TControl& child) {
 void TForm::Forget(TControl* control) {
     // Runs from the control's destructor: no virtual call on it any more.
     for (auto* list : {&leading_, &trailing_}) {
-        auto it = std::find_if(list->rbegin(), list->rend(), [&](const auto& p) { return p.get() == control; });
+        auto it = std::find_if(list->rbegin(), list->rend(), [&](const TChild& e) { return e.control.get() == control; });
         if (it != list->rend()) {
-            it->release();
+            it->control.release();
             list->erase(std::next(it).base());
             break;
         }
@@ -70,8 +166,8 @@ void TForm::Forget(TControl* control) {
 void TForm::Candidates(long long top, long long bottom, std::vector<uint32_t>& out) const {
     if (bands_.Dirty())
         bands_.Rebuild(static_cast<uint32_t>(ControlCount()), [this](uint32_t i) {
-            const TControl* c = At(i);
-            return TBandExtent{c->top_, c->height_};
+            const RECT r = ChildRect(i);
+            return TBandExtent{r.top, static_cast<long long>(r.bottom) - r.top};
         });
     bands_.Candidates(top, bottom, out);
 }
@@ -80,8 +176,10 @@ TControl* TForm::ControlAt(int contentX, int contentY) const {
     std::vector<uint32_t> hits;
     Candidates(contentY, static_cast<long long>(contentY) + 1, hits);
     for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+        // A record covers its control: one that holds the point is built and looked at again.
+        if (!Meets(*it, contentY, static_cast<long long>(contentY) + 1, contentX, contentX + 1)) continue;
         TControl* c = At(*it);
-        if (contentX >= c->left_ && contentX < c->left_ + c->width_ && contentY >= c->top_ &&
+        if (c && contentX >= c->left_ && contentX < c->left_ + c->width_ && contentY >= c->top_ &&
             contentY < c->top_ + c->height_)
             return c;
     }
@@ -95,11 +193,9 @@ void TForm::ControlsInView(std::vector<TControl*>& out) const {
     std::vector<uint32_t> hits;
     Candidates(top, bottom, hits);
     for (uint32_t i : hits) {
+        if (!Meets(i, top, bottom, 0, clientW_)) continue;
         TControl* c = At(i);
-        if (c->width_ <= 0 || c->height_ <= 0) continue;
-        if (c->left_ >= clientW_ || c->left_ + c->width_ <= 0) continue;
-        if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
-        out.push_back(c);
+        if (c && Meets(i, top, bottom, 0, clientW_)) out.push_back(c);
     }
 }
 

@@ -76,7 +76,7 @@ public:
     // The window's pixels per inch, read when it is made and when the system says it changed;
     // the 96-per-inch design is scaled to it. Scale: a length at 96 in the form's pixels.
     int PixelsPerInch() const final { return dpi_; }
-    int Scale(int designPixels) const { return MulDiv(designPixels, dpi_, 96); }
+    int Scale(int designPixels) const { return dpi_ == 96 ? designPixels : MulDiv(designPixels, dpi_, 96); }
 
     const std::wstring& Caption() const { return caption_; }
     void SetCaption(const std::wstring& v);
@@ -95,12 +95,34 @@ public:
     int ControlCount() const final;
     TControl* Controls(int p) const final;
 
-    // Makes `control` a child (the form owns it from now on) and returns it.
+    // Makes `control` a child (the form owns it from now on) and returns it. While OnBuildGroup
+    // runs, it takes the next place reserved for that group in its child order.
     template <class T>
     T* InsertControl(std::unique_ptr<T> control) {
         T* raw = control.get();
         Adopt(std::unique_ptr<TControl>(std::move(control)));
         return raw;
+    }
+
+    // A child that costs a small record until it is first needed (drawn, hit, focused, read
+    // through Controls): it holds its place in child order from now on, with its design bounds
+    // (a label's width may be a bound over its text's). OnBuildGroup(group) then builds every
+    // child reserved with that group, each with InsertControl, in the order they were reserved.
+    // Groups are reserved in ascending order; a group's children all at once.
+    void ReserveControl(uint32_t group, const RECT& designBounds, bool orderedAfterWindowless, bool canFocus);
+    std::function<void(uint32_t group)> OnBuildGroup;
+    // Builds the children reserved with `group` now, where one is still only reserved.
+    void BuildReserved(uint32_t group) { BuildGroup(group); }
+    // Gives back what the child lists grew into beyond their children, after many were added.
+    void TrimChildren();
+    // The child at p as it is now: null while it is only reserved. Builds nothing.
+    TControl* BuiltControl(int p) const final;
+    // Every child built so far, in child order; builds nothing.
+    template <class F>
+    void ForEachBuilt(F&& f) const {
+        for (const auto* list : {&leading_, &trailing_})
+            for (const TChild& e : *list)
+                if (e.control) f(*e.control);
     }
 
     TControlScrollBar& VertScrollBar() { return vertScrollBar_; }
@@ -208,6 +230,11 @@ private:
     uint64_t LayoutVersion() const final { return layoutVersion_; }
     uint32_t ChildCount() const final { return static_cast<uint32_t>(ControlCount()); }
     TControl* ChildAt(uint32_t order) const final { return At(order); }
+    TControl* BuiltChildAt(uint32_t order) const final { return Entry(order).control.get(); }
+    POINT ChildPlace(uint32_t order) const final {
+        const RECT r = ChildRect(order);
+        return {r.left, r.top};
+    }
     TControl* ChildAtPoint(int contentX, int contentY) const final { return ControlAt(contentX, contentY); }
     RECT ContentInView() const final {
         const int top = vertScrollBar_.Position();
@@ -245,14 +272,35 @@ private:
     bool ScrollKey(UINT vk);
     void Adopt(std::unique_ptr<TControl> control);
     void Forget(TControl* control);
+    // One place in a child order: a built control, or the record of one not built yet.
+    struct TChild {
+        std::unique_ptr<TControl> control;
+        int32_t top = 0, height = 0;  // design bounds while reserved; a width past 16 bits
+        int16_t left = 0, width = 0;  // is saturated, so that the record covers the control
+        uint32_t group = 0;           // ascending in each list; kFocusable kept beside it
+    };
+    static constexpr uint32_t kFocusable = 0x80000000u;
+    TChild& Entry(uint32_t order) const;
+    // The child's rectangle in the form's pixels: its own once built, its record's before.
+    RECT ChildRect(uint32_t order) const;
+    bool Meets(uint32_t order, long long top, long long bottom, int left, int right) const;
+    // Builds the group of a reserved child; the children's places stay as they were reserved.
+    void BuildGroup(uint32_t group) const;
+    TChild* ReservedPlace(std::vector<TChild>& list, uint32_t group) const;
     void UpdateScrollBar();
     TControl* ControlAt(int contentX, int contentY) const;
     void FocusNext(bool backwards);
-    void PaintArea(HDC target, const RECT& clientArea, int x, int y);
-    void CopyBuffer(HDC target, int x, int y, int w, int h);
+    // Platform/form/paint.cpp: the kept page.
+    bool PageReady();
+    void InvalidatePage();
+    // The layout and reading order of a surface the form draws into, as the window has them.
+    void SetUpSurface(HDC dc) const;
     void BringUpToDateIn(const RECT& clientArea);
-    HDC BufferFor(int w, int h);
+    void DrawPage(const RECT& clientArea);
+    void RedrawMarked();
     void DropBuffer();
+    // Platform/form/scrolling.cpp: the page moved with the content, or drawn anew.
+    void ScrollPage();
     void Candidates(long long top, long long bottom, std::vector<uint32_t>& out) const;
     TControl* At(uint32_t order) const;
     void Help();
@@ -275,9 +323,13 @@ private:
     TPosition position_;
     bool mirrored_ = false;
     bool rightToLeftReading_ = false;
-    // The children by OrderedAfterWindowless: false leads, true trails.
-    std::vector<std::unique_ptr<TControl>> leading_;
-    std::vector<std::unique_ptr<TControl>> trailing_;
+    // The children by OrderedAfterWindowless: false leads, true trails. Building a reserved
+    // child changes no place, so that a const look builds what it needs.
+    mutable std::vector<TChild> leading_;
+    mutable std::vector<TChild> trailing_;
+    // While OnBuildGroup runs: its group, and the places it filled with their records' bounds.
+    mutable uint32_t building_ = ~0u;
+    mutable std::vector<std::pair<TControl*, RECT>> filled_;
     TControlScrollBar vertScrollBar_{*this};
     TControl* focused_ = nullptr;
     TControl* captured_ = nullptr;
@@ -295,12 +347,16 @@ private:
     bool destroying_ = false;
     bool deleteDue_ = false;       // the release message arrived while a handler was running
     bool updatingScroll_ = false;
+    SCROLLINFO shownScroll_{0, 0, 0, -1, 0, -1, 0};  // as last given to the system; none at first
     HICON iconSmall_ = nullptr;
     int clientW_ = 0, clientH_ = 0;
     // WS_VISIBLE as last shown or hidden, so that a setter asks no system call.
     bool shown_ = false;
-    // The back buffer of every paint: one per size of the client area.
+    // The page last drawn, kept for every paint (one per size of the client area and font), and
+    // the scroll position it shows.
     std::unique_ptr<TBackBuffer> buffer_;
+    int pageTop_ = 0;
+    RECT painting_{};  // the area WM_PAINT is drawing, while it does
     mutable HDC measureDC_ = nullptr;
     // Cleared by the destructor; lets the window procedure notice a form freed by its own handler.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -12,14 +12,16 @@ void TForm::FocusNext(bool backwards) {
     int cur = -1;
     if (focused_)
         for (int i = 0; i < n; ++i)
-            if (At(i) == focused_) {
+            if (Entry(i).control.get() == focused_) {
                 cur = i;
                 break;
             }
     for (int step = 1; step <= n; ++step) {
         int i = cur < 0 ? (backwards ? n - step : step - 1) : ((cur + (backwards ? -step : step)) % n + n) % n;
-        TControl* c = At(i);
-        if (c->CanFocus() && c->Enabled()) {
+        // A child not built yet is built enabled: its record says whether it takes the focus.
+        const TChild& e = Entry(i);
+        if (e.control ? !e.control->CanFocus() || !e.control->Enabled() : !(e.group & kFocusable)) continue;
+        if (TControl* c = At(i); c && c->CanFocus() && c->Enabled()) {
             SetFocusedControl(c);
             return;
         }

@@ -1,5 +1,6 @@
-// The form's paint: stale controls brought up to date, then drawn into the back buffer and copied
-// in one blit; only the rectangles of changed controls are repainted.
+// Paint: the kept page (platform/form/back_buffer.h) brought up to date where it was marked, then
+// blitted where the system asks; an expose of what did not change draws no control. A mirrored
+// form keeps its page mirrored, so that every glyph reaches the window the right way round.
 #include "platform/form/form.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace platform {
 
 namespace {
 
-// Paints a control with its origin at (x, y) of `dc` (a buffer `width` wide), clipped to its own
+// Paints a control with its origin at (x, y) of `dc` (a surface `width` wide), clipped to its own
 // rectangle.
 void PaintAt(TControl& c, HDC dc, int x, int y, int width) {
     const DWORD layout = GetLayout(dc);
@@ -27,32 +28,53 @@ void PaintAt(TControl& c, HDC dc, int x, int y, int width) {
     if (GetLayout(dc) != layout) SetLayout(dc, layout);
 }
 
+// The area (left, top, w, h) of `from` to (x, y) of `target`. A mirrored surface holds it
+// mirrored: a mirrored target (the window) takes it through the same mirror, any other (a
+// picture) gets it as the screen shows it.
+void CopyOut(HDC target, int x, int y, int w, int h, TBackBuffer& from, int left, int top) {
+    HDC source = from.DC();
+    const DWORD layout = GetLayout(source);
+    if (!(layout & LAYOUT_RTL) || (GetLayout(target) & LAYOUT_RTL)) {
+        BitBlt(target, x, y, w, h, source, left, top, SRCCOPY);
+        return;
+    }
+    SetLayout(source, 0);
+    BitBlt(target, x, y, w, h, source, from.Width() - left - w, top, SRCCOPY);
+    SetLayout(source, layout);
+}
+
 }  // namespace
 
-HDC TForm::BufferFor(int w, int h) {
-    if (!buffer_ || buffer_->Width() < w || buffer_->Height() < h) {
-        const int bw = std::max({w, clientW_, buffer_ ? buffer_->Width() : 0});
-        const int bh = std::max({h, clientH_, buffer_ ? buffer_->Height() : 0});
-        buffer_.reset();
-        buffer_ = std::make_unique<TBackBuffer>(bw, bh, font_);
-        if (!buffer_->Usable()) {
-            buffer_.reset();
-            return nullptr;
-        }
-    }
-    HDC dc = buffer_->DC();
-    // A mirrored form draws mirrored, its buffer too, so that the copy to the window keeps every
-    // glyph the right way round.
+void TForm::SetUpSurface(HDC dc) const {
     SetLayout(dc, mirrored_ ? LAYOUT_RTL : 0);
     SetTextAlign(dc, rightToLeftReading_ ? TA_RTLREADING : 0);
-    RECT all{0, 0, w, h};
-    SetBkColor(dc, PartColor(TPart::Back, ColorToRGB(color_)));
-    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
-    SetBkMode(dc, TRANSPARENT);
-    return dc;
+}
+
+bool TForm::PageReady() {
+    const int w = std::max(clientW_, 1), h = std::max(clientH_, 1);
+    if (!buffer_ || buffer_->Width() < w || buffer_->Height() < h) {
+        buffer_.reset();
+        buffer_ = std::make_unique<TBackBuffer>(w, h, font_);
+        if (!buffer_->Usable()) {
+            buffer_.reset();
+            return false;
+        }
+        SetUpSurface(buffer_->DC());
+    }
+    // A page kept from another scroll position shows nothing of this one.
+    if (pageTop_ != vertScrollBar_.Position()) {
+        pageTop_ = vertScrollBar_.Position();
+        buffer_->MarkAllDirty();
+    }
+    return true;
 }
 
 void TForm::DropBuffer() { buffer_.reset(); }
+
+void TForm::InvalidatePage() {
+    if (buffer_) buffer_->MarkAllDirty();
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
 
 void TForm::BringUpToDateIn(const RECT& area) {
     const long long top = static_cast<long long>(area.top) + vertScrollBar_.Position();
@@ -61,8 +83,10 @@ void TForm::BringUpToDateIn(const RECT& area) {
     Candidates(top, bottom, hits);
     std::vector<TControl*> stale;
     for (uint32_t i : hits) {
+        // What comes into view is built here, before it is drawn (its record covers it).
+        if (!Meets(i, top, bottom, area.left, area.right)) continue;
         TControl* c = At(i);
-        if (!c->Stale()) continue;
+        if (!c || !c->Stale()) continue;
         if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
         if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
         stale.push_back(c);
@@ -71,74 +95,89 @@ void TForm::BringUpToDateIn(const RECT& area) {
     for (TControl* c : stale) BringUpToDate(*c);
 }
 
-void TForm::PaintArea(HDC target, const RECT& area, int x, int y) {
-    const int w = area.right - area.left, h = area.bottom - area.top;
-    if (w <= 0 || h <= 0) return;
-    BringUpToDateIn(area);
-    HDC buffer = BufferFor(w, h);
-    if (!buffer) return;
-    const long long top = static_cast<long long>(area.top) + vertScrollBar_.Position();
-    const long long bottom = static_cast<long long>(area.bottom) + vertScrollBar_.Position();
+void TForm::DrawPage(const RECT& area) {
+    HDC dc = buffer_->DC();
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    SetBkColor(dc, PartColor(TPart::Back, ColorToRGB(color_)));
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
+    SetBkMode(dc, TRANSPARENT);
+    const long long top = static_cast<long long>(area.top) + pageTop_;
+    const long long bottom = static_cast<long long>(area.bottom) + pageTop_;
     std::vector<uint32_t> hits;
     Candidates(top, bottom, hits);
     for (uint32_t i : hits) {
-        TControl* c = At(i);
-        if (c->width_ <= 0 || c->height_ <= 0) continue;
+        TControl* c = Entry(i).control.get();
+        if (!c || c->width_ <= 0 || c->height_ <= 0) continue;
         if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
         if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
-        PaintAt(*c, buffer, c->left_ - area.left, static_cast<int>(c->top_ - top), buffer_->Width());
+        PaintAt(*c, dc, c->left_, static_cast<int>(c->top_ - pageTop_), buffer_->Width());
     }
-    CopyBuffer(target, x, y, w, h);
+    RestoreDC(dc, saved);
 }
 
-// The buffer's area [0, w) x [0, h) to (x, y) of `target`. A mirrored buffer holds it at its
-// right end: a mirrored target (the window) takes it through the same mirror, any other (a
-// picture) gets it as the screen shows it.
-void TForm::CopyBuffer(HDC target, int x, int y, int w, int h) {
-    HDC buffer = buffer_->DC();
-    if (!mirrored_ || (GetLayout(target) & LAYOUT_RTL)) {
-        BitBlt(target, x, y, w, h, buffer, 0, 0, SRCCOPY);
-        return;
-    }
-    SetLayout(buffer, 0);
-    BitBlt(target, x, y, w, h, buffer, buffer_->Width() - w, 0, SRCCOPY);
-    SetLayout(buffer, LAYOUT_RTL);
+void TForm::RedrawMarked() {
+    const RECT page{0, 0, clientW_, clientH_};
+    std::vector<RECT> marked = buffer_->TakeDirty(page);
+    for (const RECT& r : marked) BringUpToDateIn(r);
+    // What a stale control changed while it was brought up to date is marked and joins the redraw.
+    for (const RECT& r : buffer_->TakeDirty(page)) marked.push_back(r);
+    for (const RECT& r : marked) DrawPage(r);
 }
 
 void TForm::PaintClient(HDC dc, int x, int y) {
-    RECT client{};
-    if (hwnd_) GetClientRect(hwnd_, &client);
-    PaintArea(dc, client, x, y);
+    if (!hwnd_ || clientW_ <= 0 || clientH_ <= 0 || !PageReady()) return;
+    // Drawn whole, as it is now, whatever the page kept.
+    buffer_->MarkAllDirty();
+    RedrawMarked();
+    CopyOut(dc, x, y, clientW_, clientH_, *buffer_, 0, 0);
 }
 
 void TForm::PaintControl(TControl& control, HDC dc, int x, int y) {
     BringUpToDate(control);
     if (control.width_ <= 0 || control.height_ <= 0) return;
-    HDC buffer = BufferFor(control.width_, control.height_);
-    if (!buffer) return;
-    PaintAt(control, buffer, 0, 0, buffer_->Width());
-    CopyBuffer(dc, x, y, control.width_, control.height_);
+    // A canvas of its own: the kept page stays as shown.
+    TBackBuffer canvas(control.width_, control.height_, font_);
+    if (!canvas.Usable()) return;
+    SetUpSurface(canvas.DC());
+    RECT all{0, 0, control.width_, control.height_};
+    SetBkColor(canvas.DC(), PartColor(TPart::Back, ColorToRGB(color_)));
+    ExtTextOutW(canvas.DC(), 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+    SetBkMode(canvas.DC(), TRANSPARENT);
+    PaintAt(control, canvas.DC(), 0, 0, canvas.Width());
+    CopyOut(dc, x, y, control.width_, control.height_, canvas, 0, 0);
 }
 
 LRESULT TForm::WmPaint() {
     const HWND hwnd = hwnd_;
-    // Before BeginPaint, so that what a stale control changes joins this paint.
-    RECT update;
-    if (GetUpdateRect(hwnd, &update, FALSE)) BringUpToDateIn(update);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    PaintArea(dc, ps.rcPaint, ps.rcPaint.left, ps.rcPaint.top);
+    if (clientW_ > 0 && clientH_ > 0 && PageReady()) {
+        // What a stale control changes inside the area joins this paint (InvalidateContent).
+        painting_ = ps.rcPaint;
+        BringUpToDateIn(ps.rcPaint);
+        RedrawMarked();
+        painting_ = RECT{};
+        const RECT& r = ps.rcPaint;
+        CopyOut(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, *buffer_, r.left, r.top);
+    }
     EndPaint(hwnd, &ps);
     return 0;
 }
 
 void TForm::InvalidateContent(const RECT& r) {
-    // A hidden window is painted whole when shown; skipping it keeps building big forms cheap.
-    if (!hwnd_ || !shown_) return;
+    // A hidden window is painted whole when shown; skipping it keeps building big forms cheap. A
+    // control being built was never drawn: what it covers is drawn once it is built.
+    if (!hwnd_ || !shown_ || building_ != ~0u) return;
     RECT onScreen = r;
     OffsetRect(&onScreen, 0, -vertScrollBar_.Position());
     RECT client{0, 0, clientW_, clientH_}, hit;
-    if (IntersectRect(&hit, &onScreen, &client)) InvalidateRect(hwnd_, &hit, FALSE);
+    if (!IntersectRect(&hit, &onScreen, &client)) return;
+    if (buffer_) buffer_->MarkDirty(hit);
+    // Inside the area being painted it is redrawn and shown by this paint.
+    const RECT& p = painting_;
+    const bool inside = hit.left >= p.left && hit.right <= p.right && hit.top >= p.top && hit.bottom <= p.bottom;
+    if (!inside) InvalidateRect(hwnd_, &hit, FALSE);
 }
 
 }  // namespace platform

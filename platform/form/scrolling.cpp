@@ -5,6 +5,9 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "platform/form/back_buffer.h"
 
 namespace platform {
 
@@ -16,14 +19,34 @@ constexpr int kLineStep = 8;       // pixels per scroll line (arrow keys, scroll
 
 void TForm::ScrollChanged(bool moved) {
     UpdateScrollBar();
-    if (moved && hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (moved && hwnd_) ScrollPage();
+}
+
+// The window's pixels and the kept page move together, and only the strip that came into view is
+// drawn; anything else pending (a paint not yet made, a field's child window) draws it all.
+void TForm::ScrollPage() {
+    const int dy = pageTop_ - vertScrollBar_.Position();
+    // A child window shown over the page (a field) would move with the pixels; hidden ones show none.
+    HWND child = GetWindow(hwnd_, GW_CHILD);
+    while (child && !IsWindowVisible(child)) child = GetWindow(child, GW_HWNDNEXT);
+    RECT pending;
+    const bool quiet = buffer_ && !buffer_->Dirty() && shown_ && clientH_ > 0 && std::abs(dy) < clientH_ &&
+                       child == nullptr && !GetUpdateRect(hwnd_, &pending, FALSE);
+    if (!quiet) {
+        InvalidatePage();
+        return;
+    }
+    const RECT page{0, 0, clientW_, clientH_};
+    ScrollWindowEx(hwnd_, 0, dy, &page, &page, nullptr, nullptr, SW_INVALIDATE);
+    buffer_->Scroll(dy, page);
+    pageTop_ = vertScrollBar_.Position();
 }
 
 void TForm::UpdateScrollBar() {
     if (!hwnd_ || updatingScroll_) return;
     updatingScroll_ = true;
     auto& sb = vertScrollBar_;
-    if (sb.ClampToPage()) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (sb.ClampToPage()) InvalidatePage();
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -31,8 +54,12 @@ void TForm::UpdateScrollBar() {
     si.nMax = std::max(sb.Range() - 1, 0);
     si.nPage = static_cast<UINT>(std::max(clientH_, 0));
     si.nPos = sb.Position();
-    // The bar hides itself when the page covers the whole range.
-    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+    // The bar hides itself when the page covers the whole range. Set again only when it changed:
+    // the system draws the bar anew at each setting (a resize sets the same values again).
+    if (si.nMax != shownScroll_.nMax || si.nPage != shownScroll_.nPage || si.nPos != shownScroll_.nPos) {
+        SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+        shownScroll_ = si;
+    }
     updatingScroll_ = false;
 }
 

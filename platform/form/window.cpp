@@ -156,7 +156,7 @@ void TForm::SetCaption(const std::wstring& v) {
 void TForm::SetColor(TColor v) {
     if (v == color_) return;
     color_ = v;
-    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+    InvalidatePage();
 }
 
 int TForm::ClientWidth() const {
@@ -350,16 +350,21 @@ LRESULT TForm::WmNcDestroy(WPARAM wp, LPARAM lp) {
     return r;
 }
 
-// The system's colours or its high-contrast setting changed: read again, everything repainted.
+// The system's colours or its high-contrast setting changed: read again, everything repainted,
+// the kept page too.
 LRESULT TForm::WmColoursChanged(UINT msg, WPARAM wp, LPARAM lp) {
     RereadHighContrast();
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    InvalidatePage();
     return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
 LRESULT TForm::WmWindowPosChanged(WPARAM wp, LPARAM lp) {
     const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
-    if (pos->flags & SWP_SHOWWINDOW) shown_ = true;
+    // Nothing was marked while hidden: the page is drawn whole when shown.
+    if (pos->flags & SWP_SHOWWINDOW) {
+        shown_ = true;
+        if (buffer_) buffer_->MarkAllDirty();
+    }
     if (pos->flags & SWP_HIDEWINDOW) shown_ = false;
     return DefWindowProcW(hwnd_, WM_WINDOWPOSCHANGED, wp, lp);
 }

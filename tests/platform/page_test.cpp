@@ -1,0 +1,118 @@
+// The kept page: an expose blits it without drawing a control, a change redraws its own rectangle
+// alone, a scroll moves the pixels and draws only the strip that came into view; the window shows
+// what a whole drawing of the form shows.
+#include "tests/platform/fixture.h"
+
+#include <vector>
+
+#include "platform/controls/paint.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kStripes = 200, kPitch = 10;
+
+// A coloured stripe that counts its paints.
+class Stripe final : public TControl {
+public:
+    Stripe(int& paints, COLORREF colour) : TControl(180, 7), paints_(paints), colour_(colour) {}
+    bool OrderedAfterWindowless() const override { return false; }
+    void Paint(HDC dc) override {
+        ++paints_;
+        FillRectColor(dc, RECT{0, 0, Width(), Height()}, colour_);
+    }
+
+private:
+    int& paints_;
+    COLORREF colour_;
+};
+
+class Page : public fixture::FormTest {
+protected:
+    int paints = 0;
+    std::vector<Stripe*> stripes;
+
+    void SetUp() override {
+        FormTest::SetUp();
+        for (int k = 0; k < kStripes; ++k) {
+            auto* s = form->InsertControl(std::make_unique<Stripe>(paints, RGB(k * 37 % 256, k * 91 % 256, 255 - k)));
+            s->SetBounds(10, k * kPitch, 180, 7);
+            stripes.push_back(s);
+        }
+        form->VertScrollBar().SetRange(kStripes * kPitch);
+        UpdateWindow(Hwnd());
+        paints = 0;
+    }
+
+    // The pixels of the client area that differ between the window and a whole drawing. The
+    // window's own pixels, read through its device context: what the system shows of it next.
+    int DifferFromDrawing() {
+        const int w = form->ClientWidth(), h = form->ClientHeight();
+        const hostkit::TPicture shown = hostkit::RenderPicture(w, h, [&](HDC dc) {
+            HDC window = GetDC(Hwnd());
+            BitBlt(dc, 0, 0, w, h, window, 0, 0, SRCCOPY);
+            ReleaseDC(Hwnd(), window);
+        });
+        const hostkit::TPicture drawn = hostkit::CaptureForm(*form);
+        int differ = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) differ += shown.Pixel(x, y) != drawn.Pixel(x, y);
+        return differ;
+    }
+};
+
+TEST_F(Page, AnExposeOfWhatDidNotChangeDrawsNoControl) {
+    InvalidateRect(Hwnd(), nullptr, FALSE);
+    UpdateWindow(Hwnd());
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(DifferFromDrawing(), 0);
+}
+
+TEST_F(Page, AChangedControlIsTheOnlyOneRedrawn) {
+    stripes[3]->Invalidate();
+    InvalidateRect(Hwnd(), nullptr, FALSE);  // an expose at the same time draws nothing more
+    UpdateWindow(Hwnd());
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(DifferFromDrawing(), 0);
+}
+
+TEST_F(Page, AScrollDrawsOnlyTheStripThatCameIntoView) {
+    // A hidden child window (a field not open) shows nothing over the page.
+    HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 50, 20, Hwnd(), nullptr, nullptr, nullptr);
+    const struct {
+        const char* name;
+        UINT key;
+        int position, drawn;  // stripes meeting the strip
+    } steps[] = {
+        {"a line down: rows 506..513", VK_DOWN, 8, 2},  // stripes 50 (rows 500..506) and 51
+        {"another: rows 514..521", VK_DOWN, 16, 2},     // 51 and 52
+        {"a line up: rows 8..15", VK_UP, 8, 1},         // 1 (rows 10..16)
+        {"a page down", VK_NEXT, 8 + 506, 51},          // as far as the page is high: drawn whole
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        paints = 0;
+        Key(s.key);
+        UpdateWindow(Hwnd());
+        EXPECT_EQ(Pos(), s.position);
+        EXPECT_LE(paints, s.drawn);
+        EXPECT_GT(paints, 0);
+        EXPECT_EQ(DifferFromDrawing(), 0);
+    }
+    DestroyWindow(field);
+}
+
+TEST_F(Page, AFieldShownOverThePageHasAScrollDrawnWhole) {
+    HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 300, 50, 20, Hwnd(), nullptr, nullptr,
+                                 nullptr);
+    UpdateWindow(Hwnd());
+    paints = 0;
+    Key(VK_DOWN);
+    UpdateWindow(Hwnd());
+    EXPECT_EQ(Pos(), 8);
+    EXPECT_GE(paints, 50);  // every stripe in view
+    DestroyWindow(field);
+}
+
+}  // namespace

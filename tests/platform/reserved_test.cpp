@@ -1,0 +1,139 @@
+// Children reserved as records and built when first needed: drawn, hit, tabbed to, read through
+// Controls or by accessibility clients; each in the place it was reserved, the rest left unbuilt.
+#include "tests/platform/fixture.h"
+
+#include <vector>
+
+#include "platform/controls/dial.h"
+#include "platform/errors.h"
+#include "platform/controls/label.h"
+#include "platform/controls/led.h"
+#include "platform/form/accessible_controls.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kGroups = 500, kRow = 60;
+constexpr int kLeading = 2 * kGroups;  // an LED and a label a group lead, its dial trails
+
+// Group g: an LED at (5, 60g) with a label beside it (leading), a dial below the LED (trailing).
+class Reserved : public fixture::FormTest {
+protected:
+    std::vector<uint32_t> builds;
+
+    void SetUp() override {
+        FormTest::SetUp();
+        form->OnBuildGroup = [this](uint32_t g) { Build(g); };
+        for (uint32_t g = 0; g < kGroups; ++g) {
+            const int top = static_cast<int>(g) * kRow;
+            form->ReserveControl(g, RECT{5, top, 22, top + 17}, false, false);
+            form->ReserveControl(g, RECT{30, top, 30 + 4096, top + 34}, false, false);
+            form->ReserveControl(g, RECT{5, top + 5, 56, top + 56}, true, true);
+        }
+        form->VertScrollBar().SetRange(kGroups * kRow);
+    }
+    void Build(uint32_t g) {
+        builds.push_back(g);
+        const int top = static_cast<int>(g) * kRow;
+        auto* led = form->InsertControl(std::make_unique<TJvLED>());
+        led->SetBounds(5, top, 17, 17);
+        auto* label = form->InsertControl(std::make_unique<TLabel>());
+        label->SetLeft(30);
+        label->SetTop(top);
+        label->SetCaption(L"G" + std::to_wstring(g));
+        led->SetAccessNameFrom(label);
+        auto* dial = form->InsertControl(std::make_unique<TJvDialButton>());
+        dial->SetBounds(5, top + 5, 51, 51);
+        dial->SetTag(g);
+    }
+    int Built() const {
+        int n = 0;
+        for (int p = 0; p < form->ControlCount(); ++p) n += form->BuiltControl(p) != nullptr;
+        return n;
+    }
+};
+
+TEST_F(Reserved, DrawingBuildsWhatMeetsTheClientAreaOnly) {
+    ASSERT_EQ(form->ControlCount(), 3 * kGroups);
+    InvalidateRect(Hwnd(), nullptr, FALSE);
+    UpdateWindow(Hwnd());
+    // 506 rows of a 60-row pitch: groups 0..8, each built once.
+    EXPECT_EQ(builds, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(Built(), 27);
+    form->VertScrollBar().SetPosition(100 * kRow);
+    UpdateWindow(Hwnd());
+    EXPECT_EQ(builds.size(), 18u);
+    EXPECT_EQ(builds[9], 100u);
+    const hostkit::TPicture shot = hostkit::CaptureForm(*form);
+    EXPECT_GT(fixture::CountColour(shot, 0x000000, RECT{5, 0, 56, 506}), 0);  // the dials' pointers
+}
+
+TEST_F(Reserved, ChildrenTakeTheirReservedPlacesInChildOrder) {
+    auto* dial = dynamic_cast<TJvDialButton*>(form->Controls(kLeading + 250));
+    ASSERT_NE(dial, nullptr);
+    EXPECT_EQ(dial->Tag(), 250);
+    EXPECT_NE(dynamic_cast<TJvLED*>(form->BuiltControl(500)), nullptr);
+    EXPECT_NE(dynamic_cast<TLabel*>(form->BuiltControl(501)), nullptr);
+    EXPECT_EQ(form->BuiltControl(499), nullptr);
+    EXPECT_EQ(form->BuiltControl(502), nullptr);
+    EXPECT_EQ(form->BuiltControl(kLeading + 251), nullptr);
+    EXPECT_EQ(builds, std::vector<uint32_t>{250});
+    // Building again builds nothing; asking beyond the children is a range error.
+    form->BuildReserved(250);
+    EXPECT_EQ(builds.size(), 1u);
+    EXPECT_THROW(form->BuiltControl(3 * kGroups), ERangeError);
+}
+
+TEST_F(Reserved, APressOnARecordBuildsItAndReachesTheControl) {
+    form->VertScrollBar().SetPosition(300 * kRow);
+    builds.clear();
+    // Below the LED and right of the dial: inside the label's record, outside its text.
+    SendMessageW(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(190, 30));
+    SendMessageW(Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(190, 30));
+    EXPECT_EQ(builds, std::vector<uint32_t>{300});
+    EXPECT_EQ(form->FocusedControl(), nullptr);
+    // On the dial: it takes the focus.
+    SendMessageW(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+    SendMessageW(Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(30, 40));
+    auto* dial = dynamic_cast<TJvDialButton*>(form->FocusedControl());
+    ASSERT_NE(dial, nullptr);
+    EXPECT_EQ(dial->Tag(), 300);
+}
+
+TEST_F(Reserved, TabGoesToTheNextFocusableRecordAndBuildsOnlyIt) {
+    auto* first = dynamic_cast<TJvDialButton*>(form->Controls(kLeading + 400));
+    form->SetFocusedControl(first);
+    builds.clear();
+    Key(VK_TAB);
+    auto* next = dynamic_cast<TJvDialButton*>(form->FocusedControl());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Tag(), 401);
+    EXPECT_EQ(builds.front(), 401u);
+    Key(VK_TAB);
+    Key(VK_TAB);
+    EXPECT_EQ(static_cast<TJvDialButton*>(form->FocusedControl())->Tag(), 403);
+}
+
+TEST_F(Reserved, AccessibleIdsAreThoseOfTheVisualOrderBuiltOrNot) {
+    TAccessibleControls& access = form->AccessibleControls();
+    ASSERT_EQ(access.ChildCount(), 3 * kGroups);
+    EXPECT_EQ(Built(), 0);
+    // Top to bottom, then left to right: LED 3g+1, label 3g+2, dial 3g+3.
+    TControl* label = access.Child(3 * 200 + 2);
+    ASSERT_NE(dynamic_cast<TLabel*>(label), nullptr);
+    EXPECT_EQ(label->Caption(), L"G200");
+    EXPECT_EQ(access.ChildId(*label), 3 * 200 + 2);
+    TControl* led = form->BuiltControl(2 * 200);
+    ASSERT_NE(led, nullptr);
+    EXPECT_EQ(access.ChildId(*led), 3 * 200 + 1);
+    EXPECT_EQ(access.ChildId(*form->BuiltControl(kLeading + 200)), 3 * 200 + 3);
+    EXPECT_EQ(Built(), 3);
+    // Building more changes no id.
+    EXPECT_EQ(access.ChildId(*form->Controls(kLeading + 199)), 3 * 199 + 3);
+    EXPECT_EQ(access.ChildId(*label), 3 * 200 + 2);
+    EXPECT_EQ(access.ChildId(*form->BuiltControl(2 * 199)), 3 * 199 + 1);
+    EXPECT_EQ(access.InfoOf(*led).Name, L"G200");
+}
+
+}  // namespace
