@@ -88,31 +88,34 @@ bool TExactValues::FindFrom(size_t first, const std::wstring& prefix) {
 
 std::wstring TExactValues::TableText() {
     struct Row {
-        uint32_t t;
         double sent, received;
     };
     const TNameTable& names = Names();
-    std::vector<Row> rows;
-    rows.reserve(names.Count());
+    // The components with a control, in order: their rows.
+    std::vector<uint32_t> shown;
+    shown.reserve(names.Count());
+    for (size_t t = 0; t < names.Count(); ++t)
+        if (components_.HasControl(t)) shown.push_back(static_cast<uint32_t>(t));
+    std::vector<Row> rows(shown.size());
     {
         // One moment for every value of the table.
         MathLockGuard lock;
         if (!lock.Held()) return L"";
-        for (size_t t = 0; t < names.Count(); ++t)
-            if (components_.HasControl(t))
-                rows.push_back({static_cast<uint32_t>(t), RefAc[t].TypeEnvCtrl, RefAc[t].TypeRecCtrl});
+        for (size_t k = 0; k < shown.size(); ++k) rows[k] = {RefAc[shown[k]].TypeEnvCtrl, RefAc[shown[k]].TypeRecCtrl};
     }
     std::wstring text = LangStr(kTextColumnName) + L"\t" + LangStr(kTextColumnKind) + L"\t" + LangStr(kTextColumnSent) +
                         L"\t" + LangStr(kTextColumnReceived) + L"\t" + LangStr(kTextColumnUnit) + L"\r\n";
     // Looked up once, not once a line.
     std::wstring kinds[kTextKindBar - kTextKindSwitch + 1];
     for (uint16_t n = kTextKindSwitch; n <= kTextKindBar; ++n) kinds[n - kTextKindSwitch] = LangStr(n);
-    // About two numbers and a kind a line beside the name: one allocation for most panels.
-    text.reserve(text.size() + names.TotalLength() + rows.size() * 40);
-    for (const Row& r : rows) {
-        const TControlKind* kind = panel_.KindOf(r.t);
+    // Two short numbers, a kind and the tabs a line beside the name: one allocation for most panels.
+    text.reserve(text.size() + names.TotalLength() + rows.size() * 24);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const Row& r = rows[k];
+        const uint32_t t = shown[k];
+        const TControlKind* kind = panel_.KindOf(t);
         if (kind == nullptr) continue;
-        text += names.Name(r.t);
+        text += names.Name(t);
         text += L'\t';
         text += kinds[kind->NameText - kTextKindSwitch];
         text += L'\t';
@@ -120,7 +123,7 @@ std::wstring TExactValues::TableText() {
         text += L'\t';
         text += kind->ReceivedCell ? kind->ReceivedCell(r.received) : FloatToStr(r.received);
         text += L'\t';
-        if (kind->UnitCell) text += FieldText(Visu()[r.t].TypeOpC);
+        if (kind->UnitCell) text += FieldText(Visu()[t].TypeOpC);
         text += L"\r\n";
     }
     return text;
