@@ -689,6 +689,9 @@ void PrintCosts(const std::vector<OpenRow>& opens, const bench::WorkFigures& w, 
                 "TypeCompoVisual per component, one page blitted | %.2f x | <= 1.5 x |\n",
                 big.n, ms(big.open.Open).c_str(), ms(big.open.Floor).c_str(),
                 big.open.Open.Median / big.open.Floor.Median);
+    std::printf("| open, the floor's window with a scroll bar as the panel's | %d | %s | %s | %.2f x | |\n", big.n,
+                ms(big.open.Open).c_str(), ms(big.open.FloorWithBar).c_str(),
+                big.open.Open.Median / big.open.FloorWithBar.Median);
     std::printf("| committed memory per component | %d | %.0f B | %.0f B: the description each component keeps | "
                 "%.2f x | <= 2 x |\n", big.n, big.bytes, floorBytes, big.bytes / floorBytes);
     std::printf("| type-ahead, no match | %d | %s | %s: a loop over names built once | %.2f x | <= 1.5 x |\n", big.n,

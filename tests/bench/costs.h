@@ -12,6 +12,8 @@ struct OpenFigures {
     // ZOzavoza + CreatePlugin + DoClick + the first UpdateWindow; the floor: a window, one
     // TypeCompoVisual per component into the description it must keep, one page blitted.
     Spread Open, Floor;
+    // The floor's window with the scroll bar that the panel shows beyond a screenful.
+    Spread FloorWithBar;
 };
 OpenFigures MeasureOpen(int components);
 // The process's committed private memory after one opening, per component: run in a process of
