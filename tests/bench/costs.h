@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "tests/bench/bench_support.h"
 
@@ -29,6 +31,8 @@ struct WorkFigures {
     Spread Scroll, ScrollFloor;        // the floor: SetScrollInfo + ScrollWindowEx + painting the new strip
 };
 WorkFigures MeasureWork(int components);
+// Opens at each size and works at the largest; prints the table and writes the plot.
+void ReportCosts(const std::vector<int>& sizes, const std::wstring& plotFile);
 // The mended floor of a full repaint: invalidate + WM_PAINT + one blit of a kept page, per expose.
 double ExposeFloorUs(int n);
 
