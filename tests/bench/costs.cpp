@@ -243,25 +243,23 @@ double MeasureOpenBytes(int components) {
     return static_cast<double>(panel.Bytes) / components;
 }
 
-WorkFigures MeasureWork(int components) {
-    WorkFigures r;
-    Circuit circuit(components);
-    OpenPanel panel(circuit);
-    PageWindow floorWindow;
-    if (!panel.Panel) return r;
-    const std::vector<std::wstring> names = PrebuiltNames(components);
+namespace {
 
-    // Type-ahead: a letter no name starts with, after the first key (which builds the names).
-    SendMessageW(panel.Panel, WM_CHAR, L'z', 0);
+// Type-ahead: a letter no name starts with, after the first key (which builds the names).
+void MeasureKeys(HWND panel, const std::vector<std::wstring>& names, WorkFigures& r) {
+    SendMessageW(panel, WM_CHAR, L'z', 0);
     std::vector<double> key, keyFloor;
     for (int i = 0; i < kRepeats * 3; ++i) {
-        key.push_back(Each(1, [&] { SendMessageW(panel.Panel, WM_CHAR, L'z', 0); }));
+        key.push_back(Each(1, [&] { SendMessageW(panel, WM_CHAR, L'z', 0); }));
         keyFloor.push_back(FloorTypeAheadUs(names));
     }
     r.TypeAhead = SpreadOf(key);
     r.TypeAheadFloor = SpreadOf(keyFloor);
+}
 
-    // Ctrl+C, whole, as the key reaches the panel.
+// Ctrl+C, whole, as the key reaches the panel; the floor builds the text the panel copied.
+void MeasureCopy(HWND panel, Circuit& circuit, const std::vector<std::wstring>& names, HWND floorOwner,
+                 WorkFigures& r) {
     BYTE keys[256];
     GetKeyboardState(keys);
     std::vector<double> copy, copyFloor;
@@ -270,47 +268,61 @@ WorkFigures MeasureWork(int components) {
     for (int i = 0; i < kRepeats; ++i) {
         keys[VK_CONTROL] = 0x80;
         SetKeyboardState(keys);
-        copy.push_back(Each(1, [&] { SendMessageW(panel.Panel, WM_KEYDOWN, 'C', 1); }));
+        copy.push_back(Each(1, [&] { SendMessageW(panel, WM_KEYDOWN, 'C', 1); }));
         keys[VK_CONTROL] = 0;
         SetKeyboardState(keys);
         if (i == 0) {
             copied = ClipboardText();
             words = WordsOf(copied);
         }
-        copyFloor.push_back(FloorCopyUs(circuit, names, words, floorWindow.hwnd, floorText));
+        copyFloor.push_back(FloorCopyUs(circuit, names, words, floorOwner, floorText));
     }
     r.CopyLength = copied.size();
     r.CopySame = !copied.empty() && floorText == copied;
     r.Copy = SpreadOf(copy);
     r.CopyFloor = SpreadOf(copyFloor);
+}
 
-    // An expose of the whole client area, nothing changed.
-    std::vector<double> expose, exposeFloor;
+// An expose of the whole client area with nothing changed, and one line down as the scroll bar's
+// arrow sends it, each painted.
+void MeasureScreen(HWND panel, PageWindow& floorWindow, WorkFigures& r) {
+    std::vector<double> expose, exposeFloor, scroll, scrollFloor;
     for (int i = 0; i < kRepeats; ++i) {
         expose.push_back(Each(50, [&] {
-            InvalidateRect(panel.Panel, nullptr, FALSE);
-            UpdateWindow(panel.Panel);
+            InvalidateRect(panel, nullptr, FALSE);
+            UpdateWindow(panel);
         }));
         exposeFloor.push_back(Each(50, [&] {
             InvalidateRect(floorWindow.hwnd, nullptr, FALSE);
             UpdateWindow(floorWindow.hwnd);
         }));
     }
-    r.Expose = SpreadOf(expose);
-    r.ExposeFloor = SpreadOf(exposeFloor);
-
-    // One line down, as the scroll bar's arrow sends it, and painted.
-    std::vector<double> scroll, scrollFloor;
     int floorPos = 0;
     for (int i = 0; i < kRepeats; ++i) {
         scroll.push_back(Each(50, [&] {
-            SendMessageW(panel.Panel, WM_VSCROLL, SB_LINEDOWN, 0);
-            UpdateWindow(panel.Panel);
+            SendMessageW(panel, WM_VSCROLL, SB_LINEDOWN, 0);
+            UpdateWindow(panel);
         }));
         scrollFloor.push_back(Each(50, [&] { ScrollFloorLine(floorWindow, floorPos); }));
     }
+    r.Expose = SpreadOf(expose);
+    r.ExposeFloor = SpreadOf(exposeFloor);
     r.Scroll = SpreadOf(scroll);
     r.ScrollFloor = SpreadOf(scrollFloor);
+}
+
+}  // namespace
+
+WorkFigures MeasureWork(int components) {
+    WorkFigures r;
+    Circuit circuit(components);
+    OpenPanel panel(circuit);
+    PageWindow floorWindow;
+    if (!panel.Panel) return r;
+    const std::vector<std::wstring> names = PrebuiltNames(components);
+    MeasureKeys(panel.Panel, names, r);
+    MeasureCopy(panel.Panel, circuit, names, floorWindow.hwnd, r);
+    MeasureScreen(panel.Panel, floorWindow, r);
     return r;
 }
 
