@@ -69,6 +69,14 @@ TComponentSlot TFenVarnodelt::ComponentControls(intptr_t t) {
     return BuiltControls(t);
 }
 
+void TFenVarnodelt::StartRecords(FloatToStrElcFn floatToStrElc) {
+    records_.assign(static_cast<size_t>(CompoCount), TControlRecord{});
+    built_.clear();
+    floatToStrElc_ = floatToStrElc;
+    // The form asks for a component's controls when they are first needed (group = component).
+    OnBuildGroup = [this](uint32_t t) { BuildComponent(t); };
+}
+
 void TFenVarnodelt::BuildComponent(uint32_t t) {
     if (!HasControl(t) || built_.contains(static_cast<int32_t>(t))) return;
     // Tried once: a build that fails leaves the component without a control, its places empty.
@@ -93,10 +101,7 @@ void TFenVarnodelt::FormCreate(TObject*) {
     int32_t cursor = kFirstTop;
     SetCaption(LangStr(kTextCaption));
     TabVisu.SetLength(CompoCount);
-    records_.assign(static_cast<size_t>(CompoCount), TControlRecord{});
-    built_.clear();
-    floatToStrElc_ = floatToStrElc;
-    OnBuildGroup = [this](uint32_t t) { BuildComponent(t); };
+    StartRecords(floatToStrElc);
     uint64_t lastModule = 0;
     TypeCompoVisualFn lastTypeCompoVisual = nullptr;
 

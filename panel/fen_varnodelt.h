@@ -85,6 +85,8 @@ public:
     TComponentSlot ComponentControls(intptr_t t);
 
 private:
+    // One empty record per component, and the form's way to build them.
+    void StartRecords(FloatToStrElcFn floatToStrElc);
     void BuildComponent(uint32_t t);
 
     // One record per component, as FormCreate laid it out.

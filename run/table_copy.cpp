@@ -21,33 +21,36 @@ constexpr size_t kCopyBatch = 1024;  // components whose values a copy reads und
 
 std::wstring TTableCopy::TableText() {
     struct Row {
-        uint32_t t;
         double sent, received;
     };
     const TNameTable& names = components_.Names();
     const size_t n = names.Count();
-    std::vector<Row> rows;
-    rows.reserve(n);  // nothing is allocated under the lock
-    for (size_t first = 0; first < n; first += kCopyBatch) {
+    // The components with a control, in order: their rows; nothing is allocated under the lock.
+    std::vector<uint32_t> shown;
+    shown.reserve(n);
+    for (size_t t = 0; t < n; ++t)
+        if (components_.HasControl(t)) shown.push_back(static_cast<uint32_t>(t));
+    std::vector<Row> rows(shown.size());
+    for (size_t first = 0; first < shown.size(); first += kCopyBatch) {
         // One moment for each batch: the simulation waits for one batch at most.
         MathLockGuard lock;
         if (!lock.Held()) return L"";
-        const size_t end = std::min(first + kCopyBatch, n);
-        for (size_t t = first; t < end; ++t)
-            if (components_.HasControl(t))
-                rows.push_back({static_cast<uint32_t>(t), RefAc[t].TypeEnvCtrl, RefAc[t].TypeRecCtrl});
+        const size_t end = std::min(first + kCopyBatch, shown.size());
+        for (size_t k = first; k < end; ++k) rows[k] = {RefAc[shown[k]].TypeEnvCtrl, RefAc[shown[k]].TypeRecCtrl};
     }
     std::wstring text = LangStr(kTextColumnName) + L"\t" + LangStr(kTextColumnKind) + L"\t" + LangStr(kTextColumnSent) +
                         L"\t" + LangStr(kTextColumnReceived) + L"\t" + LangStr(kTextColumnUnit) + L"\r\n";
     // Looked up once, not once a line.
     std::wstring kinds[kTextKindBar - kTextKindSwitch + 1];
     for (uint16_t k = kTextKindSwitch; k <= kTextKindBar; ++k) kinds[k - kTextKindSwitch] = LangStr(k);
-    // About two numbers and a kind a line beside the name: one allocation for most panels.
-    text.reserve(text.size() + names.TotalLength() + rows.size() * 40);
-    for (const Row& r : rows) {
-        const TControlKind* kind = panel_.KindOf(r.t);
+    // Two short numbers, a kind and the tabs a line beside the name: one allocation for most panels.
+    text.reserve(text.size() + names.TotalLength() + rows.size() * 24);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const Row& r = rows[k];
+        const uint32_t t = shown[k];
+        const TControlKind* kind = panel_.KindOf(t);
         if (kind == nullptr) continue;
-        text += names.Name(r.t);
+        text += names.Name(t);
         text += L'\t';
         text += kinds[kind->NameText - kTextKindSwitch];
         text += L'\t';
@@ -55,7 +58,7 @@ std::wstring TTableCopy::TableText() {
         text += L'\t';
         text += kind->ReceivedCell ? kind->ReceivedCell(r.received) : FloatToStr(r.received);
         text += L'\t';
-        if (kind->UnitCell) text += FieldText(Visu()[r.t].TypeOpC);
+        if (kind->UnitCell) text += FieldText(Visu()[t].TypeOpC);
         text += L"\r\n";
     }
     return text;

@@ -1,8 +1,9 @@
-// A top-level form that draws its windowless controls itself: double-buffered, only the
-// rectangles of changed controls repainted, a vertical scroll bar whenever the content is taller
-// than the client area. Knows nothing of hosts or components. Its methods live by concern beside
-// this header: the window and its messages (window.cpp, input.cpp), the children and focus
-// (form.cpp), paint (paint.cpp), scrolling (scrolling.cpp), pixels per inch (dpi.cpp).
+// A top-level form that draws its windowless controls itself: the page last drawn kept and only
+// the rectangles of changed controls redrawn into it, a vertical scroll bar whenever the content is
+// taller than the client area, children that may wait as small records until they are first
+// needed. Knows nothing of hosts or components. Its methods live by concern beside this header:
+// the window and its messages (window.cpp, input.cpp), the children and focus (form.cpp), paint
+// (paint.cpp), scrolling (scrolling.cpp), pixels per inch (dpi.cpp).
 #pragma once
 
 #include <windows.h>

@@ -13,10 +13,11 @@ namespace bench {
 namespace {
 
 constexpr int kRepeats = 7;
-constexpr int kLine = 8;  // the panel's scroll line
+constexpr int kLine = 8;       // the panel's scroll line
+constexpr int kRowPitch = 27;  // the mix's mean height per component, its gap included
 
 // The floor's window: a page kept in a bitmap, blitted where the system asks; a scroll paints the
-// strip it uncovers into the page first.
+// strip it uncovers into the page first. With a range, a scroll bar shows it from the first frame.
 struct PageWindow {
     HWND hwnd = nullptr;
     HDC page = nullptr;
@@ -24,14 +25,14 @@ struct PageWindow {
     HGDIOBJ old = nullptr;
     int width = 0, height = 0;
 
-    PageWindow() {
+    explicit PageWindow(int range = 0) {
         WNDCLASSW wc{};
         wc.lpfnWndProc = Proc;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"BenchPage";
         RegisterClassW(&wc);
         RECT r{0, 0, 204, kClientHeight};
-        const DWORD style = WS_CAPTION | WS_SYSMENU | WS_VSCROLL | WS_VISIBLE;
+        const DWORD style = WS_CAPTION | WS_SYSMENU | WS_VSCROLL;
         AdjustWindowRectEx(&r, style, FALSE, WS_EX_TOPMOST);
         hwnd = CreateWindowExW(WS_EX_TOPMOST, L"BenchPage", L"floor", style, 0, 0, r.right - r.left, r.bottom - r.top,
                                nullptr, nullptr, wc.hInstance, nullptr);
@@ -46,6 +47,13 @@ struct PageWindow {
         page = CreateCompatibleDC(nullptr);
         bitmap = CreateDIBSection(page, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
         old = SelectObject(page, bitmap);
+        if (range > 0) {
+            SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, range - 1, static_cast<UINT>(height), 0, 0};
+            SetScrollInfo(hwnd, SB_VERT, &si, FALSE);
+            GetClientRect(hwnd, &client);
+            width = client.right;
+        }
+        ShowWindow(hwnd, SW_SHOW);
         Fill(client);
         UpdateWindow(hwnd);
     }
@@ -73,13 +81,14 @@ struct PageWindow {
     }
 };
 
-// A window, one TypeCompoVisual per component into the description it must keep, one page blitted.
-double FloorOpenUs(Circuit& c) {
+// A window, one TypeCompoVisual per component into the description it must keep, one page blitted;
+// with a range, the window shows the scroll bar the panel shows.
+double FloorOpenUs(Circuit& c, int range) {
     using TypeCompoVisualFn = uint8_t (*)(AComposant*, TTypeCompoDonVisual*, PTPa*);
     auto typeCompoVisual =
         reinterpret_cast<TypeCompoVisualFn>(reinterpret_cast<void*>(GetProcAddress(c.compo, "TypeCompoVisual")));
     const auto t0 = Clock::now();
-    PageWindow w;
+    PageWindow w(range);
     std::vector<TTypeCompoDonVisual> descriptions(static_cast<size_t>(c.Components));
     for (int k = 0; k < c.Components; ++k) {
         AComposant copy = c.comps[k];
@@ -214,15 +223,17 @@ double ExposeFloorUs(int n) {
 OpenFigures MeasureOpen(int components) {
     OpenFigures r;
     Circuit circuit(components);
-    std::vector<double> open, floor;
+    std::vector<double> open, floor, floorBar;
     for (int i = 0; i < kRepeats; ++i) {
-        floor.push_back(FloorOpenUs(circuit));
+        floor.push_back(FloorOpenUs(circuit, 0));
+        floorBar.push_back(FloorOpenUs(circuit, components * kRowPitch + kFirstTop));
         OpenPanel panel(circuit);
         if (!panel.Panel) std::fprintf(stderr, "no panel for %d components\n", components);
         open.push_back(panel.OpenUs);
     }
     r.Open = SpreadOf(open);
     r.Floor = SpreadOf(floor);
+    r.FloorWithBar = SpreadOf(floorBar);
     return r;
 }
 
@@ -232,25 +243,23 @@ double MeasureOpenBytes(int components) {
     return static_cast<double>(panel.Bytes) / components;
 }
 
-WorkFigures MeasureWork(int components) {
-    WorkFigures r;
-    Circuit circuit(components);
-    OpenPanel panel(circuit);
-    PageWindow floorWindow;
-    if (!panel.Panel) return r;
-    const std::vector<std::wstring> names = PrebuiltNames(components);
+namespace {
 
-    // Type-ahead: a letter no name starts with, after the first key (which builds the names).
-    SendMessageW(panel.Panel, WM_CHAR, L'z', 0);
+// Type-ahead: a letter no name starts with, after the first key (which builds the names).
+void MeasureKeys(HWND panel, const std::vector<std::wstring>& names, WorkFigures& r) {
+    SendMessageW(panel, WM_CHAR, L'z', 0);
     std::vector<double> key, keyFloor;
     for (int i = 0; i < kRepeats * 3; ++i) {
-        key.push_back(Each(1, [&] { SendMessageW(panel.Panel, WM_CHAR, L'z', 0); }));
+        key.push_back(Each(1, [&] { SendMessageW(panel, WM_CHAR, L'z', 0); }));
         keyFloor.push_back(FloorTypeAheadUs(names));
     }
     r.TypeAhead = SpreadOf(key);
     r.TypeAheadFloor = SpreadOf(keyFloor);
+}
 
-    // Ctrl+C, whole, as the key reaches the panel.
+// Ctrl+C, whole, as the key reaches the panel; the floor builds the text the panel copied.
+void MeasureCopy(HWND panel, Circuit& circuit, const std::vector<std::wstring>& names, HWND floorOwner,
+                 WorkFigures& r) {
     BYTE keys[256];
     GetKeyboardState(keys);
     std::vector<double> copy, copyFloor;
@@ -259,47 +268,61 @@ WorkFigures MeasureWork(int components) {
     for (int i = 0; i < kRepeats; ++i) {
         keys[VK_CONTROL] = 0x80;
         SetKeyboardState(keys);
-        copy.push_back(Each(1, [&] { SendMessageW(panel.Panel, WM_KEYDOWN, 'C', 1); }));
+        copy.push_back(Each(1, [&] { SendMessageW(panel, WM_KEYDOWN, 'C', 1); }));
         keys[VK_CONTROL] = 0;
         SetKeyboardState(keys);
         if (i == 0) {
             copied = ClipboardText();
             words = WordsOf(copied);
         }
-        copyFloor.push_back(FloorCopyUs(circuit, names, words, floorWindow.hwnd, floorText));
+        copyFloor.push_back(FloorCopyUs(circuit, names, words, floorOwner, floorText));
     }
     r.CopyLength = copied.size();
     r.CopySame = !copied.empty() && floorText == copied;
     r.Copy = SpreadOf(copy);
     r.CopyFloor = SpreadOf(copyFloor);
+}
 
-    // An expose of the whole client area, nothing changed.
-    std::vector<double> expose, exposeFloor;
+// An expose of the whole client area with nothing changed, and one line down as the scroll bar's
+// arrow sends it, each painted.
+void MeasureScreen(HWND panel, PageWindow& floorWindow, WorkFigures& r) {
+    std::vector<double> expose, exposeFloor, scroll, scrollFloor;
     for (int i = 0; i < kRepeats; ++i) {
         expose.push_back(Each(50, [&] {
-            InvalidateRect(panel.Panel, nullptr, FALSE);
-            UpdateWindow(panel.Panel);
+            InvalidateRect(panel, nullptr, FALSE);
+            UpdateWindow(panel);
         }));
         exposeFloor.push_back(Each(50, [&] {
             InvalidateRect(floorWindow.hwnd, nullptr, FALSE);
             UpdateWindow(floorWindow.hwnd);
         }));
     }
-    r.Expose = SpreadOf(expose);
-    r.ExposeFloor = SpreadOf(exposeFloor);
-
-    // One line down, as the scroll bar's arrow sends it, and painted.
-    std::vector<double> scroll, scrollFloor;
     int floorPos = 0;
     for (int i = 0; i < kRepeats; ++i) {
         scroll.push_back(Each(50, [&] {
-            SendMessageW(panel.Panel, WM_VSCROLL, SB_LINEDOWN, 0);
-            UpdateWindow(panel.Panel);
+            SendMessageW(panel, WM_VSCROLL, SB_LINEDOWN, 0);
+            UpdateWindow(panel);
         }));
         scrollFloor.push_back(Each(50, [&] { ScrollFloorLine(floorWindow, floorPos); }));
     }
+    r.Expose = SpreadOf(expose);
+    r.ExposeFloor = SpreadOf(exposeFloor);
     r.Scroll = SpreadOf(scroll);
     r.ScrollFloor = SpreadOf(scrollFloor);
+}
+
+}  // namespace
+
+WorkFigures MeasureWork(int components) {
+    WorkFigures r;
+    Circuit circuit(components);
+    OpenPanel panel(circuit);
+    PageWindow floorWindow;
+    if (!panel.Panel) return r;
+    const std::vector<std::wstring> names = PrebuiltNames(components);
+    MeasureKeys(panel.Panel, names, r);
+    MeasureCopy(panel.Panel, circuit, names, floorWindow.hwnd, r);
+    MeasureScreen(panel.Panel, floorWindow, r);
     return r;
 }
 

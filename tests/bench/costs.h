@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "tests/bench/bench_support.h"
 
@@ -12,6 +14,8 @@ struct OpenFigures {
     // ZOzavoza + CreatePlugin + DoClick + the first UpdateWindow; the floor: a window, one
     // TypeCompoVisual per component into the description it must keep, one page blitted.
     Spread Open, Floor;
+    // The floor's window with the scroll bar that the panel shows beyond a screenful.
+    Spread FloorWithBar;
 };
 OpenFigures MeasureOpen(int components);
 // The process's committed private memory after one opening, per component: run in a process of
@@ -27,6 +31,8 @@ struct WorkFigures {
     Spread Scroll, ScrollFloor;        // the floor: SetScrollInfo + ScrollWindowEx + painting the new strip
 };
 WorkFigures MeasureWork(int components);
+// Opens at each size and works at the largest; prints the table and writes the plot.
+void ReportCosts(const std::vector<int>& sizes, const std::wstring& plotFile);
 // The mended floor of a full repaint: invalidate + WM_PAINT + one blit of a kept page, per expose.
 double ExposeFloorUs(int n);
 
