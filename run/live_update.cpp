@@ -71,15 +71,16 @@ void TLivePanel::WMAffMesTd(TMessage& Message) {
     const int stops = stops_;
     const double seconds = RunSeconds();
     history_.BeginPass(seconds);
+    // The recording reads every component in messages of its own, between passes.
+    recording_->PassBegins();
     for (TControl* c : inView) {
         if (!ShowsReceived(*c)) continue;
         c->MarkStale();
         BringUpToDate(*c);
         // With the lock free again, so that an input handled here finds it.
         Application.ProcessMessages();
-        if (stops_ != stops) return;
+        if (stops_ != stops) break;
     }
-    // The recording reads every component in messages of its own, between passes.
     recording_->PassEnded(seconds);
 }
 

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <cmath>
+#include <utility>
 
 #include "boundary/host_tables.h"
 #include "boundary/module_state.h"
@@ -131,8 +132,14 @@ bool TPanelRecording::StartInto(const std::wstring& path) {
 void TPanelRecording::Stop() { recorder_.Stop(); }
 
 void TPanelRecording::PassEnded(double seconds) {
-    // A sweep still under way from an earlier pass makes this pass's row: one row a sweep.
-    if (!Recording() || sweeping_ || panel_.Handle() == nullptr) return;
+    inPass_ = false;
+    const bool resume = std::exchange(resume_, false);
+    if (!Recording() || panel_.Handle() == nullptr) return;
+    if (sweeping_) {
+        // A sweep still under way from an earlier pass makes this pass's row: one row a sweep.
+        if (resume) PostMessageW(panel_.Handle(), kBatchMessage, sweep_, 0);
+        return;
+    }
     sweeping_ = true;
     sweepSeconds_ = seconds;
     PostMessageW(panel_.Handle(), kBatchMessage, ++sweep_, 0);
@@ -140,6 +147,12 @@ void TPanelRecording::PassEnded(double seconds) {
 
 void TPanelRecording::Batch(WPARAM sweep) {
     if (sweep != sweep_ || !sweeping_ || !Recording()) return;
+    if (inPass_) {
+        // Each batch posts the next: run from a pass's message handling, the rest of the sweep
+        // would run inside that pass, and a pass would cost the whole circuit.
+        resume_ = true;
+        return;
+    }
     switch (recorder_.ReadBatch()) {
         case TBatch::More: PostMessageW(panel_.Handle(), kBatchMessage, sweep_, 0); return;
         case TBatch::SweepEnded: recorder_.Row(sweepSeconds_); break;

@@ -35,8 +35,13 @@ public:
     bool StartInto(const std::wstring& path);
     void Stop();
     bool Recording() const { return recorder_.Recording(); }
-    // A refresh pass ended, `seconds` after the run started: a sweep begins for its row.
+    // A refresh pass begins and ends (`seconds` after the run started): a batch that comes in the
+    // messages a pass handles between its controls waits for the pass to end; at the end a sweep
+    // begins for its row, or the one under way goes on.
+    void PassBegins() { inPass_ = true; }
     void PassEnded(double seconds);
+    // What the sweeps have read and cut so far (run/recorder.h).
+    const TRecorder::TStats& Stats() const { return recorder_.Stats(); }
 
     // IRecordSource, on the panel's thread.
     bool Lock() override;
@@ -55,6 +60,8 @@ private:
     std::wstring caption_;      // the panel's caption before the mark was added
     WPARAM sweep_ = 0;          // the sweep under way; a batch of an older one does nothing
     bool sweeping_ = false;
+    bool inPass_ = false;
+    bool resume_ = false;       // a batch came during the pass: posted again at its end
     double sweepSeconds_ = 0;   // the time of the pass whose row the sweep makes
 };
 

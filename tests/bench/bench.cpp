@@ -640,7 +640,10 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    const std::wstring plotFile = argc > 1 ? std::wstring(argv[1], argv[1] + std::strlen(argv[1])) : L"pass_time.png";
+    // --passes: the live display's table alone (the floor and the product's passes), for a quick look.
+    const bool passesOnly = argc > 1 && std::strcmp(argv[1], "--passes") == 0;
+    const std::wstring plotFile = argc > 1 && !passesOnly ? std::wstring(argv[1], argv[1] + std::strlen(argv[1]))
+                                                          : L"pass_time.png";
     const int view12 = RefreshedInView(12);
     const FloorFigures floor = MeasureFloor(view12);
     const double perControlFloor = floor.lockUs + floor.peekUs;
@@ -649,11 +652,11 @@ int main(int argc, char** argv) {
     std::vector<PlatformFigures> platformAlone;
     for (int n : kSizes) {
         std::fprintf(stderr, "measuring %d components\n", n);
-        product.emplace_back(n, MeasureProduct(n, n == 12));
-        platformAlone.push_back(MeasurePlatform(n));
+        product.emplace_back(n, MeasureProduct(n, n == 12 && !passesOnly));
+        platformAlone.push_back(passesOnly ? PlatformFigures{} : MeasurePlatform(n));
     }
-    const double floorCpuRunning = FloorCpu(view12, true, 5000);
-    const double floorCpuStopped = FloorCpu(view12, false, 5000);
+    const double floorCpuRunning = passesOnly ? NAN : FloorCpu(view12, true, 5000);
+    const double floorCpuStopped = passesOnly ? NAN : FloorCpu(view12, false, 5000);
     const ProductFigures& p12 = product[0].second;
 
     std::printf("Floor (own window, same calls): cross-thread SendMessage round trip %.1f us, lock taken and "
@@ -674,6 +677,7 @@ int main(int argc, char** argv) {
     }
     std::printf("\nPass vs floor pass with the same controls in view (12 components): %.2f x\n",
                 p12.passUs / floor.passUs);
+    if (passesOnly) return 0;
     std::printf("Paints per unchanged pass (run LED toggles left out): %.3f\n", p12.paintsPerPass);
     std::printf("CPU over 5 s, 12 components: stopped %.0f ms (floor %.0f ms), running %.0f ms (floor %.0f ms) = %.2f x\n",
                 p12.cpuStoppedMs, floorCpuStopped, p12.cpuRunningMs, floorCpuRunning,

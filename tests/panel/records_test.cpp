@@ -109,6 +109,40 @@ TEST_F(Records, ControlsBuiltDuringAndAfterARunShowWhatTheBuiltOnesShow) {
     EXPECT_FALSE(last->Status());
 }
 
+// A run's passes read and build only what is in view, whatever was built before: the controls
+// built out of view (as an accessibility client's walk builds them) are read when shown or read.
+TEST_F(Records, APassReadsAndBuildsOnlyWhatIsInViewBuiltOrNot) {
+    constexpr int kCount = 3000;
+    const uint8_t kinds[] = {KindLed, KindBar, KindSegments};
+    for (int k = 0; k < kCount; ++k) Add(kinds[k % 3], Visual(0, 50, 0x0000FF));
+    auto* panel = static_cast<varnodelt::TLivePanel*>(Open());
+    UpdateWindow(panel->Handle());
+    const int built = BuiltComponents(*panel, kCount);
+    auto readSinceStart = [&] {
+        int read = 0;
+        for (int k = 0; k < kCount; ++k) read += panel->History().Extremes(static_cast<uint32_t>(k)) != nullptr;
+        return read;
+    };
+    auto passes = [&](uint32_t n) {
+        const uint32_t until = panel->History().Pass() + n;
+        return PumpUntil([&] { return panel->History().Pass() >= until; }, 3000);
+    };
+    panel->AM->Click();
+    ASSERT_TRUE(passes(5));
+    EXPECT_EQ(BuiltComponents(*panel, kCount), built);
+    const int read = readSinceStart();
+    EXPECT_GT(read, 3);
+    EXPECT_LE(read, built);
+
+    for (int k = 0; k < kCount; ++k) panel->ComponentControls(k);
+    ASSERT_EQ(BuiltComponents(*panel, kCount), kCount);
+    ASSERT_TRUE(passes(5));
+    EXPECT_EQ(readSinceStart(), read);
+    EXPECT_EQ(panel->History().Extremes(kCount - 1), nullptr);
+    panel->AM->Click();
+    ASSERT_TRUE(PumpUntil([&] { return host.Lines().size() >= 3; }, 3000));
+}
+
 // Finding and copying read every component, built or not, and build only what they show.
 TEST_F(Records, FindAndCopyReachEveryComponentAndBuildOnlyTheFoundOne) {
     constexpr int kCount = 2000;

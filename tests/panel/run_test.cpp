@@ -19,6 +19,7 @@
 #include "platform/sysutils.h"
 #include "panel/segment_codes.h"
 #include "run/live_panel.h"
+#include "run/panel_recording.h"
 #include "tests/panel/panel_fixture.h"
 
 using namespace testhost;
@@ -568,6 +569,33 @@ TEST_F(RunTest, BetweenTheControlsOfAPassWaitingMessagesRunWithTheLockFreeAndASt
     ASSERT_TRUE(WaitForEnd(6));
     SendMessageW(panel->Handle(), WM_AFF_MES, run, 0);
     for (auto* led : leds) EXPECT_FALSE(led->Status());
+}
+
+// A recording's sweep goes on in messages between passes; a pass that comes while one is under way
+// handles messages between its controls, and must not run the rest of the sweep in them.
+TEST_F(RunTest, APassThatFindsARecordingsSweepUnderWayLeavesItUntilThePassEnds) {
+    auto* panel = static_cast<varnodelt::TLivePanel*>(OpenLeds(200, 1.0));
+    std::vector<TControl*> inView;
+    panel->ControlsInView(inView);
+    ASSERT_GT(inView.size(), 2u);
+    wchar_t dir[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, dir);
+    const std::wstring path = std::wstring(dir) + L"varnodelt-pass-sweep.csv";
+    varnodelt::TPanelRecording& recording = panel->Recording();
+    ASSERT_TRUE(recording.StartInto(path));
+    // The first pass begins a sweep: its first batch waits in the queue.
+    SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    const uint64_t holds = recording.Stats().Holds;
+    SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    EXPECT_EQ(recording.Stats().Holds, holds) << "the sweep ran inside the pass";
+    EXPECT_EQ(recording.Stats().Rows, 0u);
+    // After it, the sweep goes on and cuts one row for both passes.
+    ASSERT_TRUE(PumpUntil([&] { return recording.Stats().Rows == 1; }));
+    EXPECT_GT(recording.Stats().Holds, holds);
+    PumpFor(50);
+    EXPECT_EQ(recording.Stats().Rows, 1u);
+    recording.Stop();
+    DeleteFileW(path.c_str());
 }
 
 // A window that only counts what a refresh thread sends it.
