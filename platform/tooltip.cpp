@@ -208,18 +208,40 @@ void TControlHint::Cancel() {
     StopPassing();
 }
 
-void TControlHint::ShowPassing(const TControl* control, const std::wstring& text, UINT ms) {
+void TControlHint::CancelHover() {
+    if (passing_ && tip_.Showing()) {
+        over_ = nullptr;
+        StopTimer();
+        return;
+    }
     Cancel();
-    if (!form_.Handle()) return;
+}
+
+void TControlHint::ShowPassing(const TControl* control, const std::wstring& text, UINT ms) {
+    if (!form_.Handle()) {
+        Cancel();
+        return;
+    }
     POINT p{4, 4};
     if (control) {
         p = Below(*control);
     } else {
         ClientToScreen(form_.Handle(), &p);
     }
-    tip_.UseFont(form_.Font());
-    tip_.SetChart(std::nullopt);
-    tip_.Show(p, text);
+    if (passing_ && tip_.Showing()) {
+        // The next text, key after key: the tip on show takes it, and moves with the focus, as a
+        // hover tip takes a changing value, rather than being hidden and shown again.
+        if (p.x == passingAt_.x && p.y == passingAt_.y)
+            tip_.SetText(text);
+        else
+            tip_.Show(p, text);
+    } else {
+        Cancel();
+        tip_.UseFont(form_.Font());
+        tip_.SetChart(std::nullopt);
+        tip_.Show(p, text);
+    }
+    passingAt_ = p;
     // The tip is the timer's id: the hover's is the object.
     SetTimer(form_.Handle(), reinterpret_cast<UINT_PTR>(&tip_), ms, &TControlHint::PassingTick);
     passing_ = true;

@@ -85,6 +85,8 @@ public:
     // The pointer came over `control` (nullptr: over none).
     void PointerOver(TControl* control);
     void Cancel();
+    // Cancel, but a text shown by ShowPassing stays until its time is over.
+    void CancelHover();
     // Shows `text` under `control` (nullptr: at the top left of the client area) in place of a
     // hover tip, for `ms` (a search's letters as they are typed); a new text starts the time again.
     // Cancel, and the pointer over another control, end it as they end a hover tip.
@@ -105,6 +107,7 @@ private:
     TControl* over_ = nullptr;
     bool timing_ = false;
     bool passing_ = false;
+    POINT passingAt_{};  // where the passing text was last shown
 };
 
 }  // namespace platform

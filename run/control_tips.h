@@ -47,6 +47,8 @@ public:
     void PointerOver(platform::TControl* control) { hint_.PointerOver(control); }
     // Hides the tip and forgets the pause: a press or a key came first.
     void Cancel() { hint_.Cancel(); }
+    // The same for a hover tip alone: a search's letters stay (a key that types one).
+    void CancelHover() { hint_.CancelHover(); }
     // Shows `text` under `control` in the tip's place for `ms` (platform::TControlHint::ShowPassing).
     void ShowPassing(const platform::TControl* control, const std::wstring& text, UINT ms) {
         hint_.ShowPassing(control, text, ms);

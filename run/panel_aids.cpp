@@ -24,7 +24,7 @@ TPanelAids::TPanelAids(TFenVarnodelt& panel, TComponentControls& components, con
     panel.OnAccessDescription = [this](TControl& c) { return tips_.ExtremesOf(c, L", "); };
     panel.OnKeyPress = [this](wchar_t ch) {
         if (!TNameSearch::InName(ch)) return;
-        tips_.Cancel();
+        // The search's letters take the tip's place, a hover tip's or their own as it shows.
         search_.TypeAhead(ch);
     };
     // One tip at a time: a search's letters show in the hover tip's place.
@@ -50,7 +50,13 @@ void TPanelAids::Pressed(TControl& control, bool doubleClick) {
 }
 
 bool TPanelAids::KeyDown(UINT vk) {
-    tips_.Cancel();
+    // A key that types a letter of a search leaves the search's tip, which the letter updates.
+    const bool typesLetter = GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0 &&
+                             TNameSearch::InName(static_cast<wchar_t>(MapVirtualKeyW(vk, MAPVK_VK_TO_CHAR) & 0xFFFF));
+    if (typesLetter)
+        tips_.CancelHover();
+    else
+        tips_.Cancel();
     switch (vk) {
         case VK_RETURN:
             if (TControl* dial = panel_.FocusedControl(); dial != nullptr && entry_.TypedKind(*dial) != nullptr) {

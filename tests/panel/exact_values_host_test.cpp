@@ -761,6 +761,44 @@ TEST_F(ManyComponents, WhileASearchLastsItsLettersShowAtTheControlOrThatNothingM
     EXPECT_TRUE(ShownTips(panel).empty()) << "a press takes it away";
 }
 
+// Typed as a keyboard types (the key, then its character), each letter goes into the search's tip
+// as it shows, never hidden in between; a key of another kind takes it away.
+TEST_F(ManyComponents, TheLettersOfASearchGoIntoItsTipOnShowUntilAnotherKey) {
+    auto typeKeys = [&](const std::wstring& text) {
+        for (wchar_t c : text) {
+            const UINT vk = static_cast<UINT>(towupper(c));
+            SendMessageW(panel, WM_KEYDOWN, vk, 1);
+            SendMessageW(panel, WM_CHAR, c, 1);
+            SendMessageW(panel, WM_KEYUP, vk, 1 | (1u << 30) | (1u << 31));
+        }
+    };
+    typeKeys(L"s");
+    HWND tip = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (wcscmp(cls, L"tooltips_class32") != 0 || !IsWindowVisible(w)) return TRUE;
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&tip));
+    ASSERT_NE(tip, nullptr);
+    static int hides;
+    static WNDPROC before;
+    hides = 0;
+    before = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(tip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(
+        +[](HWND w, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (msg == WM_WINDOWPOSCHANGED && (reinterpret_cast<const WINDOWPOS*>(lp)->flags & SWP_HIDEWINDOW)) ++hides;
+            return CallWindowProcW(before, w, msg, wp, lp);
+        })));
+    typeKeys(L"w42x");
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(ShownTips(panel), std::vector<std::wstring>{L"Find: sw42x\r\nNo match"});
+    Key(panel, VK_DOWN);
+    EXPECT_GT(hides, 0);
+    EXPECT_TRUE(ShownTips(panel).empty());
+    SetWindowLongPtrW(tip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(before));
+}
+
 // The values are read a batch of components at a time: every component has its line, once, in
 // order, with its own values, on both sides of each batch's end.
 TEST_F(ManyComponents, CtrlCCopiesEveryComponentOfALargeCircuitOnce) {
