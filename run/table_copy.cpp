@@ -1,6 +1,7 @@
 #include "run/table_copy.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "boundary/host_tables.h"
@@ -16,7 +17,10 @@ namespace varnodelt {
 using namespace platform;
 
 namespace {
-constexpr size_t kCopyBatch = 1024;  // components whose values a copy reads under one hold
+// A copy holds the lock for this long at most, about: the simulation waits for no more. Each
+// take of the lock costs more than reading a thousand components under it.
+constexpr auto kCopyHold = std::chrono::microseconds(250);
+constexpr size_t kCopyStride = 1024;  // components read between two looks at the clock
 }  // namespace
 
 std::wstring TTableCopy::TableText() {
@@ -31,12 +35,15 @@ std::wstring TTableCopy::TableText() {
     for (size_t t = 0; t < n; ++t)
         if (components_.HasControl(t)) shown.push_back(static_cast<uint32_t>(t));
     std::vector<Row> rows(shown.size());
-    for (size_t first = 0; first < shown.size(); first += kCopyBatch) {
+    for (size_t k = 0; k < shown.size();) {
         // One moment for each batch: the simulation waits for one batch at most.
         MathLockGuard lock;
         if (!lock.Held()) return L"";
-        const size_t end = std::min(first + kCopyBatch, shown.size());
-        for (size_t k = first; k < end; ++k) rows[k] = {RefAc[shown[k]].TypeEnvCtrl, RefAc[shown[k]].TypeRecCtrl};
+        const auto until = std::chrono::steady_clock::now() + kCopyHold;
+        do {
+            const size_t end = std::min(k + kCopyStride, shown.size());
+            for (; k < end; ++k) rows[k] = {RefAc[shown[k]].TypeEnvCtrl, RefAc[shown[k]].TypeRecCtrl};
+        } while (k < shown.size() && std::chrono::steady_clock::now() < until);
     }
     std::wstring text = LangStr(kTextColumnName) + L"\t" + LangStr(kTextColumnKind) + L"\t" + LangStr(kTextColumnSent) +
                         L"\t" + LangStr(kTextColumnReceived) + L"\t" + LangStr(kTextColumnUnit) + L"\r\n";
