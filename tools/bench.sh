@@ -3,12 +3,13 @@
 # measures the floor, the product through the DLL and the platform layer alone. Prints one table
 # and writes the plot build/bench/pass_time.png; then what remembering and recording cost (the
 # history and the recorder, without the panel). Takes a few minutes.
-# Usage: bash tools/bench.sh [--passes] [BUILD_DIR]   (default: build)
-#   --passes: the floor and the refresh passes alone (the first table), in a minute or two.
+# Usage: bash tools/bench.sh [--passes | --costs] [BUILD_DIR]   (default: build)
+#   --passes: the floor and the refresh passes alone (the first table), in a minute or two;
+#   --costs: what the screen costs from the first frame alone, and its plot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-passes=
-if [ "${1:-}" = --passes ]; then passes=1; shift; fi
+part=
+case "${1:-}" in --passes|--costs) part=$1; shift ;; esac
 build=${1:-build}
 bash tools/setup.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -16,9 +17,9 @@ cmake --build "$build" --target varnodelt_bench varnodelt_memory_bench
 mkdir -p "$build/bench"
 bin=$(cd "$build/bin" && pwd)
 cd "$build/bench"
-if [ -n "$passes" ]; then
+if [ -n "$part" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_bench.exe" --passes
+    ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_bench.exe" "$part"
 fi
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_bench.exe" pass_time.png | tee table.md

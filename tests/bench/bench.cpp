@@ -632,12 +632,17 @@ void Plot(const std::vector<std::pair<int, ProductFigures>>& rows, double floorP
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--open-bytes") == 0) {
-        const double bytes = bench::MeasureOpenBytes(std::atoi(argv[2]));
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--open-bytes") == 0) {
+        const double bytes = bench::MeasureOpenBytes(std::atoi(argv[2]), argc == 5);
         if (FILE* f = std::fopen(argv[3], "w")) {
             std::fprintf(f, "%.3f\n", bytes);
             std::fclose(f);
         }
+        return 0;
+    }
+    // --costs: what the screen costs from the first frame alone (opening, memory, keys, copy, expose, scroll).
+    if (argc > 1 && std::strcmp(argv[1], "--costs") == 0) {
+        bench::ReportCosts(std::vector<int>(std::begin(kSizes), std::end(kSizes)), L"open_memory.png");
         return 0;
     }
     // --passes: the live display's table alone (the floor and the product's passes), for a quick look.

@@ -3,6 +3,8 @@
 // min / median / max over repeats. A benchmark: it asserts nothing.
 #include "tests/bench/costs.h"
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <string>
 
@@ -105,13 +107,52 @@ std::vector<std::wstring> PrebuiltNames(int components) {
     return names;
 }
 
-// A prefix of no name, looked for through every prebuilt name with the panel's comparison.
-double FloorTypeAheadUs(const std::vector<std::wstring>& names) {
+// The system's tracking tip, shown in the floor's window, as the panel shows a search's letters.
+struct FloorTip {
+    HWND hwnd = nullptr;
+    std::wstring text;
+    explicit FloorTip(HWND owner) : owner(owner) {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
+        hwnd = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, nullptr, nullptr);
+        TOOLINFOW ti = Tool();
+        SendMessageW(hwnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        SendMessageW(hwnd, TTM_SETMAXTIPWIDTH, 0, 400);
+        POINT p{4, 60};
+        ClientToScreen(owner, &p);
+        SendMessageW(hwnd, TTM_TRACKPOSITION, 0, MAKELPARAM(p.x, p.y));
+        SendMessageW(hwnd, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+    }
+    ~FloorTip() { DestroyWindow(hwnd); }
+    TOOLINFOW Tool() {
+        TOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V2_SIZE;
+        ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+        ti.hwnd = owner;
+        ti.uId = 1;
+        ti.lpszText = text.data();
+        return ti;
+    }
+    // A new text on show: the tip takes it and its size.
+    void Show(const std::wstring& t) {
+        text = t;
+        TOOLINFOW ti = Tool();
+        SendMessageW(hwnd, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+        SendMessageW(hwnd, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+    }
+    HWND owner;
+};
+
+// A prefix of no name, looked for through every prebuilt name with the panel's comparison; with a
+// tip, the letters typed so far and that nothing matched shown in it, as the panel shows them.
+double FloorTypeAheadUs(const std::vector<std::wstring>& names, FloorTip* tip = nullptr, const std::wstring& typed = {}) {
     const wchar_t prefix[] = L"z";
     const auto t0 = Clock::now();
     size_t found = names.size();
     for (size_t t = 0; t < names.size() && found == names.size(); ++t)
         if (!names[t].empty() && CompareStringOrdinal(names[t].c_str(), 1, prefix, 1, TRUE) == CSTR_EQUAL) found = t;
+    if (tip) tip->Show(L"Find: " + typed + L"\r\nNo match");
     const double us = Us(Clock::now() - t0);
     if (found != names.size()) std::fprintf(stderr, "the floor's prefix matched\n");
     return us;
@@ -237,7 +278,12 @@ OpenFigures MeasureOpen(int components) {
     return r;
 }
 
-double MeasureOpenBytes(int components) {
+double MeasureOpenBytes(int components, bool afterFirst) {
+    if (afterFirst) {
+        Circuit small(12);
+        { OpenPanel first(small); }
+        PumpFor(300);  // its threads ended
+    }
     Circuit circuit(components);
     OpenPanel panel(circuit);
     return static_cast<double>(panel.Bytes) / components;
@@ -245,16 +291,22 @@ double MeasureOpenBytes(int components) {
 
 namespace {
 
-// Type-ahead: a letter no name starts with, after the first key (which builds the names).
-void MeasureKeys(HWND panel, const std::vector<std::wstring>& names, WorkFigures& r) {
+// Type-ahead: a letter no name starts with, after the first key (which builds the names). The
+// keys come within the second that keeps a search going: the letters typed grow, key by key.
+void MeasureKeys(HWND panel, const std::vector<std::wstring>& names, HWND floorOwner, WorkFigures& r) {
     SendMessageW(panel, WM_CHAR, L'z', 0);
-    std::vector<double> key, keyFloor;
+    FloorTip tip(floorOwner);
+    std::wstring typed = L"z";
+    std::vector<double> key, keyFloor, keyFloorTip;
     for (int i = 0; i < kRepeats * 3; ++i) {
         key.push_back(Each(1, [&] { SendMessageW(panel, WM_CHAR, L'z', 0); }));
+        typed += L'z';
         keyFloor.push_back(FloorTypeAheadUs(names));
+        keyFloorTip.push_back(FloorTypeAheadUs(names, &tip, typed));
     }
     r.TypeAhead = SpreadOf(key);
     r.TypeAheadFloor = SpreadOf(keyFloor);
+    r.TypeAheadFloorTip = SpreadOf(keyFloorTip);
 }
 
 // Ctrl+C, whole, as the key reaches the panel; the floor builds the text the panel copied.
@@ -320,7 +372,7 @@ WorkFigures MeasureWork(int components) {
     PageWindow floorWindow;
     if (!panel.Panel) return r;
     const std::vector<std::wstring> names = PrebuiltNames(components);
-    MeasureKeys(panel.Panel, names, r);
+    MeasureKeys(panel.Panel, names, floorWindow.hwnd, r);
     MeasureCopy(panel.Panel, circuit, names, floorWindow.hwnd, r);
     MeasureScreen(panel.Panel, floorWindow, r);
     return r;

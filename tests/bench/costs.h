@@ -19,11 +19,13 @@ struct OpenFigures {
 };
 OpenFigures MeasureOpen(int components);
 // The process's committed private memory after one opening, per component: run in a process of
-// its own, so that no earlier opening's heap serves it.
-double MeasureOpenBytes(int components);
+// its own, so that no earlier opening's heap serves it. afterFirst: once a panel of 12 components
+// was opened and closed there, so that what the library's first calls cost a process is paid.
+double MeasureOpenBytes(int components, bool afterFirst);
 
 struct WorkFigures {
     Spread TypeAhead, TypeAheadFloor;  // a key that matches no name; the floor: a loop over prebuilt names
+    Spread TypeAheadFloorTip;          // the same loop, and the search's text shown in a tip on show
     Spread Copy, CopyFloor;            // Ctrl+C; the floor: a plain loop building the same text, and the clipboard
     size_t CopyLength = 0;
     bool CopySame = false;             // the floor built the very text the panel copied

@@ -17,7 +17,8 @@ namespace {
 struct OpenRow {
     int n;
     OpenFigures open;
-    double bytes;
+    double bytes;     // the median of the processes that measured it
+    Spread bytesSpread, afterFirstSpread;
 };
 
 void PlotOpen(const std::vector<OpenRow>& rows, double floorBytes, const std::wstring& file) {
@@ -94,13 +95,13 @@ void PlotOpen(const std::vector<OpenRow>& rows, double floorBytes, const std::ws
 }
 
 // One opening's committed memory per component, in a process of its own.
-double OpenBytesInOwnProcess(int components) {
+double OpenBytesInOwnProcess(int components, bool afterFirst) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     wchar_t out[MAX_PATH];
     GetTempPathW(MAX_PATH, out);
     const std::wstring file = std::wstring(out) + L"varnodelt_bench_bytes.txt";
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --open-bytes " + std::to_wstring(components) + L" \"" + file + L"\"";
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --open-bytes " + std::to_wstring(components) + L" \"" + file + L"\"" + (afterFirst ? L" first" : L"");
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -139,10 +140,22 @@ void PrintCosts(const std::vector<OpenRow>& opens, const WorkFigures& w, double 
     std::printf("| open, the floor's window with a scroll bar as the panel's | %d | %s | %s | %.2f x | |\n", big.n,
                 ms(big.open.Open).c_str(), ms(big.open.FloorWithBar).c_str(),
                 big.open.Open.Median / big.open.FloorWithBar.Median);
-    std::printf("| committed memory per component | %d | %.0f B | %.0f B: the description each component keeps | "
-                "%.2f x | <= 2 x |\n", big.n, big.bytes, floorBytes, big.bytes / floorBytes);
+    auto bytes = [](const Spread& s) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.0f / %.0f / %.0f B", s.Min, s.Median, s.Max);
+        return std::string(b);
+    };
+    std::printf("| committed memory per component | %d | %s | %.0f B: the description each component keeps | "
+                "%.2f x | <= 2 x |\n", big.n, bytes(big.bytesSpread).c_str(), floorBytes,
+                big.bytesSpread.Median / floorBytes);
+    std::printf("| committed memory per component, a panel of 12 opened and closed first in the process | %d | %s | "
+                "%.0f B | %.2f x | <= 2 x |\n", big.n, bytes(big.afterFirstSpread).c_str(), floorBytes,
+                big.afterFirstSpread.Median / floorBytes);
     std::printf("| type-ahead, no match | %d | %s | %s: a loop over names built once | %.2f x | <= 1.5 x |\n", big.n,
                 us(w.TypeAhead).c_str(), us(w.TypeAheadFloor).c_str(), w.TypeAhead.Median / w.TypeAheadFloor.Median);
+    std::printf("| type-ahead, no match, with the search's tip | %d | %s | %s: the same loop, and the letters typed "
+                "and \"No match\" given to a tip on show | %.2f x | <= 1.5 x |\n", big.n, us(w.TypeAhead).c_str(),
+                us(w.TypeAheadFloorTip).c_str(), w.TypeAhead.Median / w.TypeAheadFloorTip.Median);
     std::printf("| Ctrl+C, whole (%zu characters) | %d | %s | %s: a plain loop building the %s text, and the "
                 "clipboard | %.2f x | <= 1.3 x |\n", w.CopyLength, big.n, ms(w.Copy).c_str(), ms(w.CopyFloor).c_str(),
                 w.CopySame ? "same" : "NOT the same", w.Copy.Median / w.CopyFloor.Median);
@@ -164,7 +177,15 @@ void ReportCosts(const std::vector<int>& sizes, const std::wstring& plotFile) {
     std::vector<OpenRow> opens;
     for (int n : sizes) {
         std::fprintf(stderr, "opening %d components\n", n);
-        opens.push_back({n, MeasureOpen(n), OpenBytesInOwnProcess(n)});
+        // Each in a process of its own; at the largest size, repeated for the spread.
+        const int processes = n == sizes.back() ? 5 : 1;
+        std::vector<double> cold, warm;
+        for (int i = 0; i < processes; ++i) {
+            cold.push_back(OpenBytesInOwnProcess(n, false));
+            warm.push_back(OpenBytesInOwnProcess(n, true));
+        }
+        const Spread c = SpreadOf(cold);
+        opens.push_back({n, MeasureOpen(n), c.Median, c, SpreadOf(warm)});
     }
     std::fprintf(stderr, "type-ahead, copy, expose and scroll at %d components\n", sizes.back());
     const WorkFigures work = MeasureWork(sizes.back());
