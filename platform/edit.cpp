@@ -29,19 +29,25 @@ bool ChangesText(UINT msg) {
 
 }  // namespace
 
-TInPlaceEdit::TInPlaceEdit(TForm& form) : form_(form) {
+TInPlaceEdit::TInPlaceEdit(TForm& form) : form_(form) {}
+
+bool TInPlaceEdit::Made() {
+    // Made at the first entry: most panels never open the field, and a window costs their opening.
+    if (hwnd_ || !form_.Handle()) return hwnd_ != nullptr;
+    TForm& form = form_;
     // Right to left: the text starts at the right, as such a language's fields do.
     const bool rtl = form.RightToLeftReading();
     hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY | (rtl ? WS_EX_RTLREADING : 0), L"EDIT", L"",
                             WS_CHILD | WS_CLIPSIBLINGS | ES_AUTOHSCROLL | (rtl ? ES_RIGHT : 0), 0, 0, 10, 10,
                             form.Handle(), nullptr, nullptr, nullptr);
-    if (!hwnd_) return;
+    if (!hwnd_) return false;
     // The form's font, in a copy of the field's own: the form may go first.
     LOGFONTW lf{};
     if (form.Font() && GetObjectW(form.Font(), sizeof lf, &lf)) font_ = CreateFontIndirectW(&lf);
     if (font_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     SetWindowSubclass(hwnd_, &TInPlaceEdit::Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     tip_ = std::make_unique<TToolTip>(form.Handle(), true, TTipReading{form.Mirrored(), rtl});
+    return true;
 }
 
 TInPlaceEdit::~TInPlaceEdit() {
@@ -61,7 +67,7 @@ std::wstring TInPlaceEdit::Text() const {
 }
 
 void TInPlaceEdit::Open(const RECT& client, const std::wstring& text) {
-    if (!hwnd_) return;
+    if (!Made()) return;
     SetError(L"");
     SetWindowTextW(hwnd_, text.c_str());
     SetWindowPos(hwnd_, HWND_TOP, client.left, client.top, client.right - client.left, client.bottom - client.top,

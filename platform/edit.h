@@ -18,7 +18,8 @@ class TForm;
 
 class TInPlaceEdit {
 public:
-    // The edit window is a child of the form's window, hidden until Open; all on its thread.
+    // The edit window is a child of the form's window, made at the first Open and hidden between
+    // entries; all on its thread.
     explicit TInPlaceEdit(TForm& form);
     ~TInPlaceEdit();
     TInPlaceEdit(const TInPlaceEdit&) = delete;
@@ -37,7 +38,8 @@ public:
     // Shows the reason a text was refused (red frame, tip under the field); empty clears it.
     void SetError(const std::wstring& reason);
     const std::wstring& Error() const { return error_; }
-    const TToolTip& ErrorTip() const { return *tip_; }
+    // The refusal's tip; none before the first Open.
+    const TToolTip* ErrorTip() const { return tip_.get(); }
 
     // Enter: the owner closes the field (accepted) or calls SetError.
     std::function<void(const std::wstring& text)> OnAccept;
@@ -47,6 +49,7 @@ public:
     std::function<void(const std::wstring& text)> OnChangeWhileRefused;
 
 private:
+    bool Made();
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     void Cancel();

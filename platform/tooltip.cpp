@@ -167,8 +167,17 @@ void TToolTip::Hide() {
 
 // ---- TControlHint ----
 
-TControlHint::TControlHint(TForm& form)
-    : form_(form), tip_(form.Handle(), false, {form.Mirrored(), form.RightToLeftReading()}) {}
+TControlHint::TControlHint(TForm& form) : form_(form) {}
+
+TToolTip& TControlHint::Tip() {
+    // Made when first shown: a window costs the form's opening, and many forms never show a tip.
+    if (!tip_)
+        tip_ = std::make_unique<TToolTip>(form_.Handle(), false,
+                                          TTipReading{form_.Mirrored(), form_.RightToLeftReading()});
+    return *tip_;
+}
+
+bool TControlHint::TipShowing() const { return tip_ && tip_->Showing(); }
 
 TControlHint::~TControlHint() {
     StopTimer();
@@ -189,9 +198,9 @@ void TControlHint::StopTimer() {
 void CALLBACK TControlHint::Tick(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cast<TControlHint*>(id)->OnTick(); }
 
 void TControlHint::PointerOver(TControl* control) {
-    const bool wasShowing = tip_.Showing();
+    const bool wasShowing = TipShowing();
     over_ = control;
-    tip_.Hide();
+    if (tip_) tip_->Hide();
     StopTimer();
     StopPassing();
     if (!control) return;
@@ -203,13 +212,13 @@ void TControlHint::PointerOver(TControl* control) {
 
 void TControlHint::Cancel() {
     over_ = nullptr;
-    tip_.Hide();
+    if (tip_) tip_->Hide();
     StopTimer();
     StopPassing();
 }
 
 void TControlHint::CancelHover() {
-    if (passing_ && tip_.Showing()) {
+    if (passing_ && TipShowing()) {
         over_ = nullptr;
         StopTimer();
         return;
@@ -228,27 +237,28 @@ void TControlHint::ShowPassing(const TControl* control, const std::wstring& text
     } else {
         ClientToScreen(form_.Handle(), &p);
     }
-    if (passing_ && tip_.Showing()) {
+    if (passing_ && TipShowing()) {
         // The next text, key after key: the tip on show takes it, and moves with the focus, as a
         // hover tip takes a changing value, rather than being hidden and shown again.
         if (p.x == passingAt_.x && p.y == passingAt_.y)
-            tip_.SetText(text);
+            tip_->SetText(text);
         else
-            tip_.Show(p, text);
+            tip_->Show(p, text);
     } else {
         Cancel();
-        tip_.UseFont(form_.Font());
-        tip_.SetChart(std::nullopt);
-        tip_.Show(p, text);
+        TToolTip& tip = Tip();
+        tip.UseFont(form_.Font());
+        tip.SetChart(std::nullopt);
+        tip.Show(p, text);
     }
     passingAt_ = p;
     // The tip is the timer's id: the hover's is the object.
-    SetTimer(form_.Handle(), reinterpret_cast<UINT_PTR>(&tip_), ms, &TControlHint::PassingTick);
+    SetTimer(form_.Handle(), reinterpret_cast<UINT_PTR>(tip_.get()), ms, &TControlHint::PassingTick);
     passing_ = true;
 }
 
 void TControlHint::StopPassing() {
-    if (passing_ && form_.Handle()) KillTimer(form_.Handle(), reinterpret_cast<UINT_PTR>(&tip_));
+    if (passing_ && form_.Handle()) KillTimer(form_.Handle(), reinterpret_cast<UINT_PTR>(tip_.get()));
     passing_ = false;
 }
 
@@ -273,16 +283,17 @@ void TControlHint::OnTick() {
         Cancel();
         return;
     }
-    if (!tip_.Showing()) {
-        tip_.UseFont(form_.Font());
-        tip_.SetText(text);
-        tip_.SetChart(ChartFor ? ChartFor(*over_) : std::nullopt);
-        tip_.Show(Below(*over_), text);
+    TToolTip& tip = Tip();
+    if (!tip.Showing()) {
+        tip.UseFont(form_.Font());
+        tip.SetText(text);
+        tip.SetChart(ChartFor ? ChartFor(*over_) : std::nullopt);
+        tip.Show(Below(*over_), text);
         StopTimer();
         StartTimer(kRefreshMs);
     } else {
-        tip_.SetText(text);
-        tip_.SetChart(ChartFor ? ChartFor(*over_) : std::nullopt);
+        tip.SetText(text);
+        tip.SetChart(ChartFor ? ChartFor(*over_) : std::nullopt);
     }
 }
 

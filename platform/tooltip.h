@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -91,7 +92,8 @@ public:
     // hover tip, for `ms` (a search's letters as they are typed); a new text starts the time again.
     // Cancel, and the pointer over another control, end it as they end a hover tip.
     void ShowPassing(const TControl* control, const std::wstring& text, UINT ms);
-    TToolTip& Tip() { return tip_; }
+    // The tip window, made now if it was not.
+    TToolTip& Tip();
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD);
@@ -102,8 +104,10 @@ private:
     void StopPassing();
     POINT Below(const TControl& control);
 
+    bool TipShowing() const;
+
     TForm& form_;
-    TToolTip tip_;
+    std::unique_ptr<TToolTip> tip_;
     TControl* over_ = nullptr;
     bool timing_ = false;
     bool passing_ = false;

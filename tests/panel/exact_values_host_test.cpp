@@ -475,8 +475,10 @@ protected:
     // Rests the pointer on component k's control until its tip shows; the tip's text.
     std::wstring TipOver(int k) {
         SendMessageW(panel, WM_MOUSEMOVE, 0, Centre(k));
-        HWND tip = FindTip(panel, false);
-        if (!tip || !PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 3000)) return L"(no tip)";
+        // The tip's window is made when it is first shown.
+        HWND tip = nullptr;
+        if (!PumpUntil([&] { return (tip = FindTip(panel, false)) != nullptr && IsWindowVisible(tip); }, 3000))
+            return L"(no tip)";
         return WindowText(tip);
     }
 };
