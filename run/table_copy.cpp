@@ -1,6 +1,7 @@
 #include "run/table_copy.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 
@@ -52,6 +53,11 @@ std::wstring TTableCopy::TableText() {
     for (uint16_t k = kTextKindSwitch; k <= kTextKindBar; ++k) kinds[k - kTextKindSwitch] = LangStr(k);
     // Two short numbers, a kind and the tabs a line beside the name: one allocation for most panels.
     text.reserve(text.size() + names.TotalLength() + rows.size() * 24);
+    // A cell made from a received code (a digit's) is the same for the same code, and many digits
+    // show one: made once for a run of equal codes.
+    const TControlKind* cellKind = nullptr;
+    uint64_t cellCode = 0;
+    std::wstring cell;
     for (size_t k = 0; k < rows.size(); ++k) {
         const Row& r = rows[k];
         const uint32_t t = shown[k];
@@ -63,7 +69,17 @@ std::wstring TTableCopy::TableText() {
         text += L'\t';
         text += FloatToStr(r.sent);
         text += L'\t';
-        text += kind->ReceivedCell ? kind->ReceivedCell(r.received) : FloatToStr(r.received);
+        if (kind->ReceivedCell) {
+            const uint64_t code = std::bit_cast<uint64_t>(r.received);
+            if (kind != cellKind || code != cellCode) {
+                cell = kind->ReceivedCell(r.received);
+                cellKind = kind;
+                cellCode = code;
+            }
+            text += cell;
+        } else {
+            text += FloatToStr(r.received);
+        }
         text += L'\t';
         if (kind->UnitCell) text += FieldText(Visu()[t].TypeOpC);
         text += L"\r\n";

@@ -5,11 +5,14 @@
 #include "run/panel_aids.h"
 #include "run/live_panel.h"
 
+#include <bit>
+
 #include "platform/controls/check_box.h"
 #include "platform/controls/dial.h"
 #include "platform/controls/label.h"
 #include "platform/controls/led.h"
 #include "platform/controls/progress_bar.h"
+#include "platform/sysutils.h"
 
 using namespace testhost;
 using namespace platform;
@@ -158,6 +161,26 @@ TEST_F(Records, FindAndCopyReachEveryComponentAndBuildOnlyTheFoundOne) {
     EXPECT_EQ(panel->FocusedControl(), panel->BuiltControls(1500).Control);
     EXPECT_NE(panel->FocusedControl(), nullptr);
     EXPECT_LE(BuiltComponents(*panel, kCount), before + 1 + 40);  // the screenful scrolled to, once painted
+}
+
+// Each digit's copied cell is the one its own code shows, equal codes side by side or not.
+TEST_F(Records, ACopiedDigitCellIsThatOfItsOwnCode) {
+    const uint64_t codes[] = {0xF7, 0xF7, 0x06, 0xF7 | 8, 0x01, 0x06};
+    const wchar_t* const point = platform::DecimalSeparator() == L',' ? L"8," : L"8.";
+    const std::wstring cells[] = {L"8", L"8", L"1", point, L"0x1", L"1"};
+    for (size_t k = 0; k < std::size(codes); ++k) Add(KindSegments, Visual(0, 0, 0x0000FF, 0, 0, true));
+    auto* panel = static_cast<varnodelt::TLivePanel*>(Open());
+    for (size_t k = 0; k < std::size(codes); ++k) comps[k].TypeRecCtrl = std::bit_cast<double>(codes[k]);
+    const std::wstring table = panel->Aids().Copy().TableText();
+    size_t at = table.find(L"\r\n") + 2;
+    for (size_t k = 0; k < std::size(codes); ++k) {
+        const size_t end = table.find(L"\r\n", at);
+        ASSERT_NE(end, std::wstring::npos);
+        std::wstring line = table.substr(at, end - at);
+        for (int tab = 0; tab < 3; ++tab) line.erase(0, line.find(L'\t') + 1);
+        EXPECT_EQ(line.substr(0, line.find(L'\t')), cells[k]) << k;
+        at = end + 2;
+    }
 }
 
 }  // namespace
