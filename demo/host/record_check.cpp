@@ -78,13 +78,13 @@ struct RowVerdict {
     size_t wrongColumn;  // where the nearest pass differed, when not ok
 };
 
-// The passes whose values the records held at some moment within the window around the row's
-// time; the row is right when it holds one of them.
-RowVerdict CheckRow(double seconds, const std::vector<std::optional<double>>& row, const RecordExpectation& e,
-                    double ticksPerSecond) {
+// The passes whose values the records held at some moment from `before` seconds before the
+// row's time to `after` seconds after it; the row is right when it holds one of them.
+RowVerdict CheckRow(double seconds, double before, double after, const std::vector<std::optional<double>>& row,
+                    const RecordExpectation& e, double ticksPerSecond) {
     const auto& journal = *e.journal;
-    const double earliest = static_cast<double>(e.startedAfter) + (seconds - e.windowSeconds) * ticksPerSecond;
-    const double latest = static_cast<double>(e.startedBefore) + (seconds + e.windowSeconds) * ticksPerSecond;
+    const double earliest = static_cast<double>(e.startedAfter) + (seconds - before) * ticksPerSecond;
+    const double latest = static_cast<double>(e.startedBefore) + (seconds + after) * ticksPerSecond;
     RowVerdict verdict{false, 0, 0};
     for (size_t p = 0; p < journal.size(); ++p) {
         if (static_cast<double>(journal[p].at) > latest) break;
@@ -134,25 +134,36 @@ std::vector<RecordCheck> CheckRecord(const std::string& bytes, const RecordExpec
     QueryPerformanceFrequency(&frequency);
     const double ticksPerSecond = static_cast<double>(frequency.QuadPart);
     bool rising = true, fields = true;
-    size_t right = 0;
-    double last = -1, earliest = 0, latest = 0;
-    std::wstring firstWrong;
+    std::vector<double> times(rows + 2, 0);  // each row's, and one before the first and after the last
     for (size_t r = 1; r <= rows; ++r) {
         const auto& got = csv.Rows[r];
         const std::optional<double> seconds = got.empty() ? std::nullopt : Number(got[0]);
+        fields = fields && seconds && got.size() == header.size();
+        times[r] = seconds.value_or(0);
+        if (r > 1 && times[r] <= times[r - 1]) rising = false;
+    }
+    // Before the first row and after the last, a pass as long as the one beside it.
+    if (rows > 0) {
+        const double first = rows > 1 ? times[2] - times[1] : e.windowSeconds;
+        const double last = rows > 1 ? times[rows] - times[rows - 1] : e.windowSeconds;
+        times[0] = times[1] - first;
+        times[rows + 1] = times[rows] + last;
+    }
+    size_t right = 0;
+    double earliest = 0, latest = 0;
+    std::wstring firstWrong;
+    for (size_t r = 1; r <= rows && fields && rising; ++r) {
+        const auto& got = csv.Rows[r];
         std::vector<std::optional<double>> values;
         for (size_t k = 1; k < got.size(); ++k) {
             values.push_back(got[k].empty() ? std::nullopt : Number(got[k]));
             if (!got[k].empty() && !values.back()) fields = false;
         }
-        if (!seconds || got.size() != header.size()) {
-            fields = false;
-            continue;
-        }
-        const double at = seconds.value_or(0);
-        if (at <= last) rising = false;
-        last = at;
-        const RowVerdict v = CheckRow(at, values, e, ticksPerSecond);
+        // One pass: the refresh's cadence, or the time to the pass before or after where the
+        // passes came further apart.
+        const double before = std::max(e.windowSeconds, times[r] - times[r - 1]);
+        const double after = std::max(e.windowSeconds, times[r + 1] - times[r]);
+        const RowVerdict v = CheckRow(times[r], before, after, values, e, ticksPerSecond);
         if (v.ok) {
             earliest = right == 0 ? v.offsetMs : std::min(earliest, v.offsetMs);
             latest = right == 0 ? v.offsetMs : std::max(latest, v.offsetMs);
@@ -163,7 +174,7 @@ std::vector<RecordCheck> CheckRecord(const std::string& bytes, const RecordExpec
         }
     }
     checks.push_back({L"record: every row has its time and a number or nothing per column", fields, L""});
-    checks.push_back({L"record: times rising", rising, L"last " + std::to_wstring(last) + L" s"});
+    checks.push_back({L"record: times rising", rising, rows > 0 ? L"last " + std::to_wstring(times[rows]) + L" s" : L""});
     wchar_t offsets[160];
     swprintf(offsets, 160, L", their passes %.1f to %.1f ms from the rows' times, the start known to %.1f ms",
              earliest, latest, static_cast<double>(e.startedBefore - e.startedAfter) * 1000 / ticksPerSecond);

@@ -25,7 +25,9 @@ struct RecordExpectation {
     const std::vector<PassRecord>* journal;
     // The run's start as the panel took it lies between these (QueryPerformanceCounter).
     LONGLONG startedAfter, startedBefore;
-    double windowSeconds;  // one refresh pass: how far from a row's time its values may be
+    // One refresh pass: how far from a row's time its values may be, or further where the row
+    // before or after it came later than that.
+    double windowSeconds;
 };
 
 // The checks on the file's bytes, in the order the demo lists them.
