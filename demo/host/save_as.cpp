@@ -4,20 +4,20 @@ namespace demohost {
 
 namespace {
 
-// Within `ms`, a visible dialog of the panel's thread that the panel owns, other than `skip`.
-HWND OwnedDialog(HWND panel, HWND skip, DWORD ms, const std::atomic<bool>* stopEarly = nullptr) {
+// Within `ms`, a visible dialog of the owner's thread that `owner` owns, other than `skip`.
+HWND OwnedDialog(HWND owner, HWND skip, DWORD ms, const std::atomic<bool>* stopEarly = nullptr) {
     struct Search {
-        HWND panel, skip, found;
+        HWND owner, skip, found;
     };
-    const DWORD thread = GetWindowThreadProcessId(panel, nullptr);
+    const DWORD thread = GetWindowThreadProcessId(owner, nullptr);
     const ULONGLONG end = GetTickCount64() + ms;
     for (;;) {
-        Search s{panel, skip, nullptr};
+        Search s{owner, skip, nullptr};
         EnumThreadWindows(thread, [](HWND w, LPARAM p) -> BOOL {
             auto* s = reinterpret_cast<Search*>(p);
             wchar_t cls[16] = {};
             GetClassNameW(w, cls, 16);
-            if (w == s->skip || wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != s->panel)
+            if (w == s->skip || wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != s->owner)
                 return TRUE;
             s->found = w;
             return FALSE;
@@ -89,11 +89,22 @@ void SaveAsUser::Run() {
     SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path_.c_str()));
     seen_.typed = TextOf(field) == path_;
     PostMessageW(save, BM_CLICK, 0, 0);
+    // A file already there: the dialog asks whether to replace it, and the user says yes.
     const ULONGLONG end = GetTickCount64() + 10000;
-    while (IsWindow(dialog) && GetTickCount64() < end) Sleep(20);
+    while (IsWindow(dialog) && GetTickCount64() < end)
+        if (HWND ask = OwnedDialog(dialog, nullptr, 20)) {
+            seen_.prompt = TextOf(GetDlgItem(ask, 0xFFFF));
+            PostMessageW(ask, WM_COMMAND, GetDlgItem(ask, IDYES) ? IDYES : IDOK, 0);
+            while (IsWindow(ask) && GetTickCount64() < end) Sleep(20);
+        }
     seen_.confirmed = !IsWindow(dialog);
     if (!seen_.confirmed) {
-        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        // Left as a user leaves it: whatever it asks answered no, then cancelled.
+        while (IsWindow(dialog)) {
+            if (HWND ask = OwnedDialog(dialog, nullptr, 20)) PostMessageW(ask, WM_COMMAND, IDCANCEL, 0);
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            Sleep(200);
+        }
         return;
     }
     // Until the panel's thread is back: a box telling why the file could not be made.

@@ -1,6 +1,7 @@
 // A user at the system's Save As dialog: on a thread of its own while the panel's thread is in
 // the dialog's modal loop, it finds the dialog the panel opened, types a full path into its file
-// name field and presses Save; then it reads and closes a message box the panel may show after.
+// name field and presses Save, answers yes if asked to replace a file; then it reads and closes
+// a message box the panel may show after.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +17,7 @@ struct SaveAsSeen {
     std::wstring title;        // the dialog's caption
     std::wstring offered;      // the name its file name field held first
     bool typed = false;        // the field took the path
+    std::wstring prompt;       // what the dialog asked after Save, if anything (a file there)
     bool confirmed = false;    // the dialog closed after Save
     std::wstring messageBox;   // the text of a box the panel showed after it, if any
 };

@@ -600,7 +600,7 @@ bool Session::StartRecording() {
           offered.rfind(caption + year, 0) == 0 && offered.size() > 4 && offered.substr(offered.size() - 4) == L".csv",
           L"\"" + offered + L"\"");
     Check(L"the file's full path typed into its file name field", seen.typed);
-    Check(L"Save pressed: the dialog closed", seen.confirmed);
+    Check(L"Save pressed: the dialog closed, asking nothing", seen.confirmed && seen.prompt.empty(), seen.prompt);
     Check(L"no message box after it", seen.messageBox.empty(), seen.messageBox);
     Check(L"recording: the panel's caption says so", CaptionSaysRecording(), L"\"" + Caption() + L"\"");
     Check(L"recording: the file is made", GetFileAttributesW(recordPath_.c_str()) != INVALID_FILE_ATTRIBUTES);
