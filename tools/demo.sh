@@ -2,7 +2,8 @@
 # The demo: builds the plug-in, its two sibling libraries and the demo host, then runs the host.
 # With a display it waits for you (press the Varnodelt button); without one (or with
 # --headless, or DEMO_HEADLESS=1) it drives the panel itself on a virtual display, writes
-# pictures of each step and exits non-zero when a check failed.
+# pictures of each step, records the run into build/demo-record.csv through the panel's Save As
+# dialog, checks that file and exits non-zero when a check failed.
 # Usage: bash tools/demo.sh [--headless] [--lang N] [--mirror] [circuit-file]
 #   --mirror: the host's main window mirrored, as a host in Arabic or Hebrew lays it out     (BUILD_DIR: default build)
 set -euo pipefail
@@ -39,10 +40,14 @@ if [ -n "${DISPLAY:-}" ] && [ "$headless" != 1 ]; then
 fi
 
 pictures="$build/demo-pictures"
+# The run's recording: gone first, so that only this run's file can pass the session's checks.
+record="$build/demo-record.csv"
 rm -rf "$pictures"
+rm -f "$record"
 mkdir -p "$pictures"
 rc=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  tools/with-wine.sh "$build" /usr/lib/wine/wine64 "$demo" --script "$pictures" "${args[@]}" || rc=$?
+  tools/with-wine.sh "$build" /usr/lib/wine/wine64 "$demo" --script "$pictures" --record "$record" "${args[@]}" || rc=$?
 echo "pictures: $pictures"
+echo "recording: $record"
 exit $rc

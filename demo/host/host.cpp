@@ -329,6 +329,9 @@ LRESULT Host::OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 const LRESULT at = SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
                 SendMessageW(list_, LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
             }
+            LARGE_INTEGER now;
+            QueryPerformanceCounter(&now);
+            lines_.back().handled = now.QuadPart;
             return 0;
         }
         case WM_HOST_HELP: {

@@ -23,6 +23,7 @@ using hostkit::HostArray;
 struct LogLine {
     std::wstring text;
     LPARAM kind;
+    LONGLONG handled = 0;  // when the host's answer to it ended (QueryPerformanceCounter)
 };
 
 // Writes a line as UTF-8 on standard output.

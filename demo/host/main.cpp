@@ -1,7 +1,8 @@
 // varnodelt_demo: a small host for the plug-in.
-//   varnodelt_demo [--lang N] [--mirror] [--script OUTDIR] [circuit-file]
+//   varnodelt_demo [--lang N] [--mirror] [--script OUTDIR [--record FILE]] [circuit-file]
 // Without --script it waits for the user (the plug-in button opens the panel); with it, it
-// drives the panel itself, writes pictures into OUTDIR and exits non-zero when a check failed.
+// drives the panel itself, writes pictures into OUTDIR, records the run into FILE through the
+// panel's Save As dialog and checks it, and exits non-zero when a check failed.
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -19,7 +20,7 @@ namespace {
 
 int Usage(const std::wstring& why) {
     PrintLine(L"varnodelt_demo: " + why);
-    PrintLine(L"usage: varnodelt_demo [--lang N] [--mirror] [--script OUTDIR] [circuit-file]");
+    PrintLine(L"usage: varnodelt_demo [--lang N] [--mirror] [--script OUTDIR [--record FILE]] [circuit-file]");
     return 2;
 }
 
@@ -30,7 +31,7 @@ int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     uint16_t language = 9;
-    std::wstring scriptDir, circuitFile;
+    std::wstring scriptDir, circuitFile, recordFile;
     bool script = false;
     bool mirrored = false;  // a main window laid out right to left, as Arabic and Hebrew Windows lay it
     for (int k = 1; k < argc; ++k) {
@@ -45,6 +46,12 @@ int main() {
         } else if (a == L"--script" && k + 1 < argc) {
             script = true;
             scriptDir = argv[++k];
+        } else if (a == L"--record" && k + 1 < argc) {
+            // Typed into the dialog as a user would: a full path.
+            wchar_t full[MAX_PATH];
+            const DWORD n = GetFullPathNameW(argv[++k], MAX_PATH, full, nullptr);
+            if (n == 0 || n >= MAX_PATH) return Usage(L"cannot make a full path of " + std::wstring(argv[k]));
+            recordFile = full;
         } else if (!a.empty() && a[0] != L'-' && circuitFile.empty()) {
             circuitFile = a;
         } else {
@@ -79,7 +86,7 @@ int main() {
         host.Say(L"circuit: " + (circuitFile.empty() ? std::wstring(L"built-in sample") : circuitFile) + L", " +
                  std::to_wstring(circuit.size()) + L" components");
         if (script) {
-            code = RunScript(host, scriptDir);
+            code = RunScript(host, scriptDir, recordFile);
         } else {
             host.Say(L"press the Varnodelt button to open the panel; close this window to quit");
             MSG msg;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "demo/host/record_check.h"
+#include "demo/host/save_as.h"
 #include "hostkit/message_boxes.h"
 #include "hostkit/picture.h"
 #include "hostkit/pump.h"
@@ -22,6 +24,9 @@ using hostkit::TPicture;
 namespace {
 
 constexpr POINT kOnOffButton{124, 20};  // centre of the panel's On/Off button (103..146, 8..33)
+constexpr POINT kRunLed{160, 16};       // centre of the run LED beside it (152..168, 8..24)
+constexpr POINT kNowhere{100, 45};      // off every control, on the panel's own back
+constexpr uint16_t kTextRecording = 522;  // the panel's word for a recording under way
 constexpr int kLeft = 5;                // the panel's controls all start here
 constexpr int kFirstTop = 55;
 
@@ -102,8 +107,9 @@ bool SavePng(const TPicture& picture, const std::wstring& path, std::wstring& er
 
 class Session {
 public:
-    Session(Host& host, std::wstring outDir)
-        : host_(host), outDir_(std::move(outDir)), roles_(FindRoles(host.Visuals())), placed_(LayOut(host.Visuals())) {
+    Session(Host& host, std::wstring outDir, std::wstring recordPath)
+        : host_(host), outDir_(std::move(outDir)), recordPath_(std::move(recordPath)), roles_(FindRoles(host.Visuals())),
+          placed_(LayOut(host.Visuals())) {
         dials_ = roles_.linearDials;
         dials_.insert(dials_.end(), roles_.otherDials.begin(), roles_.otherDials.end());
     }
@@ -128,6 +134,22 @@ private:
         SendMessageW(panel_, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     }
     void Key(UINT vk) { SendMessageW(panel_, WM_KEYDOWN, vk, 1); }
+    void CtrlKey(UINT vk) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        SetFocus(panel_);
+        Key(vk);
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+    }
+    std::wstring Caption() const {
+        wchar_t caption[256] = {};
+        GetWindowTextW(panel_, caption, 256);
+        return caption;
+    }
+    bool CaptionSaysRecording() const { return Caption().find(host_.PluginText(kTextRecording)) != std::wstring::npos; }
     void Wheel(POINT client, int notches) {
         ClientToScreen(panel_, &client);
         SendMessageW(panel_, WM_MOUSEWHEEL, MAKEWPARAM(0, notches * WHEEL_DELTA), MAKELPARAM(client.x, client.y));
@@ -136,8 +158,13 @@ private:
         const RECT r = Rect(i);
         return {(r.left + r.right - 1) / 2, (r.top + r.bottom - 1) / 2};
     }
+    // What the panel draws now, in its own coordinates: a mirrored panel's picture read in a mirror.
+    TPicture Drawn();
+    void Mirror(TPicture& p) const;
     // Takes and writes a picture of the panel; returns it for pixel checks.
     TPicture Snap(const wchar_t* name);
+    // Writes a picture of the screen's area `r`; returns it.
+    TPicture SnapScreen(const RECT& r, const wchar_t* name);
     bool HasLine(const std::wstring& text, LPARAM kind, bool prefixOnly = false) const {
         return std::any_of(host_.Lines().begin(), host_.Lines().end(), [&](const LogLine& l) {
             return l.kind == kind && (prefixOnly ? l.text.rfind(text, 0) == 0 : l.text == text);
@@ -169,21 +196,29 @@ private:
     bool TipAndCopy();
     bool FlipSwitches();
     bool TankLow();
+    bool TrendTip();
+    bool StartRecording();
     bool Stop();
+    bool RecordRead();
     bool ClosePanel();
 
     void CheckLeds(const TPicture& p, const wchar_t* when);
     void TypeIntoDial(size_t dial);
     void ShowTip(size_t control);
+    HWND AwaitTip(size_t control);
+    void RecordingMark();
     void CheckCopy();
     void CheckLevelBar(const TPicture& p, const wchar_t* when);
 
     Host& host_;
     std::wstring outDir_;
+    std::wstring recordPath_;  // empty: the run is not recorded
     Roles roles_;
     std::vector<std::optional<Placed>> placed_;
     std::vector<size_t> dials_;  // the linear ones first
-    hostkit::MessageBoxes boxes_;
+    std::optional<hostkit::MessageBoxes> boxes_{std::in_place};
+    std::vector<hostkit::MessageBoxSeen> boxesBefore_;  // seen before the catcher was put back
+    LONGLONG startedAfter_ = 0, startedBefore_ = 0;      // the run's start lies between
     HWND panel_ = nullptr;
     int clientHeight_ = 0;
     int clientWidth_ = 0;
@@ -192,28 +227,52 @@ private:
     int pictures_ = 0;
 };
 
+void Session::Mirror(TPicture& p) const {
+    if (!mirrored_) return;
+    for (int y = 0; y < p.Height; ++y) {
+        auto row = p.Pixels.begin() + static_cast<ptrdiff_t>(y) * p.Width + p.Client.x;
+        std::reverse(row, row + std::min<long>(clientWidth_, p.Width - p.Client.x));
+    }
+}
+
+TPicture Session::Drawn() {
+    TPicture drawn = hostkit::CaptureClientArea(panel_);
+    Mirror(drawn);
+    return drawn;
+}
+
 TPicture Session::Snap(const wchar_t* name) {
     Pump();
     // Saved as the user sees it, frame and caption included; checked on what the panel itself
     // draws: the screen shows it only once the system has copied the window's drawing there.
     TPicture screen = hostkit::CaptureScreenArea(panel_);
-    const TPicture drawn = hostkit::CaptureClientArea(panel_);
-    if (screen.Empty()) screen = drawn;
+    const TPicture drawn = Drawn();
     const std::wstring path = outDir_ + L"\\" + name;
     std::wstring error;
     ++pictures_;
-    const bool saved = SavePng(screen, path, error);
+    const bool saved = SavePng(screen.Empty() ? drawn : screen, path, error);
     Check(L"picture " + std::wstring(name) + L" written", saved, saved ? std::to_wstring(screen.Width) + L"x" +
                                                                           std::to_wstring(screen.Height)
                                                                     : error);
-    TPicture checked = drawn.Empty() ? screen : drawn;
-    // Checked in the panel's own coordinates: a mirrored panel's picture is read in a mirror.
-    if (mirrored_)
-        for (int y = 0; y < checked.Height; ++y) {
-            auto row = checked.Pixels.begin() + static_cast<ptrdiff_t>(y) * checked.Width + checked.Client.x;
-            std::reverse(row, row + std::min<long>(clientWidth_, checked.Width - checked.Client.x));
-        }
-    return checked;
+    if (!drawn.Empty()) return drawn;
+    Mirror(screen);
+    return screen;
+}
+
+TPicture Session::SnapScreen(const RECT& r, const wchar_t* name) {
+    Pump();
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const TPicture screen = hostkit::RenderPicture(w, h, [&](HDC dc) {
+        HDC display = GetDC(nullptr);
+        BitBlt(dc, 0, 0, w, h, display, r.left, r.top, SRCCOPY);
+        ReleaseDC(nullptr, display);
+    });
+    std::wstring error;
+    ++pictures_;
+    const bool saved = SavePng(screen, outDir_ + L"\\" + name, error);
+    Check(L"picture " + std::wstring(name) + L" written", saved,
+          saved ? std::to_wstring(w) + L"x" + std::to_wstring(h) : error);
+    return screen;
 }
 
 void Session::CheckLeds(const TPicture& p, const wchar_t* when) {
@@ -276,14 +335,14 @@ void Session::TypeIntoDial(size_t dial) {
           Num(C(dial).TypeEnvCtrl) + L", expected " + Num(model.At(position)));
 }
 
-// The pointer rests on a control: its tip with the component's name and value.
-void Session::ShowTip(size_t control) {
+// The pointer comes to rest on a control: the tip it shows, or none.
+HWND Session::AwaitTip(size_t control) {
     const POINT c = Centre(control);
     Note(L"pointer on " + std::wstring(C(control).RTypCompo, wcsnlen(C(control).RTypCompo, 10)) +
          std::to_wstring(C(control).RangCompo));
     SendMessageW(panel_, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
     HWND tip = nullptr;
-    const bool shown = PumpUntil([&] {
+    PumpUntil([&] {
         tip = nullptr;
         EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
             wchar_t cls[32] = {};
@@ -294,6 +353,13 @@ void Session::ShowTip(size_t control) {
         }, reinterpret_cast<LPARAM>(&tip));
         return tip != nullptr;
     }, 3000);
+    return tip;
+}
+
+// The pointer rests on a control: its tip with the component's name and value.
+void Session::ShowTip(size_t control) {
+    const HWND tip = AwaitTip(control);
+    const bool shown = tip != nullptr;
     wchar_t raw[128] = {};
     if (tip) GetWindowTextW(tip, raw, 128);
     // A right-to-left language's tip holds marks of direction around its words.
@@ -303,19 +369,12 @@ void Session::ShowTip(size_t control) {
     // In the host's language the name is followed by its punctuation, then the value.
     Check(L"tip names the component", shown && text.rfind(name, 0) == 0 && text.size() > name.size() + 1, text);
     Snap(L"03b-tip.png");
-    SendMessageW(panel_, WM_MOUSEMOVE, 0, MAKELPARAM(100, 45));  // off every control
+    SendMessageW(panel_, WM_MOUSEMOVE, 0, MAKELPARAM(kNowhere.x, kNowhere.y));
 }
 
 // Ctrl+C: the panel as a table, one line per component with a control.
 void Session::CheckCopy() {
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    SetFocus(panel_);
-    Key('C');
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
+    CtrlKey('C');
     std::wstring text;
     if (OpenClipboard(host_.MainWindow())) {
         if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
@@ -395,9 +454,22 @@ bool Session::HelpKey() {
     return true;
 }
 
+LONGLONG Ticks() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
 bool Session::Start() {
     Note(L"On/Off: start");
+    // What the records held at each pass, to compare the recording with. The panel starts its
+    // run's clock after its On line, within the click.
+    host_.Sim().KeepJournal(!recordPath_.empty());
     Click(kOnOffButton);
+    startedBefore_ = Ticks();
+    const std::wstring on = kLinePrefix + host_.PluginText(211);
+    for (const LogLine& l : host_.Lines())
+        if (l.kind == kLineRun && l.text == on) startedAfter_ = l.handled;
     Check(L"run requested from the host", host_.RunRequests() == std::vector<WPARAM>{1});
     Check(L"start line", HasLine(kLinePrefix + host_.PluginText(211), kLineRun));
     Check(L"run state in the parameter slot", host_.Parameters()[host_.ParamIndex()] == 1.0,
@@ -498,6 +570,87 @@ bool Session::TankLow() {
     return true;
 }
 
+// Ctrl+R during the run, the Save As dialog answered as a user answers it.
+bool Session::StartRecording() {
+    if (recordPath_.empty()) {
+        Note(L"no --record file: the run is not recorded");
+        return true;
+    }
+    // A file of an earlier run must not pass for this one's.
+    DeleteFileW(recordPath_.c_str());
+    Check(L"no recording left from an earlier run", GetFileAttributesW(recordPath_.c_str()) == INVALID_FILE_ATTRIBUTES,
+          recordPath_);
+    const std::wstring caption = Caption();
+    Note(L"Ctrl+R, then the Save As dialog: " + recordPath_);
+    // The session's catcher of message boxes would confirm this dialog itself, with the name it
+    // offers: the user answers it instead, and any box after it.
+    boxesBefore_ = boxes_->Seen();
+    boxes_.reset();
+    SaveAsUser user(panel_, recordPath_);
+    CtrlKey('R');
+    const SaveAsSeen seen = user.Finish();
+    boxes_.emplace();
+    Check(L"Save As dialog opened, owned by the panel", seen.found, L"\"" + seen.title + L"\"");
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t year[8];
+    swprintf(year, 8, L" %04u-", now.wYear);
+    const std::wstring& offered = seen.offered;
+    Check(L"it offers the panel's caption with the date and time, as a CSV file",
+          offered.rfind(caption + year, 0) == 0 && offered.size() > 4 && offered.substr(offered.size() - 4) == L".csv",
+          L"\"" + offered + L"\"");
+    Check(L"the file's full path typed into its file name field", seen.typed);
+    Check(L"Save pressed: the dialog closed, asking nothing", seen.confirmed && seen.prompt.empty(), seen.prompt);
+    Check(L"no message box after it", seen.messageBox.empty(), seen.messageBox);
+    Check(L"recording: the panel's caption says so", CaptionSaysRecording(), L"\"" + Caption() + L"\"");
+    Check(L"recording: the file is made", GetFileAttributesW(recordPath_.c_str()) != INVALID_FILE_ATTRIBUTES);
+    RecordingMark();
+    return true;
+}
+
+// The recording's mark: the run LED red beside On/Off, pictured while it is lit (it blinks).
+void Session::RecordingMark() {
+    const COLORREF red = RGB(255, 0, 0);
+    const bool lit = PumpUntil([&] { return Drawn().ClientPixel(kRunLed.x, kRunLed.y) == red; }, 3000);
+    const TPicture marked = Snap(L"02a-recording.png");
+    Check(L"recording: the run LED shown red", lit && marked.ClientPixel(kRunLed.x, kRunLed.y) == red);
+}
+
+// The pointer rests on the tank's bar: under its tip the last 10 s of its level.
+bool Session::TrendTip() {
+    if (roles_.tankBars.empty() || !Visible(roles_.tankBars[0])) return true;
+    const TPicture panel = Drawn();
+    const COLORREF back = panel.ClientPixel(kNowhere.x, kNowhere.y);
+    const HWND tip = AwaitTip(roles_.tankBars[0]);
+    Check(L"trend: a tip shown on the tank bar", tip != nullptr);
+    if (tip == nullptr) return true;
+    PumpFor(300);  // the chart follows the run
+    RECT shown{}, tipRect{};
+    GetWindowRect(panel_, &shown);
+    GetWindowRect(tip, &tipRect);
+    UnionRect(&shown, &shown, &tipRect);
+    const TPicture picture = SnapScreen(shown, L"05a-trend.png");
+    // The chart: a box of the panel's back colour inside the tip, crossed by the level's line.
+    RECT box{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int y = tipRect.top; y < tipRect.bottom; ++y)
+        for (int x = tipRect.left; x < tipRect.right; ++x)
+            if (picture.Pixel(x - shown.left, y - shown.top) == back)
+                box = {std::min(box.left, LONG(x)), std::min(box.top, LONG(y)), std::max(box.right, LONG(x + 1)),
+                       std::max(box.bottom, LONG(y + 1))};
+    int traced = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (picture.Pixel(x - shown.left, y - shown.top) != back) {
+                ++traced;
+                break;
+            }
+    const int height = std::max(0, int(box.bottom - box.top));
+    Check(L"trend: the tip's chart draws the level's line across its height", height >= 10 && traced >= height / 2,
+          std::to_wstring(traced) + L" of " + std::to_wstring(height) + L" rows");
+    SendMessageW(panel_, WM_MOUSEMOVE, 0, MAKELPARAM(kNowhere.x, kNowhere.y));
+    return true;
+}
+
 bool Session::Stop() {
     Note(L"On/Off: stop");
     Click(kOnOffButton);
@@ -507,6 +660,14 @@ bool Session::Stop() {
     const std::wstring end = kLinePrefix + host_.PluginText(222);
     Check(L"end line", PumpUntil([&] { return HasLine(end, kLineNormal, true); }, 5000));
     Check(L"run state cleared in the parameter slot", host_.Parameters()[host_.ParamIndex()] == 0.0);
+    if (!recordPath_.empty()) {
+        Check(L"recording ended with the run: the caption no longer says so", !CaptionSaysRecording(),
+              L"\"" + Caption() + L"\"");
+        // Nobody holds the file any more: it opens with no sharing at all.
+        HANDLE file = CreateFileW(recordPath_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        Check(L"recording ended with the run: the file closed", file != INVALID_HANDLE_VALUE);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
     const TPicture stopped = Snap(L"06-stopped.png");
     for (size_t led : roles_.leds) {
         if (!Visible(led)) continue;
@@ -514,6 +675,22 @@ bool Session::Stop() {
         Check(L"stopped: LED " + std::to_wstring(C(led).RangCompo) + L" dark",
               stopped.ClientPixel(c.x, c.y) != static_cast<COLORREF>(D(led).Couleur));
     }
+    return true;
+}
+
+// The recording read back: what the simulation wrote at the rows' times.
+bool Session::RecordRead() {
+    if (recordPath_.empty()) return true;
+    RecordExpectation expected{{}, host_.Visuals(), &host_.Sim().Journal(), startedAfter_, startedBefore_, 0.020};
+    for (size_t k = 0; k < host_.Visuals().size(); ++k) {
+        const std::wstring name = std::wstring(C(k).RTypCompo, wcsnlen(C(k).RTypCompo, 10)) + std::to_wstring(C(k).RangCompo);
+        std::string utf8(name.size() * 3, '\0');
+        utf8.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
+                                                            utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+        expected.names.push_back(utf8);
+    }
+    Note(L"reading " + recordPath_);
+    for (const RecordCheck& c : CheckRecord(ReadWholeFile(recordPath_), expected)) Check(c.what, c.ok, c.detail);
     return true;
 }
 
@@ -526,7 +703,8 @@ bool Session::ClosePanel() {
           static_cast<size_t>(host_.BuffersGiven()) == host_.Lines().size() && host_.BuffersOut() == 0 &&
               !host_.StrayBufferReturned(),
           std::to_wstring(host_.BuffersGiven()) + L" given for " + std::to_wstring(host_.Lines().size()) + L" lines");
-    const auto boxes = boxes_.Seen();
+    auto boxes = boxesBefore_;
+    for (const auto& box : boxes_->Seen()) boxes.push_back(box);
     Check(L"no error box", boxes.empty(), boxes.empty() ? L"" : boxes.front().Text);
     return true;
 }
@@ -539,12 +717,15 @@ const Session::Step Session::kSteps[] = {
     {L"help key", &Session::HelpKey},
     {L"run started", &Session::Start},
     {L"running", &Session::Running},
+    {L"recording started", &Session::StartRecording},
     {L"dials turned", &Session::TurnDials},
     {L"after the turns", &Session::AfterTurns},
     {L"tip and copy", &Session::TipAndCopy},
     {L"switches flipped", &Session::FlipSwitches},
     {L"tank low", &Session::TankLow},
+    {L"trend in a tip", &Session::TrendTip},
     {L"run stopped", &Session::Stop},
+    {L"recording read back", &Session::RecordRead},
     {L"panel closed", &Session::ClosePanel},
 };
 
@@ -564,6 +745,8 @@ int Session::Run() {
 
 }  // namespace
 
-int RunScript(Host& host, const std::wstring& outDir) { return Session(host, outDir).Run(); }
+int RunScript(Host& host, const std::wstring& outDir, const std::wstring& recordPath) {
+    return Session(host, outDir, recordPath).Run();
+}
 
 }  // namespace demohost

@@ -8,7 +8,8 @@
 
 namespace demohost {
 
-// Returns the process exit code: 0 when every check held.
-int RunScript(Host& host, const std::wstring& outDir);
+// Pictures go into `outDir`; the run is recorded into `recordPath` (a full path; empty: not
+// recorded) and the file checked. Returns the process exit code: 0 when every check held.
+int RunScript(Host& host, const std::wstring& outDir, const std::wstring& recordPath);
 
 }  // namespace demohost

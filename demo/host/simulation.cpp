@@ -28,6 +28,7 @@ void Simulation::Start(HANDLE mutex, AComposant** components, const std::vector<
     roles_ = FindRoles(visuals_);
     passes_ = 0;
     pointLit_ = pointDark_ = tankLow_ = tankLowNow_ = false;
+    journal_.clear();
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
 }
@@ -44,11 +45,28 @@ void Simulation::Run() {
         const DWORD r = WaitForSingleObject(mutex_, INFINITE);
         if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) {
             Pass(GetTickCount64() - start);
+            if (keepJournal_) Remember();
             ReleaseMutex(mutex_);
         }
         ++passes_;
         Sleep(10);
     }
+}
+
+void Simulation::Remember() {
+    // A run of hours would be kept whole otherwise: the script's runs last seconds.
+    constexpr size_t kMostPasses = 100000;
+    if (journal_.size() >= kMostPasses) return;
+    const AComposant* c = *components_;
+    PassRecord pass{0, std::vector<double>(visuals_.size()), std::vector<double>(visuals_.size())};
+    for (size_t k = 0; k < visuals_.size(); ++k) {
+        pass.received[k] = c[k].TypeRecCtrl;
+        pass.sent[k] = c[k].TypeEnvCtrl;
+    }
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    pass.at = now.QuadPart;
+    journal_.push_back(std::move(pass));
 }
 
 void Simulation::Pass(uint64_t ms) {

@@ -27,6 +27,13 @@ uint64_t SegmentCode(double field);
 // A tank bar's level t ms into a run: starts at 50, falls first, period 4 s.
 double TankLevel(uint64_t ms);
 
+// What the components' records held at the end of one pass, still under the mutex: the values
+// the pass wrote and those the panel had sent, one of each per component.
+struct PassRecord {
+    LONGLONG at;  // QueryPerformanceCounter
+    std::vector<double> received, sent;
+};
+
 class Simulation {
 public:
     ~Simulation() { Stop(); }
@@ -42,10 +49,14 @@ public:
     bool PointSeenDark() const { return pointDark_; }
     bool TankSeenLow() const { return tankLow_; }
     bool TankLowNow() const { return tankLowNow_; }
+    // Every pass of the run, kept while `on`; read once the simulation has stopped.
+    void KeepJournal(bool on) { keepJournal_ = on; }
+    const std::vector<PassRecord>& Journal() const { return journal_; }
 
 private:
     void Run();
     void Pass(uint64_t ms);
+    void Remember();
 
     HANDLE mutex_ = nullptr;
     varnodelt::AComposant** components_ = nullptr;
@@ -55,6 +66,8 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> passes_{0};
     std::atomic<bool> pointLit_{false}, pointDark_{false}, tankLow_{false}, tankLowNow_{false};
+    std::atomic<bool> keepJournal_{false};
+    std::vector<PassRecord> journal_;
 };
 
 }  // namespace demohost

@@ -2,12 +2,14 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "hostkit/pump.h"
+#include "tests/bench/hold_watch.h"
 #include "tests/support/dialogs.h"
 
 namespace bench {
@@ -21,6 +23,7 @@ double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(
 constexpr DWORD kRefreshMs = 1000;
 constexpr int kCopies = 3;
 constexpr int kTurns = 200;
+constexpr int kRepeats = 5;
 
 void Press(HWND panel, POINT at) {
     SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
@@ -36,9 +39,8 @@ void Key(HWND panel, UINT vk) {
 
 // The simulation: takes the mutex, holds it for a moment's work, gives it back, does some work
 // of its own outside it, again and again; each wait for the mutex is timed.
-HoldFigure HoldBench::Sample(const std::string& action, void (HoldBench::*act)()) {
-    HoldFigure f;
-    f.action = action;
+HoldBench::Once HoldBench::Sample(void (HoldBench::*act)()) {
+    Once f;
     std::atomic<bool> stop{false};
     struct Waits {
         std::atomic<int> count{0};
@@ -72,6 +74,34 @@ HoldFigure HoldBench::Sample(const std::string& action, void (HoldBench::*act)()
     f.waits = maths.count;
     f.longestUs = maths.longest;
     f.floorUs = alone.longest;
+    return f;
+}
+
+HoldFigure HoldBench::Repeat(const std::string& action, void (HoldBench::*act)()) {
+    HoldFigure f;
+    f.action = action;
+    if (watch_ != nullptr) watch_->Reset();
+    std::vector<double> longest, floor, took;
+    for (int k = 0; k < kRepeats; ++k) {
+        const Once o = Sample(act);
+        f.waits += o.waits;
+        longest.push_back(o.longestUs);
+        floor.push_back(o.floorUs);
+        took.push_back(o.actionMs);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    f.longestUs = median(longest);
+    f.longestMaxUs = *std::max_element(longest.begin(), longest.end());
+    f.floorUs = median(floor);
+    f.floorMaxUs = *std::max_element(floor.begin(), floor.end());
+    f.actionMs = median(took);
+    if (watch_ != nullptr) {
+        f.heldMaxUs = watch_->LongestUs();
+        f.holds = watch_->Holds();
+    }
     return f;
 }
 
@@ -114,10 +144,12 @@ void HoldBench::CopyTable() {
     SetKeyboardState(keys);
 }
 
+// During a run, so that every control out of view that shows a received value is read.
 void HoldBench::AccessibilityWalk() {
     IAccessible* client = nullptr;
     if (FAILED(AccessibleObjectFromWindow(panel_, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&client))))
         return;
+    Press(panel_, onOff_);
     long n = 0;
     client->get_accChildCount(&n);
     for (long id = 1; id <= n; ++id) {
@@ -131,6 +163,8 @@ void HoldBench::AccessibilityWalk() {
         client->get_accState(child, &state);
     }
     client->Release();
+    Press(panel_, onOff_);
+    hostkit::PumpFor(100);
 }
 
 // The first dial (the fifth component) focused by a click on its centre, then turned by keys.
@@ -142,31 +176,36 @@ void HoldBench::DialTurns() {
 
 std::vector<HoldFigure> HoldBench::MeasureAll() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    HoldWatch watch(GetModuleHandleW(L"varnodelt.dll"), mutex_);
+    if (watch.Installed()) watch_ = &watch;
     std::vector<HoldFigure> figures;
-    figures.push_back(Sample("nothing", &HoldBench::Nothing));
-    figures.push_back(Sample("refresh passes, 1 s of a run", &HoldBench::RefreshPasses));
-    figures.push_back(Sample("Ctrl+C, the table copied 3 times", &HoldBench::CopyTable));
-    figures.push_back(Sample("accessibility walk: value and state of every child", &HoldBench::AccessibilityWalk));
-    figures.push_back(Sample("a dial turned 200 steps by keys", &HoldBench::DialTurns));
-    figures.push_back(Sample("recording, 1 s of a run (every component read in batches)", &HoldBench::RecordedPasses));
+    figures.push_back(Repeat("nothing", &HoldBench::Nothing));
+    figures.push_back(Repeat("refresh passes, 1 s of a run", &HoldBench::RefreshPasses));
+    figures.push_back(Repeat("Ctrl+C, the table copied 3 times", &HoldBench::CopyTable));
+    figures.push_back(Repeat("accessibility walk: value and state of every child", &HoldBench::AccessibilityWalk));
+    figures.push_back(Repeat("a dial turned 200 steps by keys", &HoldBench::DialTurns));
+    figures.push_back(Repeat("recording, 1 s of a run (every component read in batches)", &HoldBench::RecordedPasses));
+    watch_ = nullptr;
     CoUninitialize();
     return figures;
 }
 
 void PrintHolds(int components, const std::vector<HoldFigure>& figures) {
-    std::printf("\nThe maths mutex at %d components (limit of a hold: 1 ms). Longest wait: as a simulation "
-                "thread that times its own waits sees it; floor: a thread doing the same at the same moments "
-                "with a mutex of its own, which only the system delays:\n\n",
-                components);
-    std::printf("| while the panel does | waits timed | longest wait | floor | / floor | / 1 ms | the action took |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("\nThe maths mutex at %d components (limit of a hold: 1 ms), each action %d times. Longest wait: "
+                "as a simulation thread that times its own waits sees it (median of the repeats' longest / the "
+                "longest of all); floor: a thread doing the same at the same moments with a mutex of its own, "
+                "which only the system delays; held: the library's longest hold of all, timed in its own thread "
+                "from the wait's return to the release:\n\n",
+                components, kRepeats);
+    std::printf("| while the panel does | waits timed | longest wait | floor | wait / floor (medians) | "
+                "held by the library (holds) | held / 1 ms | the action took |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const HoldFigure& f : figures) {
-        if (!f.measured) {
-            std::printf("| %s | | not measured: the panel does not record yet | | | | |\n", f.action.c_str());
-            continue;
-        }
-        std::printf("| %s | %d | %.0f us | %.0f us | %.2f | %.2f | %.0f ms |\n", f.action.c_str(), f.waits,
-                    f.longestUs, f.floorUs, f.floorUs > 0 ? f.longestUs / f.floorUs : 0.0, f.longestUs / 1000,
+        char held[64] = "not timed";
+        if (f.heldMaxUs >= 0) std::snprintf(held, sizeof held, "%.0f us (%lld)", f.heldMaxUs, f.holds);
+        std::printf("| %s | %d | %.0f / %.0f us | %.0f / %.0f us | %.2f | %s | %.2f | %.0f ms |\n", f.action.c_str(),
+                    f.waits, f.longestUs, f.longestMaxUs, f.floorUs, f.floorMaxUs,
+                    f.floorUs > 0 ? f.longestUs / f.floorUs : 0.0, held, std::max(f.heldMaxUs, 0.0) / 1000,
                     f.actionMs);
     }
 }

@@ -1,7 +1,8 @@
 // The longest hold of the maths mutex by the library, as a simulation thread sees it: the thread
 // takes the mutex again and again, timing each wait, while the panel does one thing. Its floor,
 // in the same moments: a second thread doing the same with a mutex that nobody else takes (under
-// Wine every wait is a request to the server, which a large request of the panel's delays).
+// Wine every wait is a request to the server, which a large request of the panel's delays). Beside
+// them, the library's own longest hold, timed inside its thread (hold_watch.h).
 #pragma once
 
 #include <windows.h>
@@ -11,13 +12,17 @@
 
 namespace bench {
 
+// One action, repeated; each figure is over the repeats (the median of each repeat's longest).
 struct HoldFigure {
     std::string action;
-    int waits = 0;             // waits timed
-    double longestUs = 0;      // the longest of them
-    double floorUs = 0;        // the longest wait for the mutex nobody else takes
-    double actionMs = 0;       // how long the action took
-    bool measured = true;      // false: the product does not do this yet
+    int waits = 0;             // waits timed, all repeats
+    double longestUs = 0;      // median over repeats of the longest wait
+    double longestMaxUs = 0;   // the longest wait of all
+    double floorUs = 0;        // median over repeats of the longest wait for the mutex nobody else takes
+    double floorMaxUs = 0;
+    double heldMaxUs = -1;     // the library's longest hold, timed in its own thread (-1: not timed)
+    long long holds = 0;       // how many holds the library made, all repeats
+    double actionMs = 0;       // how long the action took, median
 };
 
 // What the panel does while the simulation thread times its waits. `panel` is open, stopped,
@@ -30,7 +35,12 @@ public:
     std::vector<HoldFigure> MeasureAll();
 
 private:
-    HoldFigure Sample(const std::string& action, void (HoldBench::*act)());
+    struct Once {
+        int waits = 0;
+        double longestUs = 0, floorUs = 0, actionMs = 0;
+    };
+    Once Sample(void (HoldBench::*act)());
+    HoldFigure Repeat(const std::string& action, void (HoldBench::*act)());
     void Nothing();
     void RefreshPasses();
     void CopyTable();
@@ -40,6 +50,7 @@ private:
     HWND panel_;
     HANDLE mutex_;
     POINT onOff_;
+    class HoldWatch* watch_ = nullptr;
 };
 
 // The figures as a table, with their ratios to the floor and to the 1 ms limit.
