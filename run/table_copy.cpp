@@ -22,12 +22,30 @@ namespace {
 // take of the lock costs more than reading a thousand components under it.
 constexpr auto kCopyHold = std::chrono::microseconds(250);
 constexpr size_t kCopyStride = 1024;  // components read between two looks at the clock
+
+struct Row {
+    double sent, received;
+};
+
+// The values of components `shown` into `rows` (as many), under short holds; false when the lock
+// was not acquired.
+bool ReadValues(const std::vector<uint32_t>& shown, std::vector<Row>& rows) {
+    for (size_t k = 0; k < shown.size();) {
+        // One moment for each batch: the simulation waits for one batch at most.
+        MathLockGuard lock;
+        if (!lock.Held()) return false;
+        const auto until = std::chrono::steady_clock::now() + kCopyHold;
+        do {
+            const size_t end = std::min(k + kCopyStride, shown.size());
+            for (; k < end; ++k) rows[k] = {RefAc[shown[k]].TypeEnvCtrl, RefAc[shown[k]].TypeRecCtrl};
+        } while (k < shown.size() && std::chrono::steady_clock::now() < until);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::wstring TTableCopy::TableText() {
-    struct Row {
-        double sent, received;
-    };
     const TNameTable& names = components_.Names();
     const size_t n = names.Count();
     // The components with a control, in order: their rows; nothing is allocated under the lock.
@@ -36,16 +54,7 @@ std::wstring TTableCopy::TableText() {
     for (size_t t = 0; t < n; ++t)
         if (components_.HasControl(t)) shown.push_back(static_cast<uint32_t>(t));
     std::vector<Row> rows(shown.size());
-    for (size_t k = 0; k < shown.size();) {
-        // One moment for each batch: the simulation waits for one batch at most.
-        MathLockGuard lock;
-        if (!lock.Held()) return L"";
-        const auto until = std::chrono::steady_clock::now() + kCopyHold;
-        do {
-            const size_t end = std::min(k + kCopyStride, shown.size());
-            for (; k < end; ++k) rows[k] = {RefAc[shown[k]].TypeEnvCtrl, RefAc[shown[k]].TypeRecCtrl};
-        } while (k < shown.size() && std::chrono::steady_clock::now() < until);
-    }
+    if (!ReadValues(shown, rows)) return L"";
     std::wstring text = LangStr(kTextColumnName) + L"\t" + LangStr(kTextColumnKind) + L"\t" + LangStr(kTextColumnSent) +
                         L"\t" + LangStr(kTextColumnReceived) + L"\t" + LangStr(kTextColumnUnit) + L"\r\n";
     // Looked up once, not once a line.
