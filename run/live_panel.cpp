@@ -8,7 +8,7 @@
 namespace varnodelt {
 
 TLivePanel::TLivePanel() {
-    recording_ = std::make_unique<TPanelRecording>(*this);
+    recording_ = std::make_unique<TPanelRecording>(*this, [this] { return RunSeconds(); });
     aids_ = std::make_unique<TPanelAids>(*this, components_, history_, startedAt_, [this] { recording_->Toggle(); });
 }
 

@@ -81,7 +81,7 @@ void TLivePanel::WMAffMesTd(TMessage& Message) {
         Application.ProcessMessages();
         if (stops_ != stops) break;
     }
-    recording_->PassEnded(seconds);
+    recording_->PassEnded();
 }
 
 void TLivePanel::WMAffMesTdLed(TMessage&) { LedFoncTrl->SetStatus(!LedFoncTrl->Status()); }

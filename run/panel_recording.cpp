@@ -52,8 +52,8 @@ std::wstring DefaultRecordName(const std::wstring& caption, const SYSTEMTIME& at
     return name + stamp;
 }
 
-TPanelRecording::TPanelRecording(TFenVarnodelt& panel)
-    : panel_(panel), recorder_(*this, [this](TRecordStatus s) { Ended(s); }) {
+TPanelRecording::TPanelRecording(TFenVarnodelt& panel, std::function<double()> runSeconds)
+    : panel_(panel), runSeconds_(std::move(runSeconds)), recorder_(*this, [this](TRecordStatus s) { Ended(s); }) {
     panel.SetMessageHandler(kBatchMessage, [this](TMessage& m) { Batch(m.WParam); });
     panel.SetMessageHandler(WM_CONTEXTMENU, [this](TMessage& m) { ContextMenu(m.LParam); });
     // Shift+F10 is the keyboard's context menu; the system would take F10 into its menu mode.
@@ -131,7 +131,7 @@ bool TPanelRecording::StartInto(const std::wstring& path) {
 
 void TPanelRecording::Stop() { recorder_.Stop(); }
 
-void TPanelRecording::PassEnded(double seconds) {
+void TPanelRecording::PassEnded() {
     inPass_ = false;
     const bool resume = std::exchange(resume_, false);
     if (!Recording() || panel_.Handle() == nullptr) return;
@@ -141,7 +141,7 @@ void TPanelRecording::PassEnded(double seconds) {
         return;
     }
     sweeping_ = true;
-    sweepSeconds_ = seconds;
+    stamped_ = false;
     PostMessageW(panel_.Handle(), kBatchMessage, ++sweep_, 0);
 }
 
@@ -152,6 +152,12 @@ void TPanelRecording::Batch(WPARAM sweep) {
         // would run inside that pass, and a pass would cost the whole circuit.
         resume_ = true;
         return;
+    }
+    if (!stamped_) {
+        // The row is given the time its values are read: a thread busy with other messages can
+        // come to the first batch well after the pass that asked for it.
+        sweepSeconds_ = runSeconds_();
+        stamped_ = true;
     }
     switch (recorder_.ReadBatch()) {
         case TBatch::More: PostMessageW(panel_.Handle(), kBatchMessage, sweep_, 0); return;

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,8 @@ public:
     static constexpr UINT kMenuRecord = 1;
 
     // Attaches itself to the panel's context menu and batch message; lives as long as the panel.
-    explicit TPanelRecording(TFenVarnodelt& panel);
+    // `runSeconds` tells the seconds since the run started, the time a row is given.
+    TPanelRecording(TFenVarnodelt& panel, std::function<double()> runSeconds);
     // A recording still on is ended, its file flushed and closed.
     ~TPanelRecording();
     TPanelRecording(const TPanelRecording&) = delete;
@@ -35,11 +37,11 @@ public:
     bool StartInto(const std::wstring& path);
     void Stop();
     bool Recording() const { return recorder_.Recording(); }
-    // A refresh pass begins and ends (`seconds` after the run started): a batch that comes in the
-    // messages a pass handles between its controls waits for the pass to end; at the end a sweep
-    // begins for its row, or the one under way goes on.
+    // A refresh pass begins and ends: a batch that comes in the messages a pass handles between
+    // its controls waits for the pass to end; at the end a sweep begins for its row, or the one
+    // under way goes on.
     void PassBegins() { inPass_ = true; }
-    void PassEnded(double seconds);
+    void PassEnded();
     // What the sweeps have read and cut so far (run/recorder.h).
     const TRecorder::TStats& Stats() const { return recorder_.Stats(); }
 
@@ -56,13 +58,15 @@ private:
     std::wstring AskFile();
 
     TFenVarnodelt& panel_;
+    std::function<double()> runSeconds_;
     TRecorder recorder_;
     std::wstring caption_;      // the panel's caption before the mark was added
     WPARAM sweep_ = 0;          // the sweep under way; a batch of an older one does nothing
     bool sweeping_ = false;
     bool inPass_ = false;
     bool resume_ = false;       // a batch came during the pass: posted again at its end
-    double sweepSeconds_ = 0;   // the time of the pass whose row the sweep makes
+    bool stamped_ = false;      // the sweep's row has its time
+    double sweepSeconds_ = 0;   // that time: when the sweep's first batch was read
 };
 
 // The text of a recording's failure in the host's language.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "hostkit/csv_reader.h"
 #include "tests/support/dialogs.h"
@@ -43,6 +44,51 @@ std::wstring TempPath(const wchar_t* name) {
 }
 
 // Whether nobody holds the file open any more: it opens with no sharing at all.
+LONGLONG Ticks() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+
+double Seconds(LONGLONG ticks) {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(ticks) / static_cast<double>(f.QuadPart);
+}
+
+// A window of the host's thread that is slow with a message of its own, posted to it now and then
+// from another thread: what the panel posts after a pass waits behind it.
+class BusyHost {
+public:
+    BusyHost() {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_APP) Sleep(45);
+            return DefWindowProcW(w, m, wp, lp);
+        };
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"BusyHost";
+        RegisterClassW(&wc);
+        window_ = CreateWindowExW(0, L"BusyHost", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        poster_ = std::thread([this] {
+            while (!stop_) {
+                PostMessageW(window_, WM_APP, 0, 0);
+                Sleep(70);
+            }
+        });
+    }
+    ~BusyHost() {
+        stop_ = true;
+        poster_.join();
+        DestroyWindow(window_);
+    }
+
+private:
+    HWND window_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::thread poster_;
+};
+
 bool Closed(const std::wstring& path) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -59,6 +105,8 @@ protected:
     std::thread simulation;
     std::atomic<bool> simulating{false};
     std::atomic<int> steps{0};
+    // When step n was written (performance counter), for the first steps.
+    std::vector<LONGLONG> stepTicks = std::vector<LONGLONG>(100000, 0);
 
     void SetUp() override {
         HostedPlugin::SetUp();
@@ -88,6 +136,7 @@ protected:
                 comps[lamp].TypeRecCtrl = n % 2;
                 comps[digit].TypeRecCtrl = std::bit_cast<double>(kCodes[n % 10]);
                 steps = n;
+                if (static_cast<size_t>(n) < stepTicks.size()) stepTicks[n] = Ticks();
                 ReleaseMutex(math.Mutex());
                 Sleep(5);
             }
@@ -168,6 +217,41 @@ TEST_F(Recording, ARunRecordedFromCtrlRReadsBackAsTheValuesTheHostWrote) {
         lastBar = bar;
     }
     EXPECT_GT(lastBar, 1) << "the values followed the run";
+}
+
+// The host's thread busy with messages of its own, so that the panel comes to a row's reads well
+// after the pass that asked for them: each row's time is still when its values were written.
+TEST_F(Recording, ARowsTimeIsWhenItsValuesWereReadOnABusyHostThread) {
+    const std::wstring path = TempPath(L"varnodelt-busy.csv");
+    StartSimulation();
+    const LONGLONG before = Ticks();
+    Press();
+    const LONGLONG after = Ticks();
+    RecordInto(path);
+    {
+        BusyHost busy;
+        PumpFor(1500);
+    }
+    Press();
+    StopSimulation();
+    ASSERT_TRUE(Closed(path));
+    const hostkit::TCsvText csv = hostkit::ReadCsv(FileBytes(path));
+    ASSERT_EQ(csv.Error, "") << csv.ErrorAt;
+    ASSERT_GE(csv.Rows.size(), 11u);
+    // The run started between `before` and `after`; step n's values stood from its write to the next.
+    const double startUncertainty = Seconds(after - before), pass = 0.020;
+    const int last = steps;
+    int checked = 0;
+    for (size_t r = 1; r < csv.Rows.size(); ++r) {
+        const double time = std::stod(csv.Rows[r][0]);
+        const int n = static_cast<int>(std::stod(csv.Rows[r][5]));
+        if (n < 1 || n >= last || static_cast<size_t>(n + 1) >= stepTicks.size()) continue;
+        const double from = Seconds(stepTicks[n] - before), to = Seconds(stepTicks[n + 1] - before);
+        EXPECT_GE(time, from - startUncertainty - pass) << "row " << r << ": step " << n << " was written at " << from;
+        EXPECT_LE(time, to + pass) << "row " << r << ": step " << n + 1 << " was written at " << to;
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
 }
 
 TEST_F(Recording, CtrlRAgainStopsTheRecordingAndTheContextMenuStartsIt) {
