@@ -49,9 +49,47 @@ ImageRange ThisImage() {
     return {base, base + nt->OptionalHeader.SizeOfImage};
 }
 
-// Whether `thread` is executing an instruction of the image now. While it is suspended nothing
-// here takes a lock that it might hold (the loader's, the heap's, the release list's).
+// The loader lock, held while the helper stops a caller's thread to look at it. The thread that
+// ends the process takes it before it ends every other thread, so the exit never ends the helper
+// between a suspension and its resumption: that would leave the thread, perhaps the exiting one,
+// suspended for good and the process never gone.
+class LoaderLock {
+public:
+    LoaderLock() {
+        ULONG state = 0;
+        held_ = Ntdll().lock && Ntdll().unlock && Ntdll().lock(0, &state, &cookie_) >= 0 && state == 1;
+    }
+    ~LoaderLock() {
+        if (held_) Ntdll().unlock(0, cookie_);
+    }
+    LoaderLock(const LoaderLock&) = delete;
+    LoaderLock& operator=(const LoaderLock&) = delete;
+    explicit operator bool() const { return held_; }
+
+private:
+    struct Functions {
+        LONG(WINAPI* lock)(ULONG flags, ULONG* state, ULONG_PTR* cookie);  // an NTSTATUS
+        LONG(WINAPI* unlock)(ULONG flags, ULONG_PTR cookie);
+    };
+    static const Functions& Ntdll() {
+        static const Functions f = [] {
+            const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+            return Functions{
+                reinterpret_cast<decltype(Functions::lock)>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrLockLoaderLock"))),
+                reinterpret_cast<decltype(Functions::unlock)>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrUnlockLoaderLock")))};
+        }();
+        return f;
+    }
+    ULONG_PTR cookie_ = 0;
+    bool held_ = false;
+};
+
+// Whether `thread` is executing an instruction of the image now; without the loader lock it is
+// not looked at, and counts as inside until it ends. While it is suspended nothing here takes a
+// lock that it might hold (the heap's, the release list's).
 bool RunsIn(HANDLE thread, const ImageRange& image) {
+    const LoaderLock held;
+    if (!held) return true;
     bool inside = false;
     CONTEXT context{};
     context.ContextFlags = CONTEXT_CONTROL;

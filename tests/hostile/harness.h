@@ -146,5 +146,7 @@ void FreedInsideTheLibrarysOwnCall(Checks& c);
 void ThreadThatOpenedThePanelEnds(Checks& c);
 void ForeignExceptionsAreContained(Checks& c);
 void OnePanelAcrossThreads(Checks& c);
+// The scenario of process_exit.cpp.
+void NoThreadStoppedWhileTheLoaderLockIsHeld(Checks& c);
 
 }  // namespace hostile

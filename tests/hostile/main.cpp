@@ -92,14 +92,7 @@ class HostileHost : public ::testing::TestWithParam<hostile::Scenario> {};
 
 TEST_P(HostileHost, Survives) {
     const char* name = GetParam().name;
-    ChildResult r = RunChild(name);
-    // A child that passed every check and then hung in the process's own exit (seen rarely under
-    // Wine, with the library's threads ended mid-way by the exit) runs once more; a second hang,
-    // or any failed check, fails the scenario. The first hang stays in the log.
-    if (r.timedOut && r.output.find(std::string("scenario ") + name + ": ok") != std::string::npos) {
-        std::printf("warning: scenario %s hung at exit after passing; run again\n", name);
-        r = RunChild(name);
-    }
+    const ChildResult r = RunChild(name);
     EXPECT_FALSE(r.timedOut) << "hung";
     EXPECT_EQ(r.exitCode, 0u) << "exit code 0x" << std::hex << r.exitCode << "\n" << r.output;
     EXPECT_NE(r.output.find(std::string("scenario ") + name + ": ok"), std::string::npos) << r.output;

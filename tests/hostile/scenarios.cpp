@@ -231,6 +231,7 @@ const Scenario kScenarios[] = {
     {"the_thread_that_opened_the_panel_ends_during_a_run", ThreadThatOpenedThePanelEnds},
     {"structured_exceptions_of_siblings_and_host_answers_are_contained", ForeignExceptionsAreContained},
     {"doclick_from_a_second_thread_brings_the_first_panel_forward", OnePanelAcrossThreads},
+    {"no_thread_is_stopped_by_the_library_while_the_loader_lock_is_held_as_at_exit", NoThreadStoppedWhileTheLoaderLockIsHeld},
     {"memory_stays_flat_over_many_panels_and_runs", MemoryStaysFlat},
 };
 const size_t kScenarioCount = std::size(kScenarios);

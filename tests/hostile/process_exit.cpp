@@ -1,0 +1,117 @@
+// A host whose process ends while the library is giving its references back. The thread that ends
+// the process takes the loader lock and then ends every other thread wherever it is; a thread of
+// the host that the library's helper had suspended at that moment would stay suspended, and the
+// process would never end. Here a host thread holds the loader lock as that exit does and watches
+// another host thread that the helper keeps looking at.
+#include <atomic>
+#include <string>
+
+#include "tests/hostile/harness.h"
+
+namespace hostile {
+
+namespace {
+
+using LockFn = LONG(WINAPI*)(ULONG flags, ULONG* state, ULONG_PTR* cookie);
+using UnlockFn = LONG(WINAPI*)(ULONG flags, ULONG_PTR cookie);
+
+template <class F>
+F FromNtdll(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
+}
+
+// A host thread that calls the library over and over: every call hands a reference over to the
+// helper, which looks at the thread to see that it has left the library's code.
+class Caller {
+public:
+    explicit Caller(Plugin& plugin) : plugin_(plugin) {
+        thread_ = CreateThread(nullptr, 0, &Caller::Run, this, 0, nullptr);
+    }
+    ~Caller() {
+        stop_ = true;
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+    }
+    // Suspended where it executes an instruction of the library (the helper then keeps its
+    // references and looks at it at every poll); false if it was never caught there.
+    bool ParkInside(HMODULE library) {
+        const auto base = reinterpret_cast<uintptr_t>(library);
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+            base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+        const uintptr_t end = base + nt->OptionalHeader.SizeOfImage;
+        for (int tries = 0; tries < 100000; ++tries) {
+            SuspendThread(thread_);
+            CONTEXT context{};
+            context.ContextFlags = CONTEXT_CONTROL;
+            if (GetThreadContext(thread_, &context) && context.Rip >= base && context.Rip < end) return true;
+            ResumeThread(thread_);
+            SwitchToThread();
+        }
+        return false;
+    }
+    void Unpark() { ResumeThread(thread_); }
+    // Whether, within `ms`, anyone but this host had the thread suspended too: sampled by
+    // suspending it once more, which gives the count before.
+    bool SuspendedByAnotherWithin(DWORD ms) const {
+        const DWORD until = GetTickCount() + ms;
+        do {
+            const DWORD before = SuspendThread(thread_);
+            ResumeThread(thread_);
+            if (before != static_cast<DWORD>(-1) && before > 1) return true;
+        } while (static_cast<LONG>(until - GetTickCount()) > 0);
+        return false;
+    }
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        auto& c = *static_cast<Caller*>(self);
+        // Calls in bursts, so that references wait wherever it is parked, and pauses, so that the
+        // helper keeps up however loaded the machine is.
+        while (!c.stop_) {
+            for (int k = 0; k < 20; ++k) c.plugin_.GetTypOp();
+            Sleep(5);
+        }
+        return 0;
+    }
+    Plugin& plugin_;
+    std::atomic<bool> stop_{false};
+    HANDLE thread_ = nullptr;
+};
+
+}  // namespace
+
+// While a thread holds the loader lock, as the one that ends the process does before it ends the
+// others, the library's helper stops no other thread to look at it; it looks again once the lock
+// is free. Seen first without the lock, so that the watch is known to see the helper at all.
+void NoThreadStoppedWhileTheLoaderLockIsHeld(Checks& c) {
+    const auto lock = FromNtdll<LockFn>("LdrLockLoaderLock");
+    const auto unlock = FromNtdll<UnlockFn>("LdrUnlockLoaderLock");
+    if (!c.Expect(lock && unlock, "the loader lock's functions")) return;
+    const int threads = ThreadsOfThisProcess();
+    {
+        Plugin plugin;
+        Caller caller(plugin);
+        bool watched = false;
+        // It is looked at only while a reference that it handed over waits: if none does where it
+        // was parked, it runs and calls again before it is parked again.
+        for (int attempt = 0; attempt < 50 && !watched; ++attempt) {
+            Sleep(20);
+            if (!caller.ParkInside(plugin.Module)) break;
+            watched = caller.SuspendedByAnotherWithin(300);
+            if (!watched) caller.Unpark();
+        }
+        if (!c.Expect(watched, "the helper looks at a thread that called the library")) return;
+        ULONG state = 0;
+        ULONG_PTR cookie = 0;
+        lock(0, &state, &cookie);
+        const bool stoppedMeanwhile = caller.SuspendedByAnotherWithin(300);
+        unlock(0, cookie);
+        c.Expect(!stoppedMeanwhile, "no thread stopped by the helper while the loader lock is held");
+        c.Expect(caller.SuspendedByAnotherWithin(1000), "the helper looks at it again once the lock is free");
+        caller.Unpark();
+    }
+    c.Expect(PumpUntil([] { return !LibraryMapped(); }, 5000), "unmapped once the calls ended");
+    c.Expect(PumpUntil([&] { return ThreadsOfThisProcess() <= threads; }, 5000), "no thread left");
+}
+
+}  // namespace hostile
