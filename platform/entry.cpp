@@ -133,10 +133,11 @@ DWORD WINAPI ReleaseWhenLeft(void*) {
     for (;;) {
         TakeQueued(mine);
         HMODULE last = nullptr;
-        for (auto it = mine.begin(); it != mine.end();) {
-            Release* r = *it;
+        // Those still waiting move to the front in one pass: a burst of calls can leave many.
+        size_t kept = 0;
+        for (Release* r : mine) {
             if (!HasLeft(*r, image)) {
-                ++it;
+                mine[kept++] = r;
                 continue;
             }
             if (last) FreeLibrary(last);
@@ -144,8 +145,8 @@ DWORD WINAPI ReleaseWhenLeft(void*) {
             CloseHandle(r->thread);
             delete r;
             --pendingReleases;
-            it = mine.erase(it);
         }
+        mine.resize(kept);
         if (last && mine.empty() && FinishIfIdle()) FreeLibraryAndExitThread(last, 0);
         if (last) FreeLibrary(last);  // references still wait, here or queued
         Sleep(kReleasePollMs);
