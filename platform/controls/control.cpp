@@ -58,11 +58,7 @@ void TControl::SetCaption(const std::wstring& v) {
     AccessChanged(acName);
 }
 
-void TControl::SetFontColor(TColor v) {
-    if (v == fontColor_) return;
-    fontColor_ = v;
-    Invalidate();
-}
+void TControl::SetFontColor(TColor v) { ChangeShown(fontColor_, v); }
 
 void TControl::SetEnabled(bool v) {
     if (v == enabled_) return;

@@ -189,6 +189,14 @@ protected:
     void AccessChanged(TAccessChange what);
     // The name an accessibility client reads: the given name, the source's caption, the caption.
     std::wstring AccessibleName() const;
+    // A drawn property set: kept, and the control redrawn; false, and nothing done, when it is so.
+    template <class T>
+    bool ChangeShown(T& field, const T& v) {
+        if (field == v) return false;
+        field = v;
+        Invalidate();
+        return true;
+    }
 
 private:
     friend class TForm;

@@ -58,29 +58,13 @@ void TJvDialButton::SetMax(int v) {
     SetPosition(position_);
 }
 
-void TJvDialButton::SetPointerShape(TDialPointerShape v) {
-    if (v == pointerShape_) return;
-    pointerShape_ = v;
-    Invalidate();
-}
+void TJvDialButton::SetPointerShape(TDialPointerShape v) { ChangeShown(pointerShape_, v); }
 
-void TJvDialButton::SetTickStyle(TDialTickStyle v) {
-    if (v == tickStyle_) return;
-    tickStyle_ = v;
-    Invalidate();
-}
+void TJvDialButton::SetTickStyle(TDialTickStyle v) { ChangeShown(tickStyle_, v); }
 
-void TJvDialButton::SetPointerColorOn(TColor v) {
-    if (v == pointerColorOn_) return;
-    pointerColorOn_ = v;
-    Invalidate();
-}
+void TJvDialButton::SetPointerColorOn(TColor v) { ChangeShown(pointerColorOn_, v); }
 
-void TJvDialButton::SetPointerColorOff(TColor v) {
-    if (v == pointerColorOff_) return;
-    pointerColorOff_ = v;
-    Invalidate();
-}
+void TJvDialButton::SetPointerColorOff(TColor v) { ChangeShown(pointerColorOff_, v); }
 
 void TJvDialButton::Paint(HDC dc) {
     const int w = Width(), h = Height();

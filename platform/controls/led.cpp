@@ -12,10 +12,7 @@ namespace platform {
 TJvLED::TJvLED() : TControl(17, 17) {}
 
 void TJvLED::SetStatus(bool v) {
-    if (v == status_) return;
-    status_ = v;
-    Invalidate();
-    AccessChanged(acValue);
+    if (ChangeShown(status_, v)) AccessChanged(acValue);
 }
 
 void TJvLED::SetColorOn(TColor v) {

@@ -37,29 +37,14 @@ void TJvProgressBar::SetMax(int v) {
     Invalidate();
 }
 
-void TJvProgressBar::SetOrientation(TProgressBarOrientation v) {
-    if (v == orientation_) return;
-    orientation_ = v;
-    Invalidate();
-}
+void TJvProgressBar::SetOrientation(TProgressBarOrientation v) { ChangeShown(orientation_, v); }
 
-void TJvProgressBar::SetBarColor(TColor v) {
-    if (v == barColor_) return;
-    barColor_ = v;
-    Invalidate();
-}
+void TJvProgressBar::SetBarColor(TColor v) { ChangeShown(barColor_, v); }
 
-void TJvProgressBar::SetBackgroundColor(TColor v) {
-    if (v == backgroundColor_) return;
-    backgroundColor_ = v;
-    Invalidate();
-}
+void TJvProgressBar::SetBackgroundColor(TColor v) { ChangeShown(backgroundColor_, v); }
 
 void TJvProgressBar::SetState(TProgressBarState v) {
-    if (v == state_) return;
-    state_ = v;
-    Invalidate();
-    AccessChanged(acState);
+    if (ChangeShown(state_, v)) AccessChanged(acState);
 }
 
 void TJvProgressBar::SetPeak(int v) {

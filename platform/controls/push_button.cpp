@@ -10,10 +10,7 @@ namespace platform {
 TJvTransparentButton::TJvTransparentButton() : TControl(75, 25) {}
 
 void TJvTransparentButton::SetDown(bool v) {
-    if (v == down_) return;
-    down_ = v;
-    Invalidate();
-    AccessChanged(acState);
+    if (ChangeShown(down_, v)) AccessChanged(acState);
 }
 
 void TJvTransparentButton::SetBorderWidth(int v) {
@@ -23,17 +20,9 @@ void TJvTransparentButton::SetBorderWidth(int v) {
     Invalidate();
 }
 
-void TJvTransparentButton::SetFrameStyle(TFrameStyle v) {
-    if (v == frameStyle_) return;
-    frameStyle_ = v;
-    Invalidate();
-}
+void TJvTransparentButton::SetFrameStyle(TFrameStyle v) { ChangeShown(frameStyle_, v); }
 
-void TJvTransparentButton::SetTransparent(bool v) {
-    if (v == transparent_) return;
-    transparent_ = v;
-    Invalidate();
-}
+void TJvTransparentButton::SetTransparent(bool v) { ChangeShown(transparent_, v); }
 
 void TJvTransparentButton::Click() {
     if (!Enabled()) return;

@@ -136,17 +136,9 @@ void TJvSegmentedLEDDisplay::SetText(const std::wstring& v) {
         digits_[i]->SetText(i < static_cast<int>(parts.size()) ? parts[i] : std::wstring());
 }
 
-void TJvSegmentedLEDDisplay::SetSegmentLitColor(TColor v) {
-    if (v == litColor_) return;
-    litColor_ = v;
-    Invalidate();
-}
+void TJvSegmentedLEDDisplay::SetSegmentLitColor(TColor v) { ChangeShown(litColor_, v); }
 
-void TJvSegmentedLEDDisplay::SetSegmentUnlitColor(TColor v) {
-    if (v == unlitColor_) return;
-    unlitColor_ = v;
-    Invalidate();
-}
+void TJvSegmentedLEDDisplay::SetSegmentUnlitColor(TColor v) { ChangeShown(unlitColor_, v); }
 
 void TJvSegmentedLEDDisplay::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
