@@ -87,7 +87,7 @@ std::wstring TTableCopy::TableText() {
         text += L'\t';
         text += kinds[kind->NameText - kTextKindSwitch];
         text += L'\t';
-        text += FloatToStr(r.sent, separator);
+        AppendFloatText(text, r.sent, separator);
         text += L'\t';
         if (kind->ReceivedCell) {
             const uint64_t code = std::bit_cast<uint64_t>(r.received);
@@ -98,7 +98,7 @@ std::wstring TTableCopy::TableText() {
             }
             text += cell;
         } else {
-            text += FloatToStr(r.received, separator);
+            AppendFloatText(text, r.received, separator);
         }
         text += L'\t';
         if (kind->UnitCell) AppendField(text, Visu()[t].TypeOpC);
