@@ -13,51 +13,58 @@ constexpr int kPrecision = 15;
 }  // namespace
 
 std::wstring FloatToStr(double value, wchar_t sep) {
-    if (std::isnan(value)) return L"NAN";
-    if (std::isinf(value)) return value > 0 ? L"INF" : L"-INF";
+    std::wstring out;
+    AppendFloatText(out, value, sep);
+    return out;
+}
+
+void AppendFloatText(std::wstring& out, double value, wchar_t sep) {
+    if (std::isnan(value)) return void(out += L"NAN");
+    if (std::isinf(value)) return void(out += value > 0 ? L"INF" : L"-INF");
     // Negative zero prints as plain zero: the sign of nothing carries no meaning on a panel.
-    if (value == 0) return L"0";
+    if (value == 0) return void(out += L'0');
 
-    // Exactly rounded to 15 significant digits, independent of the C locale.
+    // Exactly rounded to 15 significant digits, independent of the C locale: d.dddddddddddddde±x.
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kPrecision - 1);
-    std::string sci(buf, res.ptr);
-    bool negative = sci[0] == '-';
-    if (negative) sci.erase(0, 1);
-    size_t ePos = sci.find('e');
-    int exponent = std::stoi(sci.substr(ePos + 1));
-    std::string digits;
-    for (size_t i = 0; i < ePos; ++i)
-        if (sci[i] != '.') digits += sci[i];
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const char* const end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                                          kPrecision - 1).ptr;
+    const char* p = buf;
+    if (*p == '-') {
+        out += L'-';
+        ++p;
+    }
+    char digits[kPrecision];
+    size_t count = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    while (count > 1 && digits[count - 1] == '0') --count;
 
-    std::wstring out = negative ? L"-" : L"";
     // Fixed notation while the integer part fits the precision and the value is above 1E-5.
     if (exponent >= kPrecision || exponent < -4) {
         out += static_cast<wchar_t>(digits[0]);
-        if (digits.size() > 1) {
+        if (count > 1) {
             out += sep;
-            for (size_t i = 1; i < digits.size(); ++i) out += static_cast<wchar_t>(digits[i]);
+            for (size_t i = 1; i < count; ++i) out += static_cast<wchar_t>(digits[i]);
         }
         out += L'E';
         out += std::to_wstring(exponent);
-        return out;
+        return;
     }
     if (exponent >= 0) {
-        size_t intDigits = static_cast<size_t>(exponent) + 1;
-        for (size_t i = 0; i < intDigits; ++i)
-            out += i < digits.size() ? static_cast<wchar_t>(digits[i]) : L'0';
-        if (digits.size() > intDigits) {
+        const size_t intDigits = static_cast<size_t>(exponent) + 1;
+        for (size_t i = 0; i < intDigits; ++i) out += i < count ? static_cast<wchar_t>(digits[i]) : L'0';
+        if (count > intDigits) {
             out += sep;
-            for (size_t i = intDigits; i < digits.size(); ++i) out += static_cast<wchar_t>(digits[i]);
+            for (size_t i = intDigits; i < count; ++i) out += static_cast<wchar_t>(digits[i]);
         }
     } else {
         out += L'0';
         out += sep;
         out.append(static_cast<size_t>(-exponent - 1), L'0');
-        for (char c : digits) out += static_cast<wchar_t>(c);
+        for (size_t i = 0; i < count; ++i) out += static_cast<wchar_t>(digits[i]);
     }
-    return out;
 }
 
 double RoundHalfEven(double value) {

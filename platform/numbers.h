@@ -12,6 +12,8 @@ namespace platform {
 // A Double in the run time's general format: 15 significant digits, shortest form, `separator`
 // before the fraction; "NAN", "INF", "-INF".
 std::wstring FloatToStr(double value, wchar_t separator);
+// FloatToStr's text appended to `out`, without a string of its own: for a text of many numbers.
+void AppendFloatText(std::wstring& out, double value, wchar_t separator);
 
 // The nearest whole number, halves to the even neighbour, whatever rounding mode the calling
 // thread has set (nearbyint and rint follow it). Infinities and NaN come back unchanged.

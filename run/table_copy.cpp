@@ -10,6 +10,7 @@
 #include "boundary/texts.h"
 #include "panel/control_kinds.h"
 #include "panel/fen_varnodelt.h"
+#include "platform/numbers.h"
 #include "run/component_controls.h"
 #include "run/math_lock.h"
 
@@ -43,6 +44,14 @@ bool ReadValues(const std::vector<uint32_t>& shown, std::vector<Row>& rows) {
     return true;
 }
 
+// The field's text appended without a string of its own.
+template <size_t N>
+void AppendField(std::wstring& text, const HostChar (&field)[N]) {
+    size_t n = 0;
+    while (n < N && field[n] != 0) ++n;
+    text.append(field, n);
+}
+
 }  // namespace
 
 std::wstring TTableCopy::TableText() {
@@ -62,6 +71,8 @@ std::wstring TTableCopy::TableText() {
     for (uint16_t k = kTextKindSwitch; k <= kTextKindBar; ++k) kinds[k - kTextKindSwitch] = LangStr(k);
     // Two short numbers, a kind and the tabs a line beside the name: one allocation for most panels.
     text.reserve(text.size() + names.TotalLength() + rows.size() * 24);
+    // The locale's separator asked once: the system's answer costs more than a number's text.
+    const wchar_t separator = DecimalSeparator();
     // A cell made from a received code (a digit's) is the same for the same code, and many digits
     // show one: made once for a run of equal codes.
     const TControlKind* cellKind = nullptr;
@@ -76,7 +87,7 @@ std::wstring TTableCopy::TableText() {
         text += L'\t';
         text += kinds[kind->NameText - kTextKindSwitch];
         text += L'\t';
-        text += FloatToStr(r.sent);
+        AppendFloatText(text, r.sent, separator);
         text += L'\t';
         if (kind->ReceivedCell) {
             const uint64_t code = std::bit_cast<uint64_t>(r.received);
@@ -87,10 +98,10 @@ std::wstring TTableCopy::TableText() {
             }
             text += cell;
         } else {
-            text += FloatToStr(r.received);
+            AppendFloatText(text, r.received, separator);
         }
         text += L'\t';
-        if (kind->UnitCell) text += FieldText(Visu()[t].TypeOpC);
+        if (kind->UnitCell) AppendField(text, Visu()[t].TypeOpC);
         text += L"\r\n";
     }
     return text;

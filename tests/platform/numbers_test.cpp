@@ -33,7 +33,13 @@ TEST(FloatToStr, TheSeparatorGoesBeforeTheFractionInBothForms) {
         {std::nan(""), L',', L"NAN"},
         {-HUGE_VAL, L',', L"-INF"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.value, c.separator), c.text) << c.value;
+    for (const auto& c : cases) {
+        EXPECT_EQ(FloatToStr(c.value, c.separator), c.text) << c.value;
+        // Appended to a line, the same text follows what the line held.
+        std::wstring line = L"x\t";
+        AppendFloatText(line, c.value, c.separator);
+        EXPECT_EQ(line, std::wstring(L"x\t") + c.text) << c.value;
+    }
 }
 
 std::optional<int> Try(int (*f)(double), double v) {
