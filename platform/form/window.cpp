@@ -197,7 +197,9 @@ void TForm::Show() {
     if (!hwnd_) return;
     if (!IsWindowVisible(hwnd_)) {
         if (position_ == poScreenCenter) CentreOnMonitor();
+        // A top-level window shown is put at the top of its band by the showing itself.
         ShowWindow(hwnd_, SW_SHOW);
+        return;
     }
     BringToFront();
 }
