@@ -102,6 +102,9 @@ void TFenVarnodelt::FormCreate(TObject*) {
     SetCaption(LangStr(kTextCaption));
     TabVisu.SetLength(CompoCount);
     StartRecords(floatToStrElc);
+    // A component lays at most two places among the windowless children (a control or labels)
+    // and one after them (a windowed control).
+    ExpectChildren(2 * static_cast<size_t>(CompoCount), CompoCount);
     uint64_t lastModule = 0;
     TypeCompoVisualFn lastTypeCompoVisual = nullptr;
 

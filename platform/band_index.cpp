@@ -24,12 +24,11 @@ void TBandIndex::Rebuild(uint32_t count, const std::function<TBandExtent(uint32_
     bandItems_.clear();
     tallItems_.clear();
     if (count == 0) return;
-    std::vector<TBandExtent> extents(count);
     long long top = extentOf(0).Top, bottom = top + 1;
     for (uint32_t i = 0; i < count; ++i) {
-        extents[i] = extentOf(i);
-        top = std::min(top, extents[i].Top);
-        bottom = std::max(bottom, Bottom(extents[i]));
+        const TBandExtent e = extentOf(i);
+        top = std::min(top, e.Top);
+        bottom = std::max(bottom, Bottom(e));
     }
     base_ = top;
     shift_ = kFineShift;
@@ -37,9 +36,9 @@ void TBandIndex::Rebuild(uint32_t count, const std::function<TBandExtent(uint32_
     while (((bottom - top) >> shift_) > 2LL * count + 64) ++shift_;
     const size_t bands = static_cast<size_t>(((bottom - 1 - top) >> shift_) + 1);
     bandStart_.assign(bands + 1, 0);
-    for (const TBandExtent& e : extents) {
+    for (uint32_t i = 0; i < count; ++i) {
         size_t b0, b1;
-        Span(e, b0, b1);
+        Span(extentOf(i), b0, b1);
         if (b1 - b0 >= kTallBands) continue;
         for (size_t b = b0; b <= b1; ++b) ++bandStart_[b + 1];
     }
@@ -48,7 +47,7 @@ void TBandIndex::Rebuild(uint32_t count, const std::function<TBandExtent(uint32_
     std::vector<uint32_t> fill(bandStart_.begin(), bandStart_.end() - 1);
     for (uint32_t i = 0; i < count; ++i) {
         size_t b0, b1;
-        Span(extents[i], b0, b1);
+        Span(extentOf(i), b0, b1);
         if (b1 - b0 >= kTallBands) {
             tallItems_.push_back(i);
             continue;

@@ -18,6 +18,8 @@ class TBandIndex {
 public:
     // Items 0..count-1 by their extents. An item reaching over many bands is kept aside and is a
     // candidate for every range, so that one tall item costs one entry, not one per band.
+    // extentOf is asked up to three times per item and answers the same each time: a copy of
+    // every extent would be written to fresh memory at each rebuild (megabytes for a big form).
     void Rebuild(uint32_t count, const std::function<TBandExtent(uint32_t item)>& extentOf);
 
     // After an item was added, removed or changed its vertical extent; the owner rebuilds before

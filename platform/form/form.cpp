@@ -59,6 +59,11 @@ void TForm::ReserveControl(uint32_t group, const RECT& design, bool orderedAfter
     ++layoutVersion_;
 }
 
+void TForm::ExpectChildren(size_t leading, size_t trailing) {
+    leading_.reserve(leading_.size() + leading);
+    trailing_.reserve(trailing_.size() + trailing);
+}
+
 void TForm::TrimChildren() {
     leading_.shrink_to_fit();
     trailing_.shrink_to_fit();

@@ -114,6 +114,9 @@ public:
     std::function<void(uint32_t group)> OnBuildGroup;
     // Builds the children reserved with `group` now, where one is still only reserved.
     void BuildReserved(uint32_t group) { BuildGroup(group); }
+    // Room for about this many more children among the windowless ones and after them, so that
+    // reserving many does not move the lists again and again; a list that outgrows it still grows.
+    void ExpectChildren(size_t leading, size_t trailing);
     // Gives back what the child lists grew into beyond their children, after many were added.
     void TrimChildren();
     // The child at p as it is now: null while it is only reserved. Builds nothing.

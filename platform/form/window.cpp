@@ -176,8 +176,11 @@ void TForm::CentreOnMonitor() {
     GetWindowRect(hwnd_, &w);
     // Shortened (and so scrolling) where the design is taller than the work area.
     const int width = std::min(w.right - w.left, m.right - m.left), height = std::min(w.bottom - w.top, m.bottom - m.top);
-    SetWindowPos(hwnd_, nullptr, m.left + (m.right - m.left - width) / 2, m.top + (m.bottom - m.top - height) / 2, width,
-                 height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int left = m.left + (m.right - m.left - width) / 2, top = m.top + (m.bottom - m.top - height) / 2;
+    // Made where it opens, the window mostly is there already: a move to the same place is a
+    // round trip to the system's server and a frame sent its position messages for nothing.
+    if (left == w.left && top == w.top && width == w.right - w.left && height == w.bottom - w.top) return;
+    SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::KeepInWorkArea() {
@@ -194,7 +197,9 @@ void TForm::Show() {
     if (!hwnd_) return;
     if (!IsWindowVisible(hwnd_)) {
         if (position_ == poScreenCenter) CentreOnMonitor();
+        // A top-level window shown is put at the top of its band by the showing itself.
         ShowWindow(hwnd_, SW_SHOW);
+        return;
     }
     BringToFront();
 }
