@@ -33,17 +33,15 @@
 #include "tests/bench/holds.h"
 
 using namespace testhost;
-using Clock = std::chrono::steady_clock;
+// The parts every measure shares (clocks, memory, the mix of components, finding the panel).
+using namespace bench;
 
 namespace {
 
 constexpr UINT kPass = WM_USER;  // the panel's refresh pass
 constexpr UINT kLed = WM_USER + 1;
-constexpr int kClientHeight = 506;
-constexpr int kFirstTop = 55;
 const int kSizes[] = {12, 1000, 10000, 65535};
 
-double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 double Median(std::vector<double> v) {
     if (v.empty()) return NAN;
     std::sort(v.begin(), v.end());
@@ -56,18 +54,6 @@ double CpuMs() {
     auto ms = [](FILETIME f) { return (static_cast<double>(f.dwHighDateTime) * 4294967296.0 + f.dwLowDateTime) / 1e4; };
     return ms(k) + ms(u);
 }
-// Committed private memory of the process, from its address space (Wine leaves the usual
-// counter at zero).
-long long PrivateBytes() {
-    long long total = 0;
-    MEMORY_BASIC_INFORMATION m;
-    for (char* p = nullptr; VirtualQuery(p, &m, sizeof m) == sizeof m; p = static_cast<char*>(m.BaseAddress) + m.RegionSize) {
-        if (m.State == MEM_COMMIT && m.Type == MEM_PRIVATE) total += static_cast<long long>(m.RegionSize);
-        if (reinterpret_cast<uintptr_t>(p) > (uintptr_t{1} << 47)) break;
-    }
-    return total;
-}
-
 // Dispatches messages for `ms`, asleep while none comes (the tests' pump wakes every 5 ms).
 void Idle(DWORD ms) {
     const ULONGLONG end = GetTickCount64() + ms;
@@ -83,8 +69,6 @@ void Idle(DWORD ms) {
 
 // ---- the mix of components: LED, digit, bar, check box, dial, again and again ----
 
-enum Kind { Led, Segments, Bar, Box, Dial, Kinds };
-const uint8_t kKindCodes[Kinds] = {KindLed, KindSegments, KindBar, KindCheckBox, KindDial};
 // The height each kind takes in the panel's column, its gap included.
 const int kRowHeight[Kinds] = {18, 31, 18, 18, 52};
 bool Refreshed(int kind) { return kind == Led || kind == Segments || kind == Bar; }
@@ -211,13 +195,6 @@ double FloorCpu(int controls, bool running, DWORD ms) {
 
 // ---- the product, through the DLL ----
 
-struct UtilLogVtbl {
-    HRESULT(STDMETHODCALLTYPE* QueryInterface)(void*, const GUID*, void**);
-    ULONG(STDMETHODCALLTYPE* AddRef)(void*);
-    ULONG(STDMETHODCALLTYPE* Release)(void*);
-    void(STDMETHODCALLTYPE* DoClick)(void*, uint64_t, uint16_t, PTAc*, TabDll*, PTPa*, const wchar_t*);
-};
-
 // What the bench's window procedure sees of the panel's messages.
 struct Watch {
     WNDPROC old = nullptr;
@@ -262,23 +239,6 @@ LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         }
     }
     return r;
-}
-
-HWND FindPanel(HWND host) {
-    struct Find {
-        HWND host, found;
-    } f{host, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
-        auto* f = reinterpret_cast<Find*>(p);
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (w != f->host && IsWindowVisible(w) && wcscmp(cls, L"VarnodeltPlatformForm") == 0) {
-            f->found = w;
-            return FALSE;
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&f));
-    return f.found;
 }
 
 struct ProductFigures {
@@ -395,8 +355,8 @@ ProductFigures MeasureProduct(int components, bool full) {
     dll[0] = Row(L"trilvane.dll", reinterpret_cast<uint64_t>(math.Module));
     dll[1] = Row(L"benchcompo.dll", reinterpret_cast<uint64_t>(compo), 100);
     dll[2] = Row(L"Varnodelt.dll", reinterpret_cast<uint64_t>(plugin.Module), 0, 8);
-    const TTypeCompoDonVisual visuals[Kinds] = {Visual(0, 0, 0xFF), Visual(0, 0, 0xFF, 0, 0, true), Visual(10, 50),
-                                                Visual(0, 0), Visual(0, 50, 0, 0, 0.5, false, L"V")};
+    TTypeCompoDonVisual visuals[Kinds];
+    for (int k = 0; k < Kinds; ++k) visuals[k] = KindVisual(k);
     set(Kinds, kKindCodes, visuals);
     for (int k = 0; k < components; ++k)
         comps[k] = Component(100, L"C", static_cast<uint16_t>(k), static_cast<uint16_t>(k));

@@ -451,27 +451,6 @@ protected:
         Received(blank, std::bit_cast<double>(uint64_t{0x73}));
         Received(level, 42.5);
     }
-    // Ctrl+C on the focused panel; what the clipboard then holds as text.
-    std::wstring CopyWithCtrlC() {
-        if (!OpenClipboard(host.Handle())) return L"(no clipboard)";
-        EmptyClipboard();
-        CloseClipboard();
-        SetFocus(panel);
-        BYTE keys[256] = {};
-        GetKeyboardState(keys);
-        keys[VK_CONTROL] = 0x80;
-        SetKeyboardState(keys);
-        Key(panel, 'C');
-        keys[VK_CONTROL] = 0;
-        SetKeyboardState(keys);
-
-        if (!OpenClipboard(host.Handle())) return L"(no clipboard)";
-        HANDLE data = GetClipboardData(CF_UNICODETEXT);
-        std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
-        if (data) GlobalUnlock(data);
-        CloseClipboard();
-        return text;
-    }
     // Rests the pointer on component k's control until its tip shows; the tip's text.
     std::wstring TipOver(int k) {
         SendMessageW(panel, WM_MOUSEMOVE, 0, Centre(k));
@@ -568,7 +547,7 @@ TEST_F(SampleCircuit, ALampsTipDrawsItsTraceLitThenDarkAndKeepsItsPlace) {
 }
 
 TEST_F(SampleCircuit, CtrlCCopiesOneTabSeparatedLinePerComponent) {
-    const std::wstring text = CopyWithCtrlC();
+    const std::wstring text = CopiedTable();
     EXPECT_EQ(text, Localised(L"Name\tKind\tSent\tReceived\tUnit\r\n"
                               L"SW0\tswitch\t1\t0\t\r\n"
                               L"LED1\tLED\t0\t0.25\t\r\n"
@@ -604,19 +583,7 @@ TEST_F(ForeignLanguageCircuit, TipsAndTheCopiedTableWriteNumbersInTheUsersLocale
     EXPECT_EQ(TipOver(level), Tip(L"BAR6", Localised(L"42.5")));
     EXPECT_EQ(TipOver(digit), Tip(L"D4", Localised(L"8.")));
 
-    SetFocus(panel);
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    Key(panel, 'C');
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
-    ASSERT_TRUE(OpenClipboard(host.Handle()));
-    HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    const std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
-    if (data) GlobalUnlock(data);
-    CloseClipboard();
+    const std::wstring text = CopiedTable();
     const std::wstring header = Text(441) + L"\t" + Text(442) + L"\t" + Text(443) + L"\t" + Text(444) + L"\t" + Text(445);
     EXPECT_EQ(text.substr(0, text.find(L"\r\n")), header);
     EXPECT_NE(text.find(L"LED1\t" + Text(447) + L"\t0\t" + Localised(L"0.25") + L"\t\r\n"), std::wstring::npos) << text.size();
@@ -640,7 +607,7 @@ TEST_F(SampleCircuit, CtrlCReadsTheValuesUnderTheMathsLock) {
         ReleaseMutex(math.Mutex());
     });
     WaitForSingleObject(held, INFINITE);
-    const std::wstring text = CopyWithCtrlC();
+    const std::wstring text = CopiedTable();
     SetEvent(copied);
     simulation.join();
     CloseHandle(held);
