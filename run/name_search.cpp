@@ -56,10 +56,18 @@ void TNameSearch::Show(bool found) {
 bool TNameSearch::FindFrom(size_t first, const std::wstring& prefix) {
     const TNameTable& names = components_.Names();
     const size_t n = names.Count();
-    if (n == 0) return false;
+    if (n == 0 || prefix.empty()) return false;
     first %= n;
     const int length = static_cast<int>(prefix.size());
+    // The first units that can begin a match, asked of the system's comparison once each.
+    bool mayStart[256] = {};
+    mayStart[TNameTable::kAnyFirst] = true;
+    for (size_t k = 0; k < names.FirstUnitCount(); ++k) {
+        const wchar_t unit = names.FirstUnit(k);
+        mayStart[k] = CompareStringOrdinal(&unit, 1, prefix.c_str(), 1, TRUE) == CSTR_EQUAL;
+    }
     for (size_t k = 0, t = first; k < n; ++k, t = t + 1 == n ? 0 : t + 1) {
+        if (!mayStart[names.FirstOf(t)]) continue;
         // A component without a control has an empty name here.
         const std::wstring_view name = names.Name(t);
         if (name.size() < prefix.size() ||

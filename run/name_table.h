@@ -20,9 +20,22 @@ public:
     // The code units kept, for a copy's first guess of its size.
     size_t TotalLength() const { return chars_.size(); }
 
+    // Each name's first code unit, as one of a few distinct ones: a search compares its first
+    // letter with each distinct unit once, then reads one byte per name, and compares whole
+    // names only where the first units can match. kAnyFirst: any name (too many distinct units,
+    // or none), which the search compares whole.
+    static constexpr uint8_t kAnyFirst = 255;
+    size_t FirstUnitCount() const { return firstUnits_.size(); }
+    wchar_t FirstUnit(size_t k) const { return firstUnits_[k]; }
+    uint8_t FirstOf(size_t t) const { return t < firsts_.size() ? firsts_[t] : kAnyFirst; }
+
 private:
+    uint8_t FirstIndex(std::wstring_view name);
+
     std::vector<wchar_t> chars_;
     std::vector<uint32_t> ends_;  // one past each name's last code unit
+    std::vector<wchar_t> firstUnits_;  // the distinct first units, at most kAnyFirst
+    std::vector<uint8_t> firsts_;      // per name, its first unit's index there
 };
 
 }  // namespace varnodelt
