@@ -8,6 +8,7 @@
 #include "platform/form/form.h"
 #include "platform/reading_order.h"
 #include "platform/system_dpi.h"
+#include "platform/text_tip.h"
 
 namespace platform {
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr UINT_PTR kToolId = 1;
 constexpr UINT kRefreshMs = 200;
+constexpr UINT kPassingTickMs = 100;  // how late a passing text may go
 constexpr int kMaxTipWidth = 400;
 
 void LoadTooltipClass() {
@@ -218,8 +220,9 @@ void TControlHint::Cancel() {
 }
 
 void TControlHint::CancelHover() {
-    if (passing_ && TipShowing()) {
+    if (passing_ && passingTip_ && passingTip_->Showing()) {
         over_ = nullptr;
+        if (tip_) tip_->Hide();
         StopTimer();
         return;
     }
@@ -237,34 +240,35 @@ void TControlHint::ShowPassing(const TControl* control, const std::wstring& text
     } else {
         ClientToScreen(form_.Handle(), &p);
     }
-    if (passing_ && TipShowing()) {
-        // The next text, key after key: the tip on show takes it, and moves with the focus, as a
-        // hover tip takes a changing value, rather than being hidden and shown again.
-        if (p.x == passingAt_.x && p.y == passingAt_.y)
-            tip_->SetText(text);
-        else
-            tip_->Show(p, text);
-    } else {
+    if (!passing_ || !passingTip_ || !passingTip_->Showing()) {
         Cancel();
-        TToolTip& tip = Tip();
-        tip.UseFont(form_.Font());
-        tip.SetChart(std::nullopt);
-        tip.Show(p, text);
+        if (!passingTip_)
+            passingTip_ = std::make_unique<TTextTip>(form_.Handle(), TTipReading{form_.Mirrored(), form_.RightToLeftReading()});
+        passingTip_->UseFont(form_.Font());
+        // One timer while the text shows: a key only moves its end, so that typing costs no timer.
+        SetTimer(form_.Handle(), PassingTimer(), kPassingTickMs, &TControlHint::PassingTick);
+        passing_ = true;
     }
-    passingAt_ = p;
-    // The tip is the timer's id: the hover's is the object.
-    SetTimer(form_.Handle(), reinterpret_cast<UINT_PTR>(tip_.get()), ms, &TControlHint::PassingTick);
-    passing_ = true;
+    // The next text, key after key: the tip on show takes it, and moves with the focus.
+    passingTip_->Show(p, text);
+    passingUntil_ = GetTickCount64() + ms;
 }
 
 void TControlHint::StopPassing() {
-    if (passing_ && form_.Handle()) KillTimer(form_.Handle(), reinterpret_cast<UINT_PTR>(tip_.get()));
+    if (passing_ && form_.Handle()) KillTimer(form_.Handle(), PassingTimer());
     passing_ = false;
+    if (passingTip_) passingTip_->Hide();
 }
 
-void CALLBACK TControlHint::PassingTick(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-    KillTimer(hwnd, id);
-    reinterpret_cast<TToolTip*>(id)->Hide();
+// The object's address plus one: the hover's timer has the address itself.
+UINT_PTR TControlHint::PassingTimer() const { return reinterpret_cast<UINT_PTR>(this) + 1; }
+
+void CALLBACK TControlHint::PassingTick(HWND, UINT, UINT_PTR id, DWORD) {
+    reinterpret_cast<TControlHint*>(id - 1)->OnPassingTick();
+}
+
+void TControlHint::OnPassingTick() {
+    if (GetTickCount64() >= passingUntil_) StopPassing();
 }
 
 POINT TControlHint::Below(const TControl& control) {

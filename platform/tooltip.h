@@ -9,19 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/text_tip.h"
 #include "platform/tip_chart.h"
 
 namespace platform {
 
 class TForm;
 class TControl;
-
-// How a tip reads: mirrored (its text aligned to the right, the tip hanging to the left of the
-// point it is shown at) and right to left.
-struct TTipReading {
-    bool Mirrored = false;
-    bool RightToLeft = false;
-};
 
 // One tooltip window owned by `owner` (a top-level window), shown where its owner says. All on
 // the owner's thread; the window is destroyed with the object.
@@ -90,14 +84,19 @@ public:
     void CancelHover();
     // Shows `text` under `control` (nullptr: at the top left of the client area) in place of a
     // hover tip, for `ms` (a search's letters as they are typed); a new text starts the time again.
-    // Cancel, and the pointer over another control, end it as they end a hover tip.
+    // Cancel, and the pointer over another control, end it as they end a hover tip. It shows in a
+    // tip of the library's own, which takes a new text without being shown again.
     void ShowPassing(const TControl* control, const std::wstring& text, UINT ms);
     // The tip window, made now if it was not.
     TToolTip& Tip();
+    // The passing text's tip, nullptr until first shown.
+    const TTextTip* PassingTip() const { return passingTip_.get(); }
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD);
     static void CALLBACK PassingTick(HWND, UINT, UINT_PTR id, DWORD);
+    void OnPassingTick();
+    UINT_PTR PassingTimer() const;
     void OnTick();
     void StartTimer(UINT ms);
     void StopTimer();
@@ -110,8 +109,9 @@ private:
     std::unique_ptr<TToolTip> tip_;
     TControl* over_ = nullptr;
     bool timing_ = false;
+    std::unique_ptr<TTextTip> passingTip_;
     bool passing_ = false;
-    POINT passingAt_{};  // where the passing text was last shown
+    ULONGLONG passingUntil_ = 0;  // GetTickCount64 when the passing text goes
 };
 
 }  // namespace platform

@@ -689,8 +689,9 @@ std::vector<std::wstring> ShownTips(HWND panel) {
         auto& s = *reinterpret_cast<Search*>(p);
         wchar_t cls[64] = {};
         GetClassNameW(w, cls, 64);
-        if (wcscmp(cls, L"tooltips_class32") == 0 && GetWindow(w, GW_OWNER) == s.panel && IsWindowVisible(w) &&
-            (GetWindowLongW(w, GWL_STYLE) & 0x40) == 0)
+        const bool hover = wcscmp(cls, L"tooltips_class32") == 0 && (GetWindowLongW(w, GWL_STYLE) & 0x40) == 0;
+        const bool passing = wcscmp(cls, L"VarnodeltPlatformTextTip") == 0;
+        if ((hover || passing) && GetWindow(w, GW_OWNER) == s.panel && IsWindowVisible(w))
             s.texts.push_back(WindowText(w));
         return TRUE;
     }, reinterpret_cast<LPARAM>(&s));
@@ -700,15 +701,9 @@ std::vector<std::wstring> ShownTips(HWND panel) {
 TEST_F(ManyComponents, WhileASearchLastsItsLettersShowAtTheControlOrThatNothingMatched) {
     Type(panel, L"sw42");
     EXPECT_EQ(ShownTips(panel), std::vector<std::wstring>{L"Find: sw42"});
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (wcscmp(cls, L"tooltips_class32") != 0 || !IsWindowVisible(w)) return TRUE;
-        *reinterpret_cast<HWND*>(p) = w;
-        return FALSE;
-    }, reinterpret_cast<LPARAM>(&found));
+    HWND found = FindTextTip(panel);
     ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(IsWindowVisible(found));
     // Under the control it landed on, switch 42.
     RECT tip;
     GetWindowRect(found, &tip);
@@ -730,6 +725,45 @@ TEST_F(ManyComponents, WhileASearchLastsItsLettersShowAtTheControlOrThatNothingM
     EXPECT_TRUE(ShownTips(panel).empty()) << "a press takes it away";
 }
 
+// A screen reader reads the search's tip as a tooltip named by what it shows, and hears each new
+// letter as a change of its name.
+TEST_F(ManyComponents, TheSearchsTipIsATooltipWhoseNameFollowsTheLetters) {
+    Type(panel, L"sw42");
+    HWND tip = FindTextTip(panel);
+    ASSERT_NE(tip, nullptr);
+    AccClient client(tip);
+    ASSERT_TRUE(client.Connected());
+    auto read = [&](long& role, long& state, std::wstring& name) {
+        ASSERT_TRUE(client.Run([&](IAccessible& acc) {
+            VARIANT self{};
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            VARIANT v{};
+            role = acc.get_accRole(self, &v) == S_OK && v.vt == VT_I4 ? v.lVal : -1;
+            state = acc.get_accState(self, &v) == S_OK && v.vt == VT_I4 ? v.lVal : -1;
+            BSTR b = nullptr;
+            name = acc.get_accName(self, &b) == S_OK && b ? std::wstring(b, SysStringLen(b)) : L"";
+            SysFreeString(b);
+        }));
+    };
+    long role = 0, state = 0;
+    std::wstring name;
+    read(role, state, name);
+    EXPECT_EQ(role, ROLE_SYSTEM_TOOLTIP);
+    EXPECT_EQ(name, L"Find: sw42");
+    EXPECT_EQ(state & STATE_SYSTEM_INVISIBLE, 0);
+
+    client.ClearEvents();
+    Type(panel, L"x");
+    EXPECT_TRUE(client.WaitForEvent({EVENT_OBJECT_NAMECHANGE, OBJID_CLIENT, CHILDID_SELF}));
+    read(role, state, name);
+    EXPECT_EQ(name, L"Find: sw42x\r\nNo match");
+
+    EXPECT_TRUE(PumpUntil([&] { return ShownTips(panel).empty(); }, 3000));
+    read(role, state, name);
+    EXPECT_NE(state & STATE_SYSTEM_INVISIBLE, 0) << "the search ended";
+}
+
 // Typed as a keyboard types (the key, then its character), each letter goes into the search's tip
 // as it shows, never hidden in between; a key of another kind takes it away.
 TEST_F(ManyComponents, TheLettersOfASearchGoIntoItsTipOnShowUntilAnotherKey) {
@@ -742,15 +776,9 @@ TEST_F(ManyComponents, TheLettersOfASearchGoIntoItsTipOnShowUntilAnotherKey) {
         }
     };
     typeKeys(L"s");
-    HWND tip = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (wcscmp(cls, L"tooltips_class32") != 0 || !IsWindowVisible(w)) return TRUE;
-        *reinterpret_cast<HWND*>(p) = w;
-        return FALSE;
-    }, reinterpret_cast<LPARAM>(&tip));
+    HWND tip = FindTextTip(panel);
     ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(IsWindowVisible(tip));
     static int hides;
     static WNDPROC before;
     hides = 0;

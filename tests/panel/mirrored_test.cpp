@@ -16,6 +16,7 @@
 #include "platform/controls/seven_segment.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/support/acc_client.h"
+#include "tests/support/panel_host.h"
 
 using namespace testhost;
 using namespace platform;
@@ -220,6 +221,27 @@ TEST_F(Mirrored, APressAndAnAccessibleHitTestReachTheControlWhereItIsSeen) {
         ClickAt(panel->Handle(), p.at);
         EXPECT_EQ(panel->FocusedControl() == box, p.reaches) << p.at.x;
     }
+}
+
+// Beside a mirrored host a search's letters hang from the found control's right edge on the
+// screen, where its line begins when read right to left.
+TEST_F(Mirrored, ASearchsTipHangsFromTheRightEdgeOfTheControlItFound) {
+    MirrorHost(true);
+    TFenVarnodelt* panel = Open();
+    PumpFor(300);
+    auto* box = ControlOf<TCheckBox>(*panel, kSwitch);
+    SetFocus(panel->Handle());
+    for (wchar_t c : box->Caption()) SendMessageW(panel->Handle(), WM_CHAR, c, 1);
+    ASSERT_EQ(panel->FocusedControl(), box) << "typed " << testing::PrintToString(box->Caption());
+    const HWND tip = FindTextTip(panel->Handle());
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    RECT r = box->BoundsRect();
+    MapWindowPoints(panel->Handle(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    RECT t;
+    GetWindowRect(tip, &t);
+    EXPECT_NEAR(t.right, std::max(r.left, r.right), 2);
+    EXPECT_NEAR(t.top, r.bottom + 2, 2);
 }
 
 // Arabic and Hebrew, beside a host that is not mirrored: the layout stays, the texts read right
