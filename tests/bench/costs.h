@@ -25,7 +25,8 @@ double MeasureOpenBytes(int components, bool afterFirst);
 
 struct WorkFigures {
     Spread TypeAhead, TypeAheadFloor;  // a key that matches no name; the floor: a loop over prebuilt names
-    Spread TypeAheadFloorTip;          // the same loop, and the search's text shown in a tip on show
+    Spread TypeAheadPainted;           // the same key, and the paint of the search's tip that follows it
+    Spread TypeAheadFloorTip;          // the same loop, and the search's text given to the system's tip on show
     Spread Copy, CopyFloor;            // Ctrl+C; the floor: a plain loop building the same text, and the clipboard
     size_t CopyLength = 0;
     bool CopySame = false;             // the floor built the very text the panel copied

@@ -153,9 +153,10 @@ void PrintCosts(const std::vector<OpenRow>& opens, const WorkFigures& w, double 
                 big.afterFirstSpread.Median / floorBytes);
     std::printf("| type-ahead, no match | %d | %s | %s: a loop over names built once | %.2f x | <= 1.5 x |\n", big.n,
                 us(w.TypeAhead).c_str(), us(w.TypeAheadFloor).c_str(), w.TypeAhead.Median / w.TypeAheadFloor.Median);
-    std::printf("| type-ahead, no match, with the search's tip | %d | %s | %s: the same loop, and the letters typed "
-                "and \"No match\" given to a tip on show | %.2f x | <= 1.5 x |\n", big.n, us(w.TypeAhead).c_str(),
-                us(w.TypeAheadFloorTip).c_str(), w.TypeAhead.Median / w.TypeAheadFloorTip.Median);
+    std::printf("| type-ahead, no match, and the paint of the tip that shows the letters | %d | %s | %s: the same "
+                "loop, and the letters typed and \"No match\" given to the system's tip on show | %.2f x | |\n", big.n,
+                us(w.TypeAheadPainted).c_str(), us(w.TypeAheadFloorTip).c_str(),
+                w.TypeAheadPainted.Median / w.TypeAheadFloorTip.Median);
     std::printf("| Ctrl+C, whole (%zu characters) | %d | %s | %s: a plain loop building the %s text, and the "
                 "clipboard | %.2f x | <= 1.3 x |\n", w.CopyLength, big.n, ms(w.Copy).c_str(), ms(w.CopyFloor).c_str(),
                 w.CopySame ? "same" : "NOT the same", w.Copy.Median / w.CopyFloor.Median);
