@@ -205,6 +205,7 @@ private:
     void CheckLeds(const TPicture& p, const wchar_t* when);
     void TypeIntoDial(size_t dial);
     void ShowTip(size_t control);
+    void SearchByName(size_t control);
     HWND AwaitTip(size_t control);
     void RecordingMark();
     void CheckCopy();
@@ -372,6 +373,42 @@ void Session::ShowTip(size_t control) {
     SendMessageW(panel_, WM_MOUSEMOVE, 0, MAKELPARAM(kNowhere.x, kNowhere.y));
 }
 
+// The user types a component's name: the panel's search lands on its control and shows the
+// letters typed in a tip under it, for a second after the last key.
+void Session::SearchByName(size_t control) {
+    const std::wstring name = std::wstring(C(control).RTypCompo, wcsnlen(C(control).RTypCompo, 10)) +
+                              std::to_wstring(C(control).RangCompo);
+    Note(L"typing " + name);
+    SetFocus(panel_);
+    for (wchar_t c : name) SendMessageW(panel_, WM_CHAR, towlower(c), 1);
+    HWND tip = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
+        wchar_t cls[32] = {};
+        GetClassNameW(w, cls, 32);
+        if (wcscmp(cls, L"VarnodeltPlatformTextTip") != 0 || !IsWindowVisible(w)) return TRUE;
+        *reinterpret_cast<HWND*>(out) = w;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&tip));
+    wchar_t raw[128] = {};
+    if (tip) GetWindowTextW(tip, raw, 128);
+    std::wstring text = platform::WithoutBidiControls(raw);
+    std::wstring lower = name;
+    for (wchar_t& c : lower) c = towlower(c);
+    Check(L"search: the letters typed in a tip", tip != nullptr && text.find(lower) != std::wstring::npos, text);
+    if (!tip) return;
+    RECT tipRect{}, shown{};
+    GetWindowRect(tip, &tipRect);
+    POINT below{0, Rect(control).bottom};
+    ClientToScreen(panel_, &below);
+    Check(L"search: its tip under the control it found", std::abs(tipRect.top - below.y) <= 8,
+          std::to_wstring(tipRect.top) + L" for " + std::to_wstring(below.y));
+    GetWindowRect(panel_, &shown);
+    UnionRect(&shown, &shown, &tipRect);
+    SnapScreen(shown, L"03c-search.png");
+    Check(L"search: its tip gone a second after the last key",
+          hostkit::PumpUntil([&] { return !IsWindowVisible(tip); }, 3000));
+}
+
 // Ctrl+C: the panel as a table, one line per component with a control.
 void Session::CheckCopy() {
     CtrlKey('C');
@@ -535,6 +572,7 @@ bool Session::AfterTurns() {
 
 bool Session::TipAndCopy() {
     if (!roles_.leds.empty() && Visible(roles_.leds[0])) ShowTip(roles_.leds[0]);
+    if (!roles_.switches.empty() && Visible(roles_.switches.back())) SearchByName(roles_.switches.back());
     CheckCopy();
     return true;
 }
