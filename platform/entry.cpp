@@ -34,9 +34,14 @@ SRWLOCK releaseLock = SRWLOCK_INIT;
 std::vector<Release*> queued;
 bool releaserRunning = false;
 
-// The windows that hold a reference of their own.
+// The windows that hold a reference of their own. While one holds, the module stays mapped
+// whatever else is given back, so a release handed over meanwhile waits in the queue for the
+// helper that the window's own release starts (a thread's stack is a megabyte or two), unless
+// the queue grows past kParkedReleases.
 SRWLOCK windowLock = SRWLOCK_INIT;
 std::vector<HWND> holdingWindows;
+std::atomic<size_t> windowsHolding{0};
+constexpr size_t kParkedReleases = 64;
 
 struct ImageRange {
     uintptr_t begin = 0, end = 0;
@@ -229,8 +234,10 @@ void ReleaseModuleAfterCaller(HMODULE module) {
     ++pendingReleases;
     AcquireSRWLockExclusive(&releaseLock);
     queued.push_back(release);
-    const bool start = !releaserRunning;
-    releaserRunning = true;
+    // Read after the push: a window's release lowers the count before it hands its own over, so
+    // either this one sees none left, or the helper started for the window's takes this one too.
+    const bool start = !releaserRunning && (windowsHolding.load() == 0 || queued.size() > kParkedReleases);
+    if (start) releaserRunning = true;
     ReleaseSRWLockExclusive(&releaseLock);
     if (!start) return;
     HANDLE t = CreateThread(nullptr, 64 * 1024, &ReleaseWhenLeft, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
@@ -252,6 +259,7 @@ void HoldModuleForWindow(HWND window) {
     if (module == nullptr) return;
     AcquireSRWLockExclusive(&windowLock);
     holdingWindows.push_back(window);
+    ++windowsHolding;
     ReleaseSRWLockExclusive(&windowLock);
 }
 
@@ -260,7 +268,10 @@ void ReleaseModuleOfWindow(HWND window) {
     AcquireSRWLockExclusive(&windowLock);
     const auto it = std::find(holdingWindows.begin(), holdingWindows.end(), window);
     held = it != holdingWindows.end();
-    if (held) holdingWindows.erase(it);
+    if (held) {
+        holdingWindows.erase(it);
+        --windowsHolding;
+    }
     ReleaseSRWLockExclusive(&windowLock);
     if (held) ReleaseModuleAfterCaller(ThisModule());
 }

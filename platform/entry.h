@@ -63,7 +63,9 @@ HMODULE AcquireModule();
 // Gives a reference back from code that runs on a caller's thread: one helper thread gives back
 // every reference handed to it once the thread that handed it has left the library's code (no
 // CallerScope of it open, not executing in the image) or has ended, so that the last reference
-// never unmaps code still running; it ends when none is left.
+// never unmaps code still running; it ends when none is left. While a window holds a reference
+// of its own (below), it is started only by that window's release: until then the module cannot
+// be unmapped, and what is handed over waits for it.
 void ReleaseModuleAfterCaller(HMODULE module);
 // Module references waiting to be given back (for tests).
 int PendingModuleReleases();

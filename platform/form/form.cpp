@@ -18,22 +18,30 @@ TControl* TForm::Controls(int p) const {
 
 TControl* TForm::BuiltControl(int p) const {
     if (p < 0 || p >= ControlCount()) throw ERangeError();
-    return Entry(static_cast<uint32_t>(p)).control.get();
+    return BuiltAt(static_cast<uint32_t>(p));
 }
 
 TForm::TChild& TForm::Entry(uint32_t order) const {
     return order < leading_.size() ? leading_[order] : trailing_[order - leading_.size()];
 }
 
+TControl* TForm::BuiltAt(uint32_t order) const {
+    if (!(Entry(order).group & kBuilt)) return nullptr;
+    const bool leads = order < leading_.size();
+    const TBuilt& built = leads ? builtLeading_ : builtTrailing_;
+    const auto it = built.find(leads ? order : order - static_cast<uint32_t>(leading_.size()));
+    return it == built.end() ? nullptr : it->second.get();
+}
+
 TControl* TForm::At(uint32_t order) const {
-    TChild& e = Entry(order);
-    if (!e.control) BuildGroup(e.group & ~kFocusable);
-    return e.control.get();
+    const TChild& e = Entry(order);
+    if (!(e.group & kBuilt)) BuildGroup(e.group & kGroup);
+    return BuiltAt(order);
 }
 
 RECT TForm::ChildRect(uint32_t order) const {
     const TChild& e = Entry(order);
-    if (const TControl* c = e.control.get()) return c->BoundsRect();
+    if (const TControl* c = BuiltAt(order)) return c->BoundsRect();
     // Edges scaled as TControl::ApplyScaledDesign scales them.
     return {Scale(e.left), Scale(e.top), Scale(e.left + e.width), Scale(e.top + e.height)};
 }
@@ -53,8 +61,8 @@ void TForm::ReserveControl(uint32_t group, const RECT& design, bool orderedAfter
     e.left = saturated(design.left);
     e.width = design.left > INT16_MAX ? INT16_MAX : saturated(design.right - design.left);
     if (e.left + e.width < std::min<long>(design.right, INT16_MAX)) e.width = INT16_MAX;
-    e.group = (group & ~kFocusable) | (canFocus ? kFocusable : 0);
-    list.push_back(std::move(e));
+    e.group = (group & kGroup) | (canFocus ? kFocusable : 0);
+    list.push_back(e);
     bands_.MarkDirty();
     ++layoutVersion_;
 }
@@ -71,9 +79,9 @@ void TForm::TrimChildren() {
 
 TForm::TChild* TForm::ReservedPlace(std::vector<TChild>& list, uint32_t group) const {
     auto it = std::lower_bound(list.begin(), list.end(), group,
-                               [](const TChild& e, uint32_t g) { return (e.group & ~kFocusable) < g; });
-    for (; it != list.end() && (it->group & ~kFocusable) == group; ++it)
-        if (!it->control) return &*it;
+                               [](const TChild& e, uint32_t g) { return (e.group & kGroup) < g; });
+    for (; it != list.end() && (it->group & kGroup) == group; ++it)
+        if (!(it->group & kBuilt)) return &*it;
     return nullptr;
 }
 
@@ -107,12 +115,15 @@ void TForm::Adopt(std::unique_ptr<TControl> control) {
     if (!control) return;
     TControl* c = control.get();
     c->parent_ = this;
-    auto& list = c->OrderedAfterWindowless() ? trailing_ : leading_;
+    const bool trails = c->OrderedAfterWindowless();
+    auto& list = trails ? trailing_ : leading_;
+    TBuilt& built = trails ? builtTrailing_ : builtLeading_;
     if (TChild* place = building_ != ~0u ? ReservedPlace(list, building_) : nullptr) {
-        const uint32_t order = static_cast<uint32_t>(place - list.data()) +
-                               (&list == &trailing_ ? static_cast<uint32_t>(leading_.size()) : 0u);
+        const auto index = static_cast<uint32_t>(place - list.data());
+        const uint32_t order = index + (trails ? static_cast<uint32_t>(leading_.size()) : 0u);
         filled_.emplace_back(c, ChildRect(order));
-        place->control = std::move(control);
+        built[index] = std::move(control);
+        place->group |= kBuilt;
         if (dpi_ != 96) c->ApplyScaledDesign();
         c->ParentChanged();
         c->Invalidate();
@@ -121,9 +132,9 @@ void TForm::Adopt(std::unique_ptr<TControl> control) {
     }
     // Keeps each list's groups ascending.
     TChild e;
-    e.group = list.empty() ? 0 : list.back().group & ~kFocusable;
-    e.control = std::move(control);
-    list.push_back(std::move(e));
+    e.group = (list.empty() ? 0 : list.back().group & kGroup) | kBuilt;
+    built[static_cast<uint32_t>(list.size())] = std::move(control);
+    list.push_back(e);
     bands_.MarkDirty();
     ++layoutVersion_;
     // Its bounds so far were at 96 pixels per inch.
@@ -149,13 +160,18 @@ void TForm::ChildGone(TControl& child) {
 
 void TForm::Forget(TControl* control) {
     // Runs from the control's destructor: no virtual call on it any more.
-    for (auto* list : {&leading_, &trailing_}) {
-        auto it = std::find_if(list->rbegin(), list->rend(), [&](const TChild& e) { return e.control.get() == control; });
-        if (it != list->rend()) {
-            it->control.release();
-            list->erase(std::next(it).base());
-            break;
+    for (auto [list, built] : {std::pair{&leading_, &builtLeading_}, std::pair{&trailing_, &builtTrailing_}}) {
+        auto it = std::find_if(built->begin(), built->end(), [&](const auto& b) { return b.second.get() == control; });
+        if (it == built->end()) continue;
+        it->second.release();
+        list->erase(list->begin() + it->first);
+        // The places after it move up one.
+        for (it = built->erase(it); it != built->end();) {
+            auto node = built->extract(it++);
+            --node.key();
+            built->insert(std::move(node));
         }
+        break;
     }
     if (focused_ == control) focused_ = nullptr;
     if (captured_ == control) captured_ = nullptr;

@@ -109,7 +109,7 @@ public:
     // through Controls): it holds its place in child order from now on, with its design bounds
     // (a label's width may be a bound over its text's). OnBuildGroup(group) then builds every
     // child reserved with that group, each with InsertControl, in the order they were reserved.
-    // Groups are reserved in ascending order; a group's children all at once.
+    // Groups (below 2^30) are reserved in ascending order; a group's children all at once.
     void ReserveControl(uint32_t group, const RECT& designBounds, bool orderedAfterWindowless, bool canFocus);
     std::function<void(uint32_t group)> OnBuildGroup;
     // Builds the children reserved with `group` now, where one is still only reserved.
@@ -124,9 +124,8 @@ public:
     // Every child built so far, in child order; builds nothing.
     template <class F>
     void ForEachBuilt(F&& f) const {
-        for (const auto* list : {&leading_, &trailing_})
-            for (const TChild& e : *list)
-                if (e.control) f(*e.control);
+        for (const auto* built : {&builtLeading_, &builtTrailing_})
+            for (const auto& [place, control] : *built) f(*control);
     }
 
     TControlScrollBar& VertScrollBar() { return vertScrollBar_; }
@@ -234,7 +233,7 @@ private:
     uint64_t LayoutVersion() const final { return layoutVersion_; }
     uint32_t ChildCount() const final { return static_cast<uint32_t>(ControlCount()); }
     TControl* ChildAt(uint32_t order) const final { return At(order); }
-    TControl* BuiltChildAt(uint32_t order) const final { return Entry(order).control.get(); }
+    TControl* BuiltChildAt(uint32_t order) const final { return BuiltAt(order); }
     POINT ChildPlace(uint32_t order) const final {
         const RECT r = ChildRect(order);
         return {r.left, r.top};
@@ -276,15 +275,19 @@ private:
     bool ScrollKey(UINT vk);
     void Adopt(std::unique_ptr<TControl> control);
     void Forget(TControl* control);
-    // One place in a child order: a built control, or the record of one not built yet.
+    // One place in a child order: the record of a control, built (kBuilt; the control is in the
+    // list's map of built ones) or not yet. Sixteen bytes: a form may hold 131,072 of them.
     struct TChild {
-        std::unique_ptr<TControl> control;
         int32_t top = 0, height = 0;  // design bounds while reserved; a width past 16 bits
         int16_t left = 0, width = 0;  // is saturated, so that the record covers the control
-        uint32_t group = 0;           // ascending in each list; kFocusable kept beside it
+        uint32_t group = 0;           // ascending in each list; kFocusable and kBuilt beside it
     };
-    static constexpr uint32_t kFocusable = 0x80000000u;
+    static_assert(sizeof(TChild) == 16);
+    static constexpr uint32_t kFocusable = 0x80000000u, kBuilt = 0x40000000u, kGroup = 0x3FFFFFFFu;
+    using TBuilt = std::map<uint32_t, std::unique_ptr<TControl>>;  // by place in its list
     TChild& Entry(uint32_t order) const;
+    // The control at a place, null while only reserved.
+    TControl* BuiltAt(uint32_t order) const;
     // The child's rectangle in the form's pixels: its own once built, its record's before.
     RECT ChildRect(uint32_t order) const;
     bool Meets(uint32_t order, long long top, long long bottom, int left, int right) const;
@@ -331,6 +334,9 @@ private:
     // child changes no place, so that a const look builds what it needs.
     mutable std::vector<TChild> leading_;
     mutable std::vector<TChild> trailing_;
+    // The controls built of each list, about a screenful until something walks them all.
+    mutable TBuilt builtLeading_;
+    mutable TBuilt builtTrailing_;
     // While OnBuildGroup runs: its group, and the places it filled with their records' bounds.
     mutable uint32_t building_ = ~0u;
     mutable std::vector<std::pair<TControl*, RECT>> filled_;

@@ -12,15 +12,15 @@ void TForm::FocusNext(bool backwards) {
     int cur = -1;
     if (focused_)
         for (int i = 0; i < n; ++i)
-            if (Entry(i).control.get() == focused_) {
+            if (BuiltAt(i) == focused_) {
                 cur = i;
                 break;
             }
     for (int step = 1; step <= n; ++step) {
         int i = cur < 0 ? (backwards ? n - step : step - 1) : ((cur + (backwards ? -step : step)) % n + n) % n;
         // A child not built yet is built enabled: its record says whether it takes the focus.
-        const TChild& e = Entry(i);
-        if (e.control ? !e.control->CanFocus() || !e.control->Enabled() : !(e.group & kFocusable)) continue;
+        const TControl* built = BuiltAt(i);
+        if (built ? !built->CanFocus() || !built->Enabled() : !(Entry(i).group & kFocusable)) continue;
         if (TControl* c = At(i); c && c->CanFocus() && c->Enabled()) {
             SetFocusedControl(c);
             return;

@@ -107,7 +107,7 @@ void TForm::DrawPage(const RECT& area) {
     std::vector<uint32_t> hits;
     Candidates(top, bottom, hits);
     for (uint32_t i : hits) {
-        TControl* c = Entry(i).control.get();
+        TControl* c = BuiltAt(i);
         if (!c || c->width_ <= 0 || c->height_ <= 0) continue;
         if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
         if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;

@@ -139,6 +139,8 @@ TForm::~TForm() {
         DestroyWindow(h);
     }
     focused_ = captured_ = nullptr;
+    builtLeading_.clear();
+    builtTrailing_.clear();
     leading_.clear();
     trailing_.clear();
     DropBuffer();

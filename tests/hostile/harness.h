@@ -143,6 +143,7 @@ int PanelWindows();
 
 // The scenarios of threads_and_faults.cpp.
 void FreedInsideTheLibrarysOwnCall(Checks& c);
+void CallsWhileAPanelIsOpenAreGivenBackAtItsClose(Checks& c);
 void ThreadThatOpenedThePanelEnds(Checks& c);
 void ForeignExceptionsAreContained(Checks& c);
 void OnePanelAcrossThreads(Checks& c);

@@ -228,6 +228,7 @@ const Scenario kScenarios[] = {
     {"no_run_after_a_component_count_beyond_the_table", NoRunWithMoreComponentsThanTheTable},
     {"caller_with_an_unusual_rounding_mode", CallerWithAnUnusualRoundingMode},
     {"freed_in_its_answer_to_a_message_of_the_librarys_own_call", FreedInsideTheLibrarysOwnCall},
+    {"calls_while_a_panel_is_open_are_given_back_once_it_is_closed", CallsWhileAPanelIsOpenAreGivenBackAtItsClose},
     {"the_thread_that_opened_the_panel_ends_during_a_run", ThreadThatOpenedThePanelEnds},
     {"structured_exceptions_of_siblings_and_host_answers_are_contained", ForeignExceptionsAreContained},
     {"doclick_from_a_second_thread_brings_the_first_panel_forward", OnePanelAcrossThreads},

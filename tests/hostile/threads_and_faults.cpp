@@ -127,6 +127,31 @@ void FreedInsideTheLibrarysOwnCall(Checks& c) {
     c.Expect(raised.Count() == 1, "the one range error reached the host");
 }
 
+// Calls of the host's while a panel is open hand their references over while the panel's window
+// holds one of its own; however many, they are all given back once the panel is closed after the
+// host let go: unmapped within a second, no thread left.
+void CallsWhileAPanelIsOpenAreGivenBackAtItsClose(Checks& c) {
+    for (const int calls : {1, 200}) {
+        const std::string in = " (" + std::to_string(calls) + " calls)";
+        const int threads = ThreadsOfThisProcess();
+        {
+            Host host(L"testmath.dll", 1);
+            host.Describe(0, KindLed, Visual(0, 0, 0xFF));
+            host.Click();
+            if (!c.Expect(host.Panel() != nullptr, "the panel opened" + in)) return;
+            for (int k = 0; k < calls; ++k) c.Expect(host.plugin.GetTypOp() == 9, "GetTypOp answered" + in);
+            host.object->Release();
+            host.object = nullptr;
+            FreeLibrary(host.plugin.Module);
+            host.plugin.Module = nullptr;
+            c.Expect(!PumpUntil([] { return !LibraryMapped(); }, 200), "the open panel keeps the library" + in);
+            host.Close();
+        }
+        c.Expect(PumpUntil([] { return !LibraryMapped(); }, 1000), "unmapped within a second" + in);
+        c.Expect(ThreadsBackTo(threads), "no thread left" + in);
+    }
+}
+
 // The host thread that opened the panel ends during a run without a word. The refresh thread
 // ends; the next DoClick, from another thread, stops the run as the button would (Off line, end
 // line, parameter 0) and opens a new panel that works; nothing of the old one is left behind.

@@ -85,6 +85,28 @@ TEST_F(Reserved, ChildrenTakeTheirReservedPlacesInChildOrder) {
     EXPECT_THROW(form->BuiltControl(3 * kGroups), ERangeError);
 }
 
+// A built child freed among records: the places after it move up one, the built ones keep their
+// controls and the records still build into their own places.
+TEST_F(Reserved, FreeingABuiltChildAmongRecordsMovesTheLaterPlacesUpOne) {
+    auto* dial10 = dynamic_cast<TJvDialButton*>(form->Controls(kLeading + 10));
+    auto* dial20 = dynamic_cast<TJvDialButton*>(form->Controls(kLeading + 20));
+    ASSERT_NE(dial10, nullptr);
+    ASSERT_NE(dial20, nullptr);
+    auto* led20 = form->BuiltControl(40);
+    delete form->BuiltControl(20);  // group 10's LED
+    ASSERT_EQ(form->ControlCount(), 3 * kGroups - 1);
+    EXPECT_NE(dynamic_cast<TLabel*>(form->BuiltControl(20)), nullptr);  // group 10's label moved up
+    EXPECT_EQ(form->BuiltControl(39), led20);
+    EXPECT_EQ(form->BuiltControl(kLeading - 1 + 10), dial10);
+    EXPECT_EQ(form->BuiltControl(kLeading - 1 + 20), dial20);
+    EXPECT_EQ(form->BuiltControl(kLeading - 1 + 15), nullptr);
+    auto* dial15 = dynamic_cast<TJvDialButton*>(form->Controls(kLeading - 1 + 15));
+    ASSERT_NE(dial15, nullptr);
+    EXPECT_EQ(dial15->Tag(), 15);
+    EXPECT_NE(dynamic_cast<TJvLED*>(form->BuiltControl(29)), nullptr);  // group 15's LED, one up
+    EXPECT_EQ(builds, (std::vector<uint32_t>{10, 20, 15}));
+}
+
 TEST_F(Reserved, APressOnARecordBuildsItAndReachesTheControl) {
     form->VertScrollBar().SetPosition(300 * kRow);
     builds.clear();
