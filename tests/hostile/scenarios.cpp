@@ -65,9 +65,16 @@ void MemoryStaysFlat(Checks& c) {
     };
     // Measured once the threads that end with a panel or a run (a refresh thread, the one that
     // gives a window's module reference back) have ended: their stacks are not left behind.
+    // The system keeps the stack of the thread that ended last until another ends (Wine: 2 MB
+    // with its kernel stack), so a thread of the test's own ends last before each measure.
     const int threads = ThreadsOfThisProcess();
     auto settled = [&] {
         c.Expect(PumpUntil([&] { return ThreadsOfThisProcess() <= threads; }, 3000), "the threads of the cycles ended");
+        for (int i = 0; i < 2; ++i)
+            if (HANDLE t = CreateThread(nullptr, 0, [](void*) -> DWORD { return 0; }, nullptr, 0, nullptr)) {
+                WaitForSingleObject(t, INFINITE);
+                CloseHandle(t);
+            }
         return PrivateBytes();
     };
     int k = 0;
