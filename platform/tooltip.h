@@ -87,10 +87,8 @@ public:
     // Cancel, and the pointer over another control, end it as they end a hover tip. It shows in a
     // tip of the library's own, which takes a new text without being shown again.
     void ShowPassing(const TControl* control, const std::wstring& text, UINT ms);
-    // The tip window, made now if it was not.
+    // The hover tip's window, made now if it was not.
     TToolTip& Tip();
-    // The passing text's tip, nullptr until first shown.
-    const TTextTip* PassingTip() const { return passingTip_.get(); }
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD);
