@@ -7,35 +7,15 @@
 
 #include "platform/entry.h"
 #include "platform/system_dpi.h"
+#include "platform/window_class.h"
 
 namespace platform {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"VarnodeltPlatformTextTip";
 constexpr int kMarginX = 4;  // at 96 pixels per inch, between the frame and the text
 constexpr int kMarginY = 2;
 constexpr int kGrowChars = 4;  // the tip widens by this many average characters at a time
-
-// The class lives as long as the module: a plug-in unloaded and loaded again must not find a
-// class whose window procedure points into the unloaded image.
-struct TextTipClass {
-    HINSTANCE instance = ThisModule();
-    ATOM atom = 0;
-    explicit TextTipClass(WNDPROC proc) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_SAVEBITS;
-        wc.lpfnWndProc = proc;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kClassName;
-        atom = RegisterClassExW(&wc);
-    }
-    ~TextTipClass() {
-        if (atom) UnregisterClassW(kClassName, instance);
-    }
-};
 
 RECT WorkAreaAt(POINT p) {
     MONITORINFO mi{};
@@ -66,15 +46,15 @@ TTextTip::~TTextTip() {
 
 bool TTextTip::Make() {
     if (hwnd_) return true;
-    static TextTipClass tipClass(&TTextTip::WndProc);
-    if (!tipClass.atom) return false;
+    static const TWindowClass tipClass(kTextTipClass, &TTextTip::WndProc, CS_SAVEBITS);
+    if (!tipClass.Registered()) return false;
     measure_ = CreateCompatibleDC(nullptr);
     if (!measure_) return false;
     SelectObject(measure_, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT));
     TakeMetrics();
     // WS_BORDER: the frame in the system's window-frame colour, as a tip has it.
-    CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName, nullptr, WS_POPUP | WS_BORDER, 0, 0,
-                    0, 0, owner_, nullptr, tipClass.instance, this);
+    CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kTextTipClass, nullptr, WS_POPUP | WS_BORDER, 0, 0,
+                    0, 0, owner_, nullptr, tipClass.Instance(), this);
     return hwnd_ != nullptr;
 }
 

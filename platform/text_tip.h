@@ -12,6 +12,10 @@
 
 namespace platform {
 
+// The tip window's class, for whoever looks for it among a thread's windows (a name for the
+// system, never shown).
+inline constexpr wchar_t kTextTipClass[] = L"VarnodeltPlatformTextTip";
+
 // How a tip reads: mirrored (its text aligned to the right, the tip hanging to the left of the
 // point it is shown at) and right to left.
 struct TTipReading {

@@ -10,32 +10,13 @@
 #include "platform/form/back_buffer.h"
 #include "platform/sysutils.h"
 #include "platform/system_dpi.h"
+#include "platform/window_class.h"
 
 namespace platform {
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"VarnodeltPlatformForm";
-
-// The class lives as long as the module: a plug-in unloaded and loaded again must not find a
-// class whose window procedure points into the unloaded image.
-struct FormClass {
-    HINSTANCE instance = ThisModule();
-    ATOM atom = 0;
-    FormClass(WNDPROC proc) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = proc;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kClassName;
-        atom = RegisterClassExW(&wc);
-    }
-    ~FormClass() {
-        if (atom) UnregisterClassW(kClassName, instance);
-    }
-};
 
 UINT ReleaseMessage() {
     static const UINT msg = RegisterWindowMessageW(L"VarnodeltPlatformFormRelease");
@@ -81,7 +62,7 @@ TForm::TForm(const TFormDesign& design)
     RereadHighContrast();
     designFontHeight_ = design.FontHeight;
     fontName_ = design.FontName;
-    static FormClass formClass(&TForm::WndProc);
+    static const TWindowClass formClass(kClassName, &TForm::WndProc, CS_DBLCLKS);
 
     DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
     if (design.SystemMenu) style |= WS_SYSMENU;
@@ -107,7 +88,7 @@ TForm::TForm(const TFormDesign& design)
     }
 
     CreateWindowExW(exStyle, kClassName, caption_.c_str(), style, x, y, w, h, Application.Handle, nullptr,
-                    formClass.instance, this);
+                    formClass.Instance(), this);
     if (!hwnd_) throw Exception(L"The form's window could not be created");
     dpi_ = design.PixelsPerInch > 0 ? design.PixelsPerInch : WindowDpi(hwnd_);
     CreateFontForDpi();
