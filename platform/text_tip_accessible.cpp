@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "platform/entry.h"
+#include "platform/accessible_object.h"
 
 namespace platform {
 
@@ -12,44 +12,10 @@ namespace {
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
 // The texts and variants it fills belong to the caller; it has no children.
-class TTextTipAccessibleObject final : public TTextTipAccessible {
+class TTextTipAccessibleObject final : public TAccessibleObject<TTextTipAccessible> {
 public:
-    explicit TTextTipAccessibleObject(const TTipSource& tip) : tip_(&tip), module_(AcquireModule()) {}
+    explicit TTextTipAccessibleObject(const TTipSource& tip) : tip_(&tip) {}
     void Disconnect() override { tip_ = nullptr; }
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
-            *out = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        CallerScope caller;  // first: it ends after every other local
-        const LONG n = InterlockedDecrement(&refs_);
-        if (n == 0) {
-            const HMODULE module = module_;
-            delete this;
-            ReleaseModuleAfterCaller(module);
-        }
-        return static_cast<ULONG>(n);
-    }
-
-    // IDispatch: clients of this object use its IAccessible methods.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
-        if (n) *n = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
 
     // IAccessible
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** out) override {
@@ -128,7 +94,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return Live() ? DISP_E_MEMBERNOTFOUND : RPC_E_DISCONNECTED; }
 
 private:
-    ~TTextTipAccessibleObject() = default;
+    ~TTextTipAccessibleObject() override = default;
     bool Live() const { return tip_ != nullptr && tip_->Handle() != nullptr; }
     template <class F>
     HRESULT Text(const VARIANT& child, BSTR* out, F text) {
@@ -160,8 +126,6 @@ private:
     }
 
     const TTipSource* tip_;
-    HMODULE module_;
-    LONG refs_ = 1;
 };
 
 }  // namespace

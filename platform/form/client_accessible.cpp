@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/entry.h"
+#include "platform/accessible_object.h"
 #include "platform/form/access_host.h"
 
 namespace platform {
@@ -29,46 +29,10 @@ void SetI4(VARIANT* v, long value) {
 // It holds no control: every call asks the form anew through its accessibility, which the form
 // disconnects when it goes. The texts and variants it fills belong to the caller, the texts and
 // variants it is given stay the caller's.
-class TClientAccessibleObject final : public TClientAccessible {
+class TClientAccessibleObject final : public TAccessibleObject<TClientAccessible> {
 public:
-    // A client may keep the object after the host has freed the library: it holds a reference to
-    // the module, given back once its last Release has left the module's code.
-    explicit TClientAccessibleObject(TAccessTree& owner) : owner_(&owner), module_(AcquireModule()) {}
+    explicit TClientAccessibleObject(TAccessTree& owner) : owner_(&owner) {}
     void Disconnect() override { owner_ = nullptr; }
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
-            *out = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        CallerScope caller;  // first: it ends after every other local
-        const LONG n = InterlockedDecrement(&refs_);
-        if (n == 0) {
-            const HMODULE module = module_;
-            delete this;
-            ReleaseModuleAfterCaller(module);
-        }
-        return static_cast<ULONG>(n);
-    }
-
-    // IDispatch: clients of this object use its IAccessible methods.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
-        if (n) *n = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
 
     // IAccessible
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** out) override {
@@ -300,9 +264,7 @@ private:
         });
     }
 
-    LONG refs_ = 1;
     TAccessTree* owner_;
-    HMODULE module_;
 };
 
 TClientAccessible* TClientAccessible::Create(TAccessTree& tree) { return new TClientAccessibleObject(tree); }
