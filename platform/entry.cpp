@@ -37,10 +37,9 @@ bool releaserRunning = false;
 // The windows that hold a reference of their own. While one holds, the module stays mapped
 // whatever else is given back, so a release handed over meanwhile waits in the queue for the
 // helper that the window's own release starts (a thread's stack is a megabyte or two), unless
-// the queue grows past kParkedReleases.
+// the queue grows past kParkedReleases. Taken inside releaseLock, never the other way round.
 SRWLOCK windowLock = SRWLOCK_INIT;
 std::vector<HWND> holdingWindows;
-std::atomic<size_t> windowsHolding{0};
 constexpr size_t kParkedReleases = 64;
 
 struct ImageRange {
@@ -234,9 +233,12 @@ void ReleaseModuleAfterCaller(HMODULE module) {
     ++pendingReleases;
     AcquireSRWLockExclusive(&releaseLock);
     queued.push_back(release);
-    // Read after the push: a window's release lowers the count before it hands its own over, so
-    // either this one sees none left, or the helper started for the window's takes this one too.
-    const bool start = !releaserRunning && (windowsHolding.load() == 0 || queued.size() > kParkedReleases);
+    // Looked at after the push: a window's release leaves the list before it hands its own over,
+    // so either this one sees no window left, or the helper started for the window's takes it too.
+    AcquireSRWLockShared(&windowLock);
+    const bool windowHolds = !holdingWindows.empty();
+    ReleaseSRWLockShared(&windowLock);
+    const bool start = !releaserRunning && (!windowHolds || queued.size() > kParkedReleases);
     if (start) releaserRunning = true;
     ReleaseSRWLockExclusive(&releaseLock);
     if (!start) return;
@@ -259,7 +261,6 @@ void HoldModuleForWindow(HWND window) {
     if (module == nullptr) return;
     AcquireSRWLockExclusive(&windowLock);
     holdingWindows.push_back(window);
-    ++windowsHolding;
     ReleaseSRWLockExclusive(&windowLock);
 }
 
@@ -268,10 +269,7 @@ void ReleaseModuleOfWindow(HWND window) {
     AcquireSRWLockExclusive(&windowLock);
     const auto it = std::find(holdingWindows.begin(), holdingWindows.end(), window);
     held = it != holdingWindows.end();
-    if (held) {
-        holdingWindows.erase(it);
-        --windowsHolding;
-    }
+    if (held) holdingWindows.erase(it);
     ReleaseSRWLockExclusive(&windowLock);
     if (held) ReleaseModuleAfterCaller(ThisModule());
 }
