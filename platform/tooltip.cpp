@@ -181,6 +181,9 @@ TToolTip& TControlHint::Tip() {
 
 bool TControlHint::TipShowing() const { return tip_ && tip_->Showing(); }
 
+// Its timer runs while its tip shows.
+bool TControlHint::Passing() const { return passingTip_ && passingTip_->Showing(); }
+
 TControlHint::~TControlHint() {
     StopTimer();
     StopPassing();
@@ -220,7 +223,7 @@ void TControlHint::Cancel() {
 }
 
 void TControlHint::CancelHover() {
-    if (passing_ && passingTip_ && passingTip_->Showing()) {
+    if (Passing()) {
         over_ = nullptr;
         if (tip_) tip_->Hide();
         StopTimer();
@@ -240,23 +243,22 @@ void TControlHint::ShowPassing(const TControl* control, const std::wstring& text
     } else {
         ClientToScreen(form_.Handle(), &p);
     }
-    if (!passing_ || !passingTip_ || !passingTip_->Showing()) {
+    const bool shown = Passing();
+    if (!shown) {
         Cancel();
         if (!passingTip_)
             passingTip_ = std::make_unique<TTextTip>(form_.Handle(), TTipReading{form_.Mirrored(), form_.RightToLeftReading()});
         passingTip_->UseFont(form_.Font());
-        // One timer while the text shows: a key only moves its end, so that typing costs no timer.
-        SetTimer(form_.Handle(), PassingTimer(), kPassingTickMs, &TControlHint::PassingTick);
-        passing_ = true;
     }
     // The next text, key after key: the tip on show takes it, and moves with the focus.
     passingTip_->Show(p, text);
     passingUntil_ = GetTickCount64() + ms;
+    // One timer while the text shows: a key only moves its end, so that typing costs no timer.
+    if (!shown && Passing()) SetTimer(form_.Handle(), PassingTimer(), kPassingTickMs, &TControlHint::PassingTick);
 }
 
 void TControlHint::StopPassing() {
-    if (passing_ && form_.Handle()) KillTimer(form_.Handle(), PassingTimer());
-    passing_ = false;
+    if (Passing() && form_.Handle()) KillTimer(form_.Handle(), PassingTimer());
     if (passingTip_) passingTip_->Hide();
 }
 

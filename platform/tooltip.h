@@ -102,13 +102,13 @@ private:
     POINT Below(const TControl& control);
 
     bool TipShowing() const;
+    bool Passing() const;
 
     TForm& form_;
     std::unique_ptr<TToolTip> tip_;
     TControl* over_ = nullptr;
     bool timing_ = false;
     std::unique_ptr<TTextTip> passingTip_;
-    bool passing_ = false;
     ULONGLONG passingUntil_ = 0;  // GetTickCount64 when the passing text goes
 };
 
