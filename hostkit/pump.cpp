@@ -1,5 +1,7 @@
 #include "hostkit/pump.h"
 
+#include <cwchar>
+
 namespace hostkit {
 
 void Pump() {
@@ -23,6 +25,26 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
 void PumpFor(DWORD ms) {
     const ULONGLONG end = GetTickCount64() + ms;
     PumpUntil([&] { return GetTickCount64() >= end; }, ms + 1000);
+}
+
+HWND FindThreadWindow(const wchar_t* className, HWND owner, bool shown) {
+    struct Search {
+        const wchar_t* className;
+        HWND owner;
+        bool shown;
+        HWND found;
+    } s{className, owner, shown, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(p);
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (wcscmp(cls, s.className) != 0 || (s.owner && GetWindow(w, GW_OWNER) != s.owner) ||
+            (s.shown && !IsWindowVisible(w)))
+            return TRUE;
+        s.found = w;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&s));
+    return s.found;
 }
 
 }  // namespace hostkit

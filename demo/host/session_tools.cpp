@@ -6,6 +6,7 @@
 
 #include "hostkit/pump.h"
 #include "platform/reading_order.h"
+#include "platform/text_tip.h"
 
 namespace demohost {
 
@@ -192,17 +193,7 @@ HWND Session::AwaitTip(size_t control) {
          std::to_wstring(C(control).RangCompo));
     SendMessageW(panel_, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
     HWND tip = nullptr;
-    PumpUntil([&] {
-        tip = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
-            wchar_t cls[32] = {};
-            GetClassNameW(w, cls, 32);
-            if (wcscmp(cls, L"tooltips_class32") != 0 || !IsWindowVisible(w)) return TRUE;
-            *reinterpret_cast<HWND*>(out) = w;
-            return FALSE;
-        }, reinterpret_cast<LPARAM>(&tip));
-        return tip != nullptr;
-    }, 3000);
+    PumpUntil([&] { return (tip = hostkit::FindThreadWindow(L"tooltips_class32", nullptr, true)) != nullptr; }, 3000);
     return tip;
 }
 
@@ -230,14 +221,7 @@ void Session::SearchByName(size_t control) {
     Note(L"typing " + name);
     SetFocus(panel_);
     for (wchar_t c : name) SendMessageW(panel_, WM_CHAR, towlower(c), 1);
-    HWND tip = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
-        wchar_t cls[32] = {};
-        GetClassNameW(w, cls, 32);
-        if (wcscmp(cls, L"VarnodeltPlatformTextTip") != 0 || !IsWindowVisible(w)) return TRUE;
-        *reinterpret_cast<HWND*>(out) = w;
-        return FALSE;
-    }, reinterpret_cast<LPARAM>(&tip));
+    const HWND tip = hostkit::FindThreadWindow(platform::kTextTipClass, panel_, true);
     wchar_t raw[128] = {};
     if (tip) GetWindowTextW(tip, raw, 128);
     std::wstring text = platform::WithoutBidiControls(raw);

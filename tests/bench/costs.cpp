@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/sysutils.h"
+#include "tests/support/panel_host.h"
 
 namespace bench {
 
@@ -291,29 +292,13 @@ double MeasureOpenBytes(int components, bool afterFirst) {
 
 namespace {
 
-// The panel's tip of a search's letters.
-HWND TextTipOf(HWND panel) {
-    struct Search {
-        HWND panel, found;
-    } s{panel, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(p);
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (wcscmp(cls, L"VarnodeltPlatformTextTip") != 0 || GetWindow(w, GW_OWNER) != s.panel) return TRUE;
-        s.found = w;
-        return FALSE;
-    }, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
-
 // Type-ahead: a letter no name starts with, after the first key (which builds the names). The
 // keys come within the second that keeps a search going: the letters typed grow, key by key. A
 // key alone, as the system delivers it; then a key and the paint of the tip that shows its
 // letters, against a floor that gives the letters to the system's tip, which paints them at once.
 void MeasureKeys(HWND panel, const std::vector<std::wstring>& names, HWND floorOwner, WorkFigures& r) {
     SendMessageW(panel, WM_CHAR, L'z', 0);
-    const HWND textTip = TextTipOf(panel);
+    const HWND textTip = FindTextTip(panel);
     if (!textTip) std::fprintf(stderr, "no tip shows the search's letters\n");
     FloorTip tip(floorOwner);
     std::wstring typed = L"z";

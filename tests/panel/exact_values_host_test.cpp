@@ -690,7 +690,7 @@ std::vector<std::wstring> ShownTips(HWND panel) {
         wchar_t cls[64] = {};
         GetClassNameW(w, cls, 64);
         const bool hover = wcscmp(cls, L"tooltips_class32") == 0 && (GetWindowLongW(w, GWL_STYLE) & 0x40) == 0;
-        const bool passing = wcscmp(cls, L"VarnodeltPlatformTextTip") == 0;
+        const bool passing = wcscmp(cls, platform::kTextTipClass) == 0;
         if ((hover || passing) && GetWindow(w, GW_OWNER) == s.panel && IsWindowVisible(w))
             s.texts.push_back(WindowText(w));
         return TRUE;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostkit/picture.h"
+#include "hostkit/pump.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/dial.h"
 #include "platform/controls/progress_bar.h"
@@ -283,14 +284,7 @@ TEST_F(Mirrored, ARightToLeftLanguageReadsSoWithoutMovingAControl) {
         SendMessageW(edit, WM_CHAR, L'x', 1);
         SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
         ASSERT_TRUE(IsWindowVisible(edit)) << lang;
-        HWND tip = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
-            wchar_t cls[32] = {};
-            GetClassNameW(w, cls, 32);
-            if (wcscmp(cls, L"tooltips_class32") != 0 || !IsWindowVisible(w)) return TRUE;
-            *reinterpret_cast<HWND*>(out) = w;
-            return FALSE;
-        }, reinterpret_cast<LPARAM>(&tip));
+        const HWND tip = hostkit::FindThreadWindow(L"tooltips_class32", nullptr, true);
         ASSERT_NE(tip, nullptr) << lang;
         wchar_t text[512] = {};
         GetWindowTextW(tip, text, 512);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "boundary/host_records.h"
+#include "hostkit/pump.h"
+#include "platform/text_tip.h"
 
 namespace testhost {
 
@@ -70,20 +72,7 @@ inline HWND FindTip(HWND panel, bool balloon) {
 }
 
 // The panel's tip of a passing text (a search's letters), shown or not; nullptr before its first.
-inline HWND FindTextTip(HWND panel) {
-    struct Search {
-        HWND panel, found;
-    } s{panel, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(p);
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (wcscmp(cls, L"VarnodeltPlatformTextTip") != 0 || GetWindow(w, GW_OWNER) != s.panel) return TRUE;
-        s.found = w;
-        return FALSE;
-    }, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
+inline HWND FindTextTip(HWND panel) { return hostkit::FindThreadWindow(platform::kTextTipClass, panel); }
 
 inline std::wstring WindowText(HWND w) {
     wchar_t text[512] = {};
