@@ -101,17 +101,6 @@ RowVerdict CheckRow(double seconds, double before, double after, const std::vect
 
 }  // namespace
 
-std::string ReadWholeFile(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
-    std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    CloseHandle(h);
-    return bytes;
-}
-
 std::vector<RecordCheck> CheckRecord(const std::string& bytes, const RecordExpectation& e) {
     std::vector<RecordCheck> checks;
     const hostkit::TCsvText csv = hostkit::ReadCsv(bytes);

@@ -33,7 +33,4 @@ struct RecordExpectation {
 // The checks on the file's bytes, in the order the demo lists them.
 std::vector<RecordCheck> CheckRecord(const std::string& bytes, const RecordExpectation& expected);
 
-// The file's bytes; empty when it cannot be read.
-std::string ReadWholeFile(const std::wstring& path);
-
 }  // namespace demohost

@@ -8,6 +8,7 @@
 #include "demo/host/record_check.h"
 #include "demo/host/save_as.h"
 #include "demo/host/session.h"
+#include "hostkit/file_bytes.h"
 #include "hostkit/pump.h"
 
 namespace demohost {
@@ -316,7 +317,7 @@ bool Session::RecordRead() {
         expected.names.push_back(utf8);
     }
     Note(L"reading " + recordPath_);
-    for (const RecordCheck& c : CheckRecord(ReadWholeFile(recordPath_), expected)) Check(c.what, c.ok, c.detail);
+    for (const RecordCheck& c : CheckRecord(hostkit::ReadFileBytes(recordPath_), expected)) Check(c.what, c.ok, c.detail);
     return true;
 }
 

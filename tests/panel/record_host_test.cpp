@@ -6,12 +6,11 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "hostkit/csv_reader.h"
+#include "hostkit/file_bytes.h"
 #include "tests/support/dialogs.h"
 #include "tests/support/host.h"
 #include "tests/support/panel_host.h"
@@ -26,13 +25,6 @@ namespace {
 const LPARAM kOnButton = MAKELPARAM(124, 20);
 // The segment codes of the digits 0 to 9 that a component library writes.
 constexpr uint64_t kCodes[10] = {0xB7, 0x06, 0x75, 0x57, 0xC6, 0xD5, 0xF4, 0x07, 0xF7, 0xC7};
-
-std::string FileBytes(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::wstring TempPath(const wchar_t* name) {
     wchar_t dir[MAX_PATH] = {};
@@ -192,7 +184,7 @@ TEST_F(Recording, ARunRecordedFromCtrlRReadsBackAsTheValuesTheHostWrote) {
     EXPECT_EQ(WindowText(panel).find(L"Recording"), std::wstring::npos) << WindowText(panel);
     ASSERT_TRUE(Closed(path));
 
-    const hostkit::TCsvText csv = hostkit::ReadCsv(FileBytes(path));
+    const hostkit::TCsvText csv = hostkit::ReadCsv(hostkit::ReadFileBytes(path));
     ASSERT_EQ(csv.Error, "") << csv.ErrorAt;
     EXPECT_TRUE(csv.Bom);
     EXPECT_TRUE(csv.EndsWithLineBreak);
@@ -235,7 +227,7 @@ TEST_F(Recording, ARowsTimeIsWhenItsValuesWereReadOnABusyHostThread) {
     Press();
     StopSimulation();
     ASSERT_TRUE(Closed(path));
-    const hostkit::TCsvText csv = hostkit::ReadCsv(FileBytes(path));
+    const hostkit::TCsvText csv = hostkit::ReadCsv(hostkit::ReadFileBytes(path));
     ASSERT_EQ(csv.Error, "") << csv.ErrorAt;
     ASSERT_GE(csv.Rows.size(), 11u);
     // The run started between `before` and `after`; step n's values stood from its write to the next.
@@ -280,7 +272,7 @@ TEST_F(Recording, CtrlRAgainStopsTheRecordingAndTheContextMenuStartsIt) {
     CtrlKey('R');
     EXPECT_TRUE(Closed(path));
     EXPECT_EQ(WindowText(panel).find(L"Recording"), std::wstring::npos);
-    const hostkit::TCsvText csv = hostkit::ReadCsv(FileBytes(path));
+    const hostkit::TCsvText csv = hostkit::ReadCsv(hostkit::ReadFileBytes(path));
     EXPECT_EQ(csv.Error, "");
     EXPECT_GE(csv.Rows.size(), 2u);
     Press();

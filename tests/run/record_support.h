@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hostkit/csv_reader.h"
+#include "hostkit/file_bytes.h"
 #include "run/recorder.h"
 
 namespace recordtest {
@@ -107,19 +108,6 @@ private:
     std::wstring path_;
     static inline int count_ = 0;
 };
-
-// The file's bytes as another program sees them, while the recorder may still write it.
-inline std::string FileBytes(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
-    std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    CloseHandle(h);
-    return bytes;
-}
 
 // No handle of anyone's is open on the file: it opens with no sharing at all.
 inline bool Closed(const std::wstring& path) {

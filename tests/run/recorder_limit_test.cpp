@@ -44,7 +44,7 @@ TEST(RecorderAtASizeLimit, AWriteThatFailsPartWayLeavesEveryWholeRowThatFitAndSa
     EXPECT_NE(told[0].SystemError, 0u);
     EXPECT_TRUE(Closed(path));
 
-    const std::string bytes = FileBytes(path);
+    const std::string bytes = hostkit::ReadFileBytes(path);
     EXPECT_LE(bytes.size(), limit);
     EXPECT_GT(bytes.size() + CsvRowMax(n), limit) << "every whole row that fitted is kept";
     EXPECT_EQ(recorder.BytesWritten(), bytes.size());

@@ -63,7 +63,7 @@ TEST(Recorder, ItsFileReadsBackAsTheRowsWereCut) {
     EXPECT_EQ(source.readsOutsideLock, 0);
     EXPECT_EQ(recorder.RowsWritten(), 8u);
     EXPECT_EQ(recorder.Stats().RowsSkipped, 0u);
-    const std::string bytes = FileBytes(path);
+    const std::string bytes = hostkit::ReadFileBytes(path);
     EXPECT_EQ(recorder.BytesWritten(), bytes.size());
     ExpectFile(bytes, kNames, expected);
 }
@@ -106,7 +106,7 @@ TEST(Recorder, EveryStopWritesEveryRowAndClosesTheFile) {
         }
         EXPECT_TRUE(Closed(path));
         EXPECT_EQ(ends.told.size(), c.destroy ? 0u : 1u);
-        ExpectFile(FileBytes(path), names, expected);
+        ExpectFile(hostkit::ReadFileBytes(path), names, expected);
     }
 }
 
@@ -174,7 +174,7 @@ TEST(Recorder, RowsReachTheFileWithinASecondWhileItRecords) {
     std::string bytes;
     size_t rows = 0;
     while (GetTickCount64() - cut <= 1000) {
-        bytes = FileBytes(path);
+        bytes = hostkit::ReadFileBytes(path);
         const hostkit::TCsvText csv = hostkit::ReadCsv(bytes);
         // Whatever moment it is seen at, the file holds whole rows only.
         ASSERT_EQ(csv.Error, "");
@@ -206,7 +206,7 @@ TEST(Recorder, ReadsOnlyUnderTheLockAndInShortHolds) {
     EXPECT_EQ(recorder.Stats().Holds, static_cast<uint64_t>(source.holds));
     EXPECT_EQ(source.readsOutsideLock, 0);
     recorder.Stop();
-    const hostkit::TCsvText csv = hostkit::ReadCsv(FileBytes(path));
+    const hostkit::TCsvText csv = hostkit::ReadCsv(hostkit::ReadFileBytes(path));
     ASSERT_EQ(csv.Rows.size(), 2u);
     for (size_t k = 0; k < 3000; ++k) ASSERT_TRUE(SameDouble(csv.Rows[1][k + 1], k * 1.5)) << "component " << k;
 }
@@ -225,7 +225,7 @@ TEST(Recorder, AMutexNotAcquiredEndsThePassWithTheValuesLastRead) {
     EXPECT_EQ(recorder.ReadBatch(), TBatch::NoLock);
     recorder.Pass(0.04);
     recorder.Stop();
-    ExpectFile(FileBytes(path), {"a", "b", "c"}, {{0.02, {1.0, 2.0, 3.0}}, {0.04, {1.0, 2.0, 3.0}}});
+    ExpectFile(hostkit::ReadFileBytes(path), {"a", "b", "c"}, {{0.02, {1.0, 2.0, 3.0}}, {0.04, {1.0, 2.0, 3.0}}});
 }
 
 TEST(Recorder, ATargetItCannotWriteIsRefusedAndLeftAsItWas) {
@@ -267,7 +267,7 @@ TEST(Recorder, ATargetItCannotWriteIsRefusedAndLeftAsItWas) {
         recorder.Stop();
         EXPECT_TRUE(ends.told.empty()) << "a refused start is answered by Start alone";
         if (c.left) {
-            EXPECT_EQ(FileBytes(c.path), c.left);
+            EXPECT_EQ(hostkit::ReadFileBytes(c.path), c.left);
         }
     }
     CloseHandle(other);
@@ -304,10 +304,10 @@ TEST(Recorder, ANewStartEndsTheRecordingBefore) {
     ASSERT_EQ(recorder.Start(folder.File(L"second.csv"), {"x"}).Failure, TRecordFailure::None);
     EXPECT_EQ(ends.told.size(), 1u);
     EXPECT_TRUE(Closed(folder.File(L"first.csv")));
-    ExpectFile(FileBytes(folder.File(L"first.csv")), {"x"}, {{0.02, {4.0}}});
+    ExpectFile(hostkit::ReadFileBytes(folder.File(L"first.csv")), {"x"}, {{0.02, {4.0}}});
     recorder.Pass(0.5);
     recorder.Stop();
-    ExpectFile(FileBytes(folder.File(L"second.csv")), {"x"}, {{0.5, {4.0}}});
+    ExpectFile(hostkit::ReadFileBytes(folder.File(L"second.csv")), {"x"}, {{0.5, {4.0}}});
 }
 
 }  // namespace
