@@ -537,12 +537,7 @@ void Plot(const std::vector<std::pair<int, ProductFigures>>& rows, double floorP
     const double x0 = std::log10(10.0), x1 = std::log10(100000.0);
     auto X = [&](double n) { return L + static_cast<int>((std::log10(n) - x0) / (x1 - x0) * (W - L - R)); };
     auto Y = [&](double us) { return H - B - static_cast<int>(us / top * (H - T - B)); };
-    hostkit::TPicture pic = hostkit::RenderPicture(W, H, [&](HDC dc) {
-        RECT all{0, 0, W, H};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        SetBkMode(dc, TRANSPARENT);
-        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        SelectObject(dc, GetStockObject(DC_PEN));
+    hostkit::TPicture pic = bench::RenderPlot(W, H, [&](HDC dc) {
         SetDCPenColor(dc, RGB(0, 0, 0));
         MoveToEx(dc, L, T, nullptr);
         LineTo(dc, L, H - B);

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cmath>
 #include <cwchar>
+#include <functional>
 #include <vector>
 
+#include "hostkit/picture.h"
 #include "tests/support/host.h"
 #include "tests/support/plugin.h"
 #include "tests/support/siblings.h"
@@ -34,6 +36,19 @@ inline long long PrivateBytes() {
         if (reinterpret_cast<uintptr_t>(p) > (uintptr_t{1} << 47)) break;
     }
     return total;
+}
+
+// A plot of the benchmark's: a white page, texts in the system's GUI font on no background, lines
+// in the DC pen, then what `draw` adds.
+inline hostkit::TPicture RenderPlot(int w, int h, const std::function<void(HDC)>& draw) {
+    return hostkit::RenderPicture(w, h, [&](HDC dc) {
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetBkMode(dc, TRANSPARENT);
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SelectObject(dc, GetStockObject(DC_PEN));
+        draw(dc);
+    });
 }
 
 // Repeats of one figure: the least, the middle and the most.

@@ -35,12 +35,7 @@ void PlotOpen(const std::vector<OpenRow>& rows, double floorBytes, const std::ws
         return L + panel * (PW + Gap + L / 2) + static_cast<int>((std::log10(n) - x0) / (x1 - x0) * PW);
     };
     auto Y = [&](double v, double top) { return H - B - static_cast<int>(std::min(v, top) / top * (H - T - B)); };
-    hostkit::TPicture pic = hostkit::RenderPicture(W, H, [&](HDC dc) {
-        RECT all{0, 0, W, H};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        SetBkMode(dc, TRANSPARENT);
-        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        SelectObject(dc, GetStockObject(DC_PEN));
+    hostkit::TPicture pic = bench::RenderPlot(W, H, [&](HDC dc) {
         auto text = [&](int x, int y, const std::wstring& s) { TextOutW(dc, x, y, s.c_str(), static_cast<int>(s.size())); };
         text(L, 4, L"Opening a panel against components (mixed kinds), under Wine: medians of repeats");
         text(L, 18, L"floor: a window, one TypeCompoVisual per component, one page; the description each keeps");
