@@ -5,7 +5,7 @@
 
 #include "boundary/module_state.h"
 #include "boundary/texts.h"
-#include "platform/application.h"
+#include "platform/module/application.h"
 
 namespace varnodelt {
 

@@ -11,8 +11,8 @@
 #include <type_traits>
 
 #include "boundary/host_records.h"
-#include "platform/entry.h"
-#include "platform/sysutils.h"
+#include "platform/module/entry.h"
+#include "platform/text/sysutils.h"
 
 namespace varnodelt {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "boundary/module_state.h"
-#include "platform/foreign_call.h"
+#include "platform/module/foreign_call.h"
 
 namespace varnodelt {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "boundary/host_records.h"
-#include "platform/sysutils.h"
+#include "platform/text/sysutils.h"
 
 namespace varnodelt {
 

@@ -1,6 +1,6 @@
 #include "boundary/module_state.h"
 
-#include "platform/entry.h"
+#include "platform/module/entry.h"
 
 namespace varnodelt {
 

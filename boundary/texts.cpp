@@ -6,7 +6,7 @@
 #include <array>
 
 #include "boundary/module_state.h"
-#include "platform/reading_order.h"
+#include "platform/text/reading_order.h"
 
 namespace varnodelt {
 

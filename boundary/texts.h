@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "boundary/text_numbers.h"
-#include "platform/font_fallback.h"
+#include "platform/screen/font_fallback.h"
 
 namespace varnodelt {
 

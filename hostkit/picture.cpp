@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/entry.h"
+#include "platform/module/entry.h"
 #include "platform/form/form.h"
 
 namespace hostkit {

@@ -1,6 +1,6 @@
 #include "panel/layout.h"
 
-#include "platform/errors.h"
+#include "platform/text/errors.h"
 
 namespace varnodelt {
 

@@ -2,7 +2,7 @@
 
 #include "boundary/module_state.h"
 #include "boundary/texts.h"
-#include "platform/font_fallback.h"
+#include "platform/screen/font_fallback.h"
 
 namespace varnodelt {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ui_texts.h"
+#include "platform/text/ui_texts.h"
 
 namespace varnodelt {
 

@@ -4,7 +4,7 @@
 #include "boundary/host_messages.h"
 #include "boundary/module_state.h"
 #include "panel/fen_varnodelt.h"
-#include "platform/application.h"
+#include "platform/module/application.h"
 
 namespace varnodelt {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/sysutils.h"
+#include "platform/text/sysutils.h"
 
 namespace varnodelt {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "boundary/module_state.h"
-#include "platform/foreign_call.h"
+#include "platform/module/foreign_call.h"
 
 namespace varnodelt {
 

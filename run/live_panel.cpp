@@ -1,8 +1,8 @@
 #include "run/live_panel.h"
 
 #include "boundary/module_state.h"
-#include "run/panel_aids.h"
-#include "run/panel_recording.h"
+#include "run/aids/panel_aids.h"
+#include "run/recording/panel_recording.h"
 #include "run/visual_rec.h"
 
 namespace varnodelt {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "panel/fen_varnodelt.h"
-#include "run/component_controls.h"
-#include "run/history.h"
+#include "run/base/component_controls.h"
+#include "run/history/history.h"
 #include "platform/controls/dial.h"
-#include "platform/entry.h"
+#include "platform/module/entry.h"
 
 namespace varnodelt {
 
@@ -41,11 +41,11 @@ public:
 
     // Which control shows which component, and its kind.
     TComponentControls& Components() { return components_; }
-    // Typed dial values, value tips, finding by name, copying (run/panel_aids.h).
+    // Typed dial values, value tips, finding by name, copying (run/aids/panel_aids.h).
     TPanelAids& Aids() { return *aids_; }
     // What the passes of the run read of each control they refreshed.
     const THistory& History() const { return history_; }
-    // The recording of the run to a file (run/panel_recording.h).
+    // The recording of the run to a file (run/recording/panel_recording.h).
     TPanelRecording& Recording() { return *recording_; }
     // Seconds since the run started (0 before the first).
     double RunSeconds() const;

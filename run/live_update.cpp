@@ -2,9 +2,9 @@
 #include "run/live_panel.h"
 
 #include "boundary/module_state.h"
-#include "platform/application.h"
-#include "run/math_lock.h"
-#include "run/panel_recording.h"
+#include "platform/module/application.h"
+#include "run/base/math_lock.h"
+#include "run/recording/panel_recording.h"
 
 namespace varnodelt {
 

@@ -7,9 +7,9 @@
 #include "panel/control_kinds.h"
 #include "run/live_panel.h"
 #include "panel/siblings.h"
-#include "run/dial_text.h"
-#include "run/dial_value.h"
-#include "run/math_lock.h"
+#include "run/aids/dial_text.h"
+#include "run/base/dial_value.h"
+#include "run/base/math_lock.h"
 
 #include "platform/controls/check_box.h"
 #include "platform/controls/dial.h"

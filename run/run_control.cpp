@@ -7,10 +7,10 @@
 #include "panel/plugin_object.h"
 #include "run/live_panel.h"
 #include "platform/controls/led.h"
-#include "platform/application.h"
-#include "platform/entry.h"
-#include "platform/foreign_call.h"
-#include "run/panel_recording.h"
+#include "platform/module/application.h"
+#include "platform/module/entry.h"
+#include "platform/module/foreign_call.h"
+#include "run/recording/panel_recording.h"
 #include "run/visual_rec.h"
 
 namespace varnodelt {

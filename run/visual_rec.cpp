@@ -1,7 +1,7 @@
 #include "run/visual_rec.h"
 
 #include "panel/fen_varnodelt.h"
-#include "platform/entry.h"
+#include "platform/module/entry.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "platform/thread.h"
+#include "platform/module/thread.h"
 
 namespace varnodelt {
 

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Each folder of the library may include only itself and the folders below it:
 # platform <- boundary <- panel <- run <- library, every file of a folder's subfolders included.
-# Inside platform/, the controls sit below the form: platform/controls/ includes nothing of
-# platform/form/. And no two units (a header and its source) include each other.
+# Inside platform/ and run/, rooms in an order of their own (rooms_of). And no two units (a header and its source) include each other.
 # Prints every include that breaks a rule.
 # Usage: tools/check_layers.sh [SOURCE_DIR]
 set -uo pipefail
@@ -20,10 +19,39 @@ for ((i = 0; i < ${#layers[@]}; ++i)); do
   done
 done
 
-if [ -d platform/controls ] && sources platform/controls | xargs grep -n '#include "platform/form/' 2>/dev/null; then
-  echo "  ^ platform/controls/ must not include platform/form/"
-  bad=1
-fi
+# Inside a layer, rooms one step up from the last; a room includes only itself and the rooms
+# before it, and never a file of its layer's root, which sits above all its rooms.
+rooms_of() {
+  case $1 in
+    platform) echo "text module screen controls form popups" ;;
+    run) echo "base history recording aids" ;;
+  esac
+}
+for layer in "${layers[@]}"; do
+  read -ra rooms <<<"$(rooms_of "$layer")"
+  [ ${#rooms[@]} -eq 0 ] && continue
+  for ((i = 0; i < ${#rooms[@]}; ++i)); do
+    dir=$layer/${rooms[i]}
+    [ -d "$dir" ] || continue
+    for ((j = i + 1; j < ${#rooms[@]}; ++j)); do
+      if sources "$dir" | xargs grep -n "#include \"$layer/${rooms[j]}/" 2>/dev/null; then
+        echo "  ^ $dir/ must not include $layer/${rooms[j]}/"
+        bad=1
+      fi
+    done
+    if sources "$dir" | xargs grep -nE "#include \"$layer/[a-z_]+\.h\"" 2>/dev/null; then
+      echo "  ^ $dir/ must not include the root of $layer/"
+      bad=1
+    fi
+  done
+  # Every folder of the layer is a room the order knows.
+  for d in $(find "$layer" -mindepth 1 -maxdepth 1 -type d | sort); do
+    if [[ " ${rooms[*]} " != *" ${d#$layer/} "* ]]; then
+      echo "$d is not in the order of $layer/'s rooms"
+      bad=1
+    fi
+  done
+done
 
 # A unit is a path without its extension; unit A depends on B when a file of A includes B.h.
 deps=$(for f in $(sources "${layers[@]}"); do
@@ -40,5 +68,5 @@ while read -r a b; do
   fi
 done <<<"$deps"
 
-[ $bad -eq 0 ] && echo "layers one way: ${layers[*]}; controls below the form; no two units include each other"
+[ $bad -eq 0 ] && echo "layers one way: ${layers[*]}; rooms one way: platform ($(rooms_of platform)), run ($(rooms_of run) root); no two units include each other"
 exit $bad

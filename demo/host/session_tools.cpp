@@ -5,8 +5,8 @@
 #include <cwctype>
 
 #include "hostkit/pump.h"
-#include "platform/reading_order.h"
-#include "platform/text_tip.h"
+#include "platform/text/reading_order.h"
+#include "platform/popups/text_tip.h"
 
 namespace demohost {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/controls/paint.h"
-#include "platform/ui_texts.h"
+#include "platform/text/ui_texts.h"
 
 namespace platform {
 

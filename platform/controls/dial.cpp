@@ -7,7 +7,7 @@
 #include <cwchar>
 
 #include "platform/controls/paint.h"
-#include "platform/sysutils.h"
+#include "platform/text/sysutils.h"
 
 namespace platform {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "platform/controls/paint.h"
-#include "platform/system_dpi.h"
-#include "platform/ui_texts.h"
+#include "platform/screen/system_dpi.h"
+#include "platform/text/ui_texts.h"
 
 namespace platform {
 

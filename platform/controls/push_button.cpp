@@ -3,7 +3,7 @@
 #include <oleacc.h>
 
 #include "platform/controls/paint.h"
-#include "platform/ui_texts.h"
+#include "platform/text/ui_texts.h"
 
 namespace platform {
 

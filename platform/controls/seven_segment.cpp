@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "platform/controls/paint.h"
-#include "platform/sysutils.h"
+#include "platform/text/sysutils.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/entry.h"
+#include "platform/module/entry.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/accessible_object.h"
+#include "platform/module/accessible_object.h"
 #include "platform/form/access_host.h"
 
 namespace platform {

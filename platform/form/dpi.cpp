@@ -2,7 +2,7 @@
 // again when the system moves the window to another.
 #include "platform/form/form.h"
 
-#include "platform/system_dpi.h"
+#include "platform/screen/system_dpi.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/form/accessible_controls.h"
-#include "platform/sysutils.h"
+#include "platform/text/sysutils.h"
 
 namespace platform {
 

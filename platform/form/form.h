@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/band_index.h"
+#include "platform/form/band_index.h"
 #include "platform/controls/control.h"
 #include "platform/form/access_host.h"
 #include "platform/form/scroll_bar.h"

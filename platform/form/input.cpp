@@ -3,7 +3,7 @@
 
 #include <windowsx.h>
 
-#include "platform/application.h"
+#include "platform/module/application.h"
 
 namespace platform {
 

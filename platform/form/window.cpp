@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "platform/application.h"
-#include "platform/entry.h"
+#include "platform/module/application.h"
+#include "platform/module/entry.h"
 #include "platform/form/accessible_controls.h"
 #include "platform/form/back_buffer.h"
-#include "platform/sysutils.h"
-#include "platform/system_dpi.h"
-#include "platform/window_class.h"
+#include "platform/text/sysutils.h"
+#include "platform/screen/system_dpi.h"
+#include "platform/module/window_class.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/sysutils.h"
+#include "platform/text/sysutils.h"
 #include "tests/support/panel_host.h"
 
 namespace bench {

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "run/history.h"
-#include "run/recorder.h"
+#include "run/history/history.h"
+#include "run/recording/recorder.h"
 
 using namespace varnodelt;
 using Clock = std::chrono::steady_clock;

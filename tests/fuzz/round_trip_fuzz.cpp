@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/numbers.h"
-#include "run/value_text.h"
+#include "platform/text/numbers.h"
+#include "run/aids/value_text.h"
 
 using namespace varnodelt;
 

@@ -7,7 +7,7 @@
 #include <climits>
 #include <optional>
 
-#include "platform/errors.h"
+#include "platform/text/errors.h"
 
 using namespace varnodelt;
 

@@ -12,7 +12,7 @@
 #include "panel/fen_varnodelt.h"
 #include "panel/plugin_object.h"
 #include "platform/controls/label.h"
-#include "platform/application.h"
+#include "platform/module/application.h"
 #include "run/visual_rec.h"
 #include "tests/support/host.h"
 #include "tests/support/siblings.h"

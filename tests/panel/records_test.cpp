@@ -2,7 +2,7 @@
 // when a control is first needed, during a run and after one.
 #include "tests/panel/panel_fixture.h"
 
-#include "run/panel_aids.h"
+#include "run/aids/panel_aids.h"
 #include "run/live_panel.h"
 
 #include <bit>
@@ -12,7 +12,7 @@
 #include "platform/controls/label.h"
 #include "platform/controls/led.h"
 #include "platform/controls/progress_bar.h"
-#include "platform/sysutils.h"
+#include "platform/text/sysutils.h"
 
 using namespace testhost;
 using namespace platform;

@@ -16,10 +16,10 @@
 #include "platform/controls/led.h"
 #include "platform/controls/progress_bar.h"
 #include "platform/controls/seven_segment.h"
-#include "platform/sysutils.h"
+#include "platform/text/sysutils.h"
 #include "panel/segment_codes.h"
 #include "run/live_panel.h"
-#include "run/panel_recording.h"
+#include "run/recording/panel_recording.h"
 #include "tests/panel/panel_fixture.h"
 
 using namespace testhost;

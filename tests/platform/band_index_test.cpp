@@ -1,5 +1,5 @@
 // The band index of a form's children, without a window: what a range of rows finds.
-#include "platform/band_index.h"
+#include "platform/form/band_index.h"
 
 #include <gtest/gtest.h>
 

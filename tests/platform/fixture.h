@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/application.h"
+#include "platform/module/application.h"
 #include "platform/form/form.h"
 #include "hostkit/picture.h"
 

@@ -2,7 +2,7 @@
 // the script's faces that has them, on the fonts this system has.
 #include <gtest/gtest.h>
 
-#include "platform/font_fallback.h"
+#include "platform/screen/font_fallback.h"
 
 using namespace platform;
 

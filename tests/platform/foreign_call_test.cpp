@@ -1,7 +1,7 @@
 // A call into foreign code under the frame handler: a structured exception of the callee's comes
 // back as an EExternalException with its code, the callee's own handling and this toolchain's C++
 // exceptions untouched.
-#include "platform/foreign_call.h"
+#include "platform/module/foreign_call.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "platform/controls/progress_bar.h"
 #include "platform/controls/push_button.h"
 #include "platform/controls/seven_segment.h"
-#include "platform/sysutils.h"
+#include "platform/text/sysutils.h"
 #include "tests/platform/fixture.h"
 #include "tests/support/host.h"
 

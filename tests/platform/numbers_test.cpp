@@ -1,6 +1,6 @@
 // The numbers of the run time without the system: the general text with either separator at the
 // ends of the Double range, halves to even at the ends of 32 bits, and the errors' UTF-8 text.
-#include "platform/numbers.h"
+#include "platform/text/numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The marks around texts of a right-to-left language, and the reader's view of them.
-#include "platform/reading_order.h"
+#include "platform/text/reading_order.h"
 
 #include <gtest/gtest.h>
 

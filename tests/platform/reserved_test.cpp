@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/controls/dial.h"
-#include "platform/errors.h"
+#include "platform/text/errors.h"
 #include "platform/controls/label.h"
 #include "platform/controls/led.h"
 #include "platform/form/accessible_controls.h"

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/sysutils.h"
+#include "platform/text/sysutils.h"
 
 #include <gtest/gtest.h>
 

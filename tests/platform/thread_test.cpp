@@ -1,5 +1,5 @@
 // The worker thread object: not running until started, priority, stop request, self-freeing.
-#include "platform/thread.h"
+#include "platform/module/thread.h"
 
 #include <gtest/gtest.h>
 

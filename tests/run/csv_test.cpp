@@ -1,7 +1,7 @@
 // A recording's text read back with an RFC 4180 reader: the header's names in any script and
 // with any punctuation, numbers that read back as the same double in any locale, empty fields
 // for values not read.
-#include "run/csv.h"
+#include "run/recording/csv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A dial's position from a number, without a panel: linear and logarithmic scales, rounding,
 // clamping, and the descriptions that give no position.
-#include "run/dial_value.h"
+#include "run/base/dial_value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What the passes remember: extremes and the time watching began, gaps where a pass did not
 // read a control, rings bounded to a minute, and nothing kept from one run to the next.
-#include "run/history.h"
+#include "run/history/history.h"
 
 #include <gtest/gtest.h>
 

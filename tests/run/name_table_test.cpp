@@ -1,6 +1,6 @@
 // The names kept once per panel: each read back as it was added, empty ones and the last one
 // included, and the buffer growing under earlier views taken again afterwards.
-#include "run/name_table.h"
+#include "run/base/name_table.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 
 #include "hostkit/csv_reader.h"
 #include "hostkit/file_bytes.h"
-#include "run/recorder.h"
+#include "run/recording/recorder.h"
 
 namespace recordtest {
 

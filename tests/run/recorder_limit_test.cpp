@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/csv.h"
+#include "run/recording/csv.h"
 #include "tests/run/record_support.h"
 
 using namespace varnodelt;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "run/csv.h"
+#include "run/recording/csv.h"
 #include "tests/run/record_support.h"
 
 using namespace varnodelt;

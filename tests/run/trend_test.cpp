@@ -7,9 +7,9 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/tip_chart.h"
-#include "run/history.h"
-#include "run/trend.h"
+#include "platform/popups/tip_chart.h"
+#include "run/history/history.h"
+#include "run/history/trend.h"
 
 namespace varnodelt {
 namespace {

@@ -1,6 +1,6 @@
 // Reading a typed value without a panel: every form a number takes, what is refused and why, and
 // every value's own general text read back to a value with the same text.
-#include "run/value_text.h"
+#include "run/aids/value_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/numbers.h"
+#include "platform/text/numbers.h"
 
 using namespace varnodelt;
 

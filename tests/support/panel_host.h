@@ -8,7 +8,7 @@
 
 #include "boundary/host_records.h"
 #include "hostkit/pump.h"
-#include "platform/text_tip.h"
+#include "platform/popups/text_tip.h"
 
 namespace testhost {
 

@@ -1,0 +1,57 @@
+// What the panel at work offers for exact values beside the controls themselves, attached to the
+// panel's input: a dial's value typed in a field over its value label, a tip with any control's
+// value, finding a component by the first letters of its name, and the panel copied as a table.
+// All on the panel's thread.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "run/aids/control_tips.h"
+#include "run/aids/name_search.h"
+#include "run/aids/table_copy.h"
+#include "run/aids/value_entry.h"
+
+namespace platform {
+class TControl;
+}
+
+namespace varnodelt {
+
+class TFenVarnodelt;
+class TComponentControls;
+class THistory;
+
+class TPanelAids {
+public:
+    // Attaches itself to the panel's input (press, pointer, keys); lives as long as the panel, as
+    // do `history` (what the tips tell of each control's past) and `toggleRecording` (Ctrl+R).
+    TPanelAids(TFenVarnodelt& panel, TComponentControls& components, const THistory& history,
+               const SYSTEMTIME& startedAt, std::function<void()> toggleRecording);
+    // Detaches from the panel's input.
+    ~TPanelAids();
+    TPanelAids(const TPanelAids&) = delete;
+    TPanelAids& operator=(const TPanelAids&) = delete;
+
+    TDialEntry& Entry() { return entry_; }
+    TValueTips& Tips() { return tips_; }
+    TNameSearch& Search() { return search_; }
+    TTableCopy& Copy() { return copy_; }
+
+private:
+    // A press on a control: on a dial's value label, or a double click on a dial, opens its field.
+    void Pressed(platform::TControl& control, bool doubleClick);
+    // Enter on a focused dial opens its field, F3 searches again, Ctrl+C copies, Ctrl+R records.
+    bool KeyDown(UINT vk);
+
+    TFenVarnodelt& panel_;
+    TComponentControls& components_;
+    TDialEntry entry_;
+    TValueTips tips_;
+    TNameSearch search_;
+    TTableCopy copy_;
+    std::function<void()> toggleRecording_;
+};
+
+}  // namespace varnodelt

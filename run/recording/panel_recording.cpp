@@ -1,0 +1,225 @@
+#include "run/recording/panel_recording.h"
+
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include <cmath>
+#include <utility>
+
+#include "boundary/host_tables.h"
+#include "boundary/module_state.h"
+#include "boundary/texts.h"
+#include "panel/control_kinds.h"
+#include "panel/fen_varnodelt.h"
+#include "run/recording/csv.h"
+
+namespace varnodelt {
+
+using namespace platform;
+
+namespace {
+
+uint16_t FailureText(TRecordFailure f) {
+    switch (f) {
+        case TRecordFailure::CannotOpen: return kTextRecordCannotOpen;
+        case TRecordFailure::NotWritable: return kTextRecordNotWritable;
+        case TRecordFailure::DiskFull: return kTextRecordDiskFull;
+        case TRecordFailure::NoMemory: return kTextRecordNoMemory;
+        default: return kTextRecordWriteFailed;
+    }
+}
+
+std::wstring DocumentsFolder() {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path))) folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+}  // namespace
+
+std::wstring RecordFailureText(TRecordStatus status) {
+    return FillIn(LangStr(kTextRecordFailed), {LangStr(FailureText(status.Failure))});
+}
+
+std::wstring DefaultRecordName(const std::wstring& caption, const SYSTEMTIME& at) {
+    std::wstring name;
+    for (wchar_t c : caption) name += (c < 32 || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos) ? L'_' : c;
+    wchar_t stamp[32];
+    swprintf(stamp, 32, L" %04u-%02u-%02u %02u-%02u-%02u.csv", at.wYear, at.wMonth, at.wDay, at.wHour, at.wMinute,
+             at.wSecond);
+    return name + stamp;
+}
+
+TPanelRecording::TPanelRecording(TFenVarnodelt& panel, std::function<double()> runSeconds)
+    : panel_(panel), runSeconds_(std::move(runSeconds)), recorder_(*this, [this](TRecordStatus s) { Ended(s); }) {
+    panel.SetMessageHandler(kBatchMessage, [this](TMessage& m) { Batch(m.WParam); });
+    panel.SetMessageHandler(WM_CONTEXTMENU, [this](TMessage& m) { ContextMenu(m.LParam); });
+    // Shift+F10 is the keyboard's context menu; the system would take F10 into its menu mode.
+    panel.SetMessageHandler(WM_SYSKEYDOWN, [this](TMessage& m) {
+        if (m.WParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)
+            ContextMenu(-1);
+        else
+            m.Result = DefWindowProcW(panel_.Handle(), m.Msg, m.WParam, m.LParam);
+    });
+    // The menu key's menu at its release, as the system makes it, made here where it does not.
+    panel.SetMessageHandler(WM_KEYUP, [this](TMessage& m) {
+        if (m.WParam == VK_APPS)
+            ContextMenu(-1);
+        else
+            m.Result = DefWindowProcW(panel_.Handle(), m.Msg, m.WParam, m.LParam);
+    });
+}
+
+TPanelRecording::~TPanelRecording() {
+    panel_.SetMessageHandler(kBatchMessage, nullptr);
+    panel_.SetMessageHandler(WM_CONTEXTMENU, nullptr);
+    panel_.SetMessageHandler(WM_SYSKEYDOWN, nullptr);
+    panel_.SetMessageHandler(WM_KEYUP, nullptr);
+}
+
+void TPanelRecording::Toggle() {
+    if (Recording()) {
+        Stop();
+        return;
+    }
+    if (const std::wstring path = AskFile(); !path.empty()) StartInto(path);
+}
+
+std::wstring TPanelRecording::AskFile() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    std::wstring file = DefaultRecordName(panel_.Caption(), now);
+    file.resize(std::max<size_t>(file.size() + 1, 4096));
+    const std::wstring folder = DocumentsFolder();
+    // The filter: its name, the pattern, each ended by a NUL, the list by a second one.
+    std::wstring filter = LangStr(kTextCsvFiles) + L" (*.csv)";
+    filter.push_back(L'\0');
+    filter += L"*.csv";
+    filter.push_back(L'\0');
+    filter.push_back(L'\0');
+    const std::wstring title = LangStr(kTextRecord);
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = panel_.Handle();
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = title.c_str();
+    ofn.lpstrDefExt = L"csv";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&ofn)) return L"";
+    return file.c_str();
+}
+
+bool TPanelRecording::StartInto(const std::wstring& path) {
+    std::vector<std::string> names;
+    names.reserve(CompoCount);
+    for (size_t k = 0; k < CompoCount; ++k) names.push_back(Utf8(ComponentName(RefAc[k])));
+    const TRecordStatus status = recorder_.Start(path, std::move(names));
+    if (status.Failure != TRecordFailure::None) {
+        MessageBoxW(panel_.Handle(), RecordFailureText(status).c_str(), LangStr(kTextRecord).c_str(),
+                    MB_OK | MB_ICONERROR);
+        return false;
+    }
+    sweeping_ = false;
+    ShowMark(true);
+    return true;
+}
+
+void TPanelRecording::Stop() { recorder_.Stop(); }
+
+void TPanelRecording::PassEnded() {
+    inPass_ = false;
+    const bool resume = std::exchange(resume_, false);
+    if (!Recording() || panel_.Handle() == nullptr) return;
+    if (sweeping_) {
+        // A sweep still under way from an earlier pass makes this pass's row: one row a sweep.
+        if (resume) PostMessageW(panel_.Handle(), kBatchMessage, sweep_, 0);
+        return;
+    }
+    sweeping_ = true;
+    stamped_ = false;
+    PostMessageW(panel_.Handle(), kBatchMessage, ++sweep_, 0);
+}
+
+void TPanelRecording::Batch(WPARAM sweep) {
+    if (sweep != sweep_ || !sweeping_ || !Recording()) return;
+    if (inPass_) {
+        // Each batch posts the next: run from a pass's message handling, the rest of the sweep
+        // would run inside that pass, and a pass would cost the whole circuit.
+        resume_ = true;
+        return;
+    }
+    if (!stamped_) {
+        // The row is given the time its values are read: a thread busy with other messages can
+        // come to the first batch well after the pass that asked for it.
+        sweepSeconds_ = runSeconds_();
+        stamped_ = true;
+    }
+    switch (recorder_.ReadBatch()) {
+        case TBatch::More: PostMessageW(panel_.Handle(), kBatchMessage, sweep_, 0); return;
+        case TBatch::SweepEnded: recorder_.Row(sweepSeconds_); break;
+        case TBatch::NoLock: break;
+    }
+    sweeping_ = false;
+}
+
+bool TPanelRecording::Lock() {
+    const DWORD r = WaitForSingleObject(MathMutex, INFINITE);
+    if (r == WAIT_ABANDONED) ReleaseMutex(MathMutex);
+    return r == WAIT_OBJECT_0;
+}
+
+void TPanelRecording::Unlock() { ReleaseMutex(MathMutex); }
+
+bool TPanelRecording::Read(size_t k, double& value) {
+    const TControlKind* kind = panel_.KindOf(static_cast<intptr_t>(k));
+    if (kind == nullptr || kind->HistorySample == nullptr) return false;
+    value = kind->HistorySample(static_cast<intptr_t>(k));
+    return true;
+}
+
+void TPanelRecording::ShowMark(bool on) {
+    // The run LED, beside the On/Off button, turns red while recording; the caption, which is
+    // the panel's accessible name, says so.
+    if (on) {
+        caption_ = panel_.Caption();
+        panel_.SetCaption(caption_ + L" \u25CF " + LangStr(kTextRecording));
+    } else {
+        panel_.SetCaption(caption_);
+    }
+    if (panel_.LedFoncTrl != nullptr) {
+        panel_.LedFoncTrl->SetColorOn(on ? clRed : clLime);
+        panel_.LedFoncTrl->SetAccessName(on ? LangStr(kTextRunLed) + L", " + LangStr(kTextRecording)
+                                            : LangStr(kTextRunLed));
+    }
+}
+
+void TPanelRecording::Ended(TRecordStatus status) {
+    sweeping_ = false;
+    ShowMark(false);
+    if (status.Failure != TRecordFailure::None && panel_.Handle() != nullptr)
+        MessageBoxW(panel_.Handle(), RecordFailureText(status).c_str(), LangStr(kTextRecord).c_str(),
+                    MB_OK | MB_ICONERROR);
+}
+
+void TPanelRecording::ContextMenu(LPARAM where) {
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return;
+    const std::wstring item = LangStr(Recording() ? kTextStopRecording : kTextRecord);
+    AppendMenuW(menu, MF_STRING, kMenuRecord, item.c_str());
+    POINT p{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
+    if (where == static_cast<LPARAM>(-1) || (p.x == -1 && p.y == -1)) {
+        // From the keyboard (Shift+F10, the menu key): at the window's top left corner.
+        p = {0, 0};
+        ClientToScreen(panel_.Handle(), &p);
+    }
+    const UINT cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, panel_.Handle(), nullptr);
+    DestroyMenu(menu);
+    if (cmd == kMenuRecord) Toggle();
+}
+
+}  // namespace varnodelt
