@@ -128,7 +128,7 @@ TComponentSlot BuildCheckBox(TFenVarnodelt& panel, int i, const TControlRecord& 
     return {panel.InsertControl(std::move(box))};
 }
 
-void ShapeLed(TJvLED& led, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d) {
+void ShapeLed(TLed& led, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d) {
     led.SetLeft(kControlLeft);
     led.SetStatus(false);
     led.SetColorOff(panel.Color());
@@ -136,7 +136,7 @@ void ShapeLed(TJvLED& led, const TFenVarnodelt& panel, const TTypeCompoDonVisual
 }
 
 void LayLed(TFenVarnodelt& panel, int i, TTypeCompoDonVisual&, int32_t& cursor, TControlRecord& record) {
-    const TControl& led = Laid(Probe<TJvLED>(), cursor);
+    const TControl& led = Laid(Probe<TLed>(), cursor);
     const int32_t next = Below(led, cursor);
     ReserveLike(panel, i, led);
     ReserveLabel(panel, i, led, cursor);
@@ -146,18 +146,18 @@ void LayLed(TFenVarnodelt& panel, int i, TTypeCompoDonVisual&, int32_t& cursor, 
 }
 
 TComponentSlot BuildLed(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn) {
-    auto led = std::make_unique<TJvLED>();
+    auto led = std::make_unique<TLed>();
     led->SetTop(record.Top);
     ShapeLed(*led, panel, Visu()[i]);
     led->SetTag(i);
-    TJvLED* added = panel.InsertControl(std::move(led));
+    TLed* added = panel.InsertControl(std::move(led));
     AddNameLabel(panel, *added, i, record.Top);
     return {added};
 }
 
 // d as adjusted by LayDial; linear: a dial of 100 steps. Throws the range error of a step count
 // beyond 32 bits.
-void ShapeDial(TJvDialButton& dial, const TTypeCompoDonVisual& d, bool linear) {
+void ShapeDial(TDial& dial, const TTypeCompoDonVisual& d, bool linear) {
     dial.SetLeft(kControlLeft);
     dial.SetPointerShape(psTriangle);
     dial.SetTickStyle(tsNone);
@@ -177,7 +177,7 @@ void ShapeDial(TJvDialButton& dial, const TTypeCompoDonVisual& d, bool linear) {
 }
 
 // The value a dial is made with, written at construction.
-double FirstDialValue(const TJvDialButton& dial, const TTypeCompoDonVisual& d, bool linear) {
+double FirstDialValue(const TDial& dial, const TTypeCompoDonVisual& d, bool linear) {
     return linear ? dial.Position() * d.Ecart + d.Min : d.Min;
 }
 
@@ -191,7 +191,7 @@ void LayDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& given, int32_t& c
     // What shaping it would check and set: the steps within 32 bits, the first position within
     // the dial's range.
     if (!linear && !d.LogOnOff) TruncToInt32((d.Max - d.Min) / d.Ecart);
-    TJvDialButton& dial = Probe<TJvDialButton>();
+    TDial& dial = Probe<TDial>();
     dial.SetPosition(linear ? (d.Taux != 0 ? d.Taux : 50) : 0);
     Laid(dial, cursor);
     Compo(i).TypeEnvCtrl = FirstDialValue(dial, d, linear);
@@ -208,12 +208,12 @@ void LayDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& given, int32_t& c
 TComponentSlot BuildDial(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn floatToStrElc) {
     const TTypeCompoDonVisual d = Visu()[i];
     const bool linear = (record.State & TControlRecord::kLinearDial) != 0;
-    auto dial = std::make_unique<TJvDialButton>();
+    auto dial = std::make_unique<TDial>();
     dial->SetTop(record.Top);
     ShapeDial(*dial, d, linear);
     dial->SetTag(i);
     dial->OnChange = [&panel](TObject* s) { panel.OnChangeRota(s); };
-    TJvDialButton* added = panel.InsertControl(std::move(dial));
+    TDial* added = panel.InsertControl(std::move(dial));
 
     AddNameLabel(panel, *added, i, LabelTop(record.Top, kDialNameDrop));
     // The first value text shows the value written, also where the position was cut to the
@@ -226,7 +226,7 @@ TComponentSlot BuildDial(TFenVarnodelt& panel, int i, const TControlRecord& reco
     return {added, valueLabel};
 }
 
-void ShapeSegments(TJvSegmentedLEDDisplay& display, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d) {
+void ShapeSegments(TSegmentDisplay& display, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d) {
     display.SetLeft(kControlLeft);
     display.SetColor(panel.Color());
     display.SetParentColor(false);
@@ -236,7 +236,7 @@ void ShapeSegments(TJvSegmentedLEDDisplay& display, const TFenVarnodelt& panel, 
 }
 
 void LaySegments(TFenVarnodelt& panel, int i, TTypeCompoDonVisual&, int32_t& cursor, TControlRecord& record) {
-    TJvSegmentedLEDDisplay& display = Probe<TJvSegmentedLEDDisplay>();
+    TSegmentDisplay& display = Probe<TSegmentDisplay>();
     if (display.Digits().Count() == 0) display.Digits().Add();
     Laid(display, cursor);
     const int32_t next = Below(display, cursor);
@@ -248,17 +248,17 @@ void LaySegments(TFenVarnodelt& panel, int i, TTypeCompoDonVisual&, int32_t& cur
 }
 
 TComponentSlot BuildSegments(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn) {
-    auto display = std::make_unique<TJvSegmentedLEDDisplay>();
+    auto display = std::make_unique<TSegmentDisplay>();
     display->SetTop(record.Top);
     ShapeSegments(*display, panel, Visu()[i]);
     display->SetTag(i);
-    TJvSegmentedLEDDisplay* added = panel.InsertControl(std::move(display));
+    TSegmentDisplay* added = panel.InsertControl(std::move(display));
     AddNameLabel(panel, *added, i, record.Top);
     return {added};
 }
 
 // Throws the range error of a position beyond 32 bits.
-void ShapeBar(TJvProgressBar& bar, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d) {
+void ShapeBar(TBarGraph& bar, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d) {
     bar.SetLeft(kControlLeft);
     bar.SetBackgroundColor(panel.Color());
     bar.SetBarColor(static_cast<TColor>(d.Couleur));
@@ -278,7 +278,7 @@ void ShapeBar(TJvProgressBar& bar, const TFenVarnodelt& panel, const TTypeCompoD
 
 void LayBar(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) {
     // Shaped afresh from the size a bar is made with: a bar's size follows its description.
-    TJvProgressBar& bar = Probe<TJvProgressBar>();
+    TBarGraph& bar = Probe<TBarGraph>();
     static const SIZE made{bar.DesignWidth(), bar.DesignHeight()};
     bar.SetBounds(kControlLeft, cursor, made.cx, made.cy);
     ShapeBar(bar, panel, d);
@@ -291,11 +291,11 @@ void LayBar(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor
 }
 
 TComponentSlot BuildBar(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn) {
-    auto bar = std::make_unique<TJvProgressBar>();
+    auto bar = std::make_unique<TBarGraph>();
     bar->SetTop(record.Top);
     ShapeBar(*bar, panel, Visu()[i]);
     bar->SetTag(i);
-    TJvProgressBar* added = panel.InsertControl(std::move(bar));
+    TBarGraph* added = panel.InsertControl(std::move(bar));
     AddNameLabel(panel, *added, i, record.Top);
     return {added};
 }
@@ -318,17 +318,17 @@ double DigitSample(intptr_t t) {
     return s.size() == 1 && s[0] >= L'0' && s[0] <= L'9' ? s[0] - L'0' : std::numeric_limits<double>::quiet_NaN();
 }
 
-void ShowLed(TControl& c, intptr_t, double received) { static_cast<TJvLED&>(c).SetStatus(received != 0.0); }
+void ShowLed(TControl& c, intptr_t, double received) { static_cast<TLed&>(c).SetStatus(received != 0.0); }
 
 void ShowDigit(TControl& c, intptr_t, double received) {
     bool dp = false;
     std::wstring s = SegToDigit(std::bit_cast<uint64_t>(received), dp);
     if (dp) s += DecimalSeparator();
-    static_cast<TJvSegmentedLEDDisplay&>(c).Digits()[0]->SetText(s);
+    static_cast<TSegmentDisplay&>(c).Digits()[0]->SetText(s);
 }
 
 void ShowBar(TControl& c, intptr_t t, double r) {
-    auto& bar = static_cast<TJvProgressBar&>(c);
+    auto& bar = static_cast<TBarGraph&>(c);
     const double m = Visu()[t].Min;
     if (RoundHalfEven(m) < 1)
         bar.SetState(pbsNormal);
@@ -338,15 +338,15 @@ void ShowBar(TControl& c, intptr_t t, double r) {
 }
 
 void ShowBarPeak(TControl& c, double highest) {
-    auto& bar = static_cast<TJvProgressBar&>(c);
+    auto& bar = static_cast<TBarGraph&>(c);
     if (std::isnan(highest))
         bar.ClearPeak();
     else
         bar.SetPeak(RoundToInt32(highest));
 }
 
-void SwitchOffLed(TControl& c) { static_cast<TJvLED&>(c).SetStatus(false); }
-void SwitchOffDigit(TControl& c) { static_cast<TJvSegmentedLEDDisplay&>(c).SetText(L""); }
+void SwitchOffLed(TControl& c) { static_cast<TLed&>(c).SetStatus(false); }
+void SwitchOffDigit(TControl& c) { static_cast<TSegmentDisplay&>(c).SetText(L""); }
 
 std::wstring DialTip(const TTypeCompoDonVisual& d, double sent) {
     std::wstring value = NumberText(d, sent);
@@ -358,7 +358,7 @@ std::wstring DigitText(double received) { return SegmentText(std::bit_cast<uint6
 std::wstring DigitTip(const TTypeCompoDonVisual&, double received) { return DigitText(received); }
 
 bool TakeDialNumber(TFenVarnodelt& panel, TControl& c, double value) {
-    return panel.SetDialValue(static_cast<TJvDialButton&>(c), value);
+    return panel.SetDialValue(static_cast<TDial&>(c), value);
 }
 
 // The table: a row per kind.

@@ -49,7 +49,7 @@ TFormDesign PanelDesign() {
 
 TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
     SetUiTexts(PlatformTexts());
-    auto led = std::make_unique<TJvLED>();
+    auto led = std::make_unique<TLed>();
     led->SetBounds(152, 8, 17, 17);
     led->SetColorOff(clGray);
     led->SetColorOn(clLime);
@@ -57,7 +57,7 @@ TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
     led->SetAccessName(LangStr(kTextRunLed));  // it has no caption or label of its own
     LedFoncTrl = InsertControl(std::move(led));
 
-    auto am = std::make_unique<TJvTransparentButton>();
+    auto am = std::make_unique<TPushButton>();
     am->SetBounds(103, 8, 43, 25);
     am->SetCaption(L"Off");
     am->SetColor(clBlack);
@@ -77,7 +77,7 @@ TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
     OnClose = [this](TObject* s, TCloseAction& action) { FormClose(s, action); };
     OnHelp = [this](uint16_t command, intptr_t data, bool& callHelp) { return FormHelp(command, data, callHelp); };
     OnBringUpToDate = [this](TControl& c) { BroughtUpToDate(c); };
-    OnDialValue = [this](TJvDialButton& dial, const std::wstring& text) { return SetDialText(dial, text); };
+    OnDialValue = [this](TDial& dial, const std::wstring& text) { return SetDialText(dial, text); };
     SetMessageHandler(WM_AFF_MES, [this](TMessage& m) { WMAffMesTd(m); });
     SetMessageHandler(WM_AFF_LED, [this](TMessage& m) { WMAffMesTdLed(m); });
     SetMessageHandler(WmEndOfRun(), [this](TMessage& m) { EndOfRun(static_cast<int>(m.WParam)); });

@@ -40,8 +40,8 @@ public:
     ~TFenVarnodelt() override;
 
     platform::TPopupMenu PopupVide;
-    platform::TJvLED* LedFoncTrl;
-    platform::TJvTransparentButton* AM;
+    platform::TLed* LedFoncTrl;
+    platform::TPushButton* AM;
 
     void FormCreate(platform::TObject* Sender);
     void FormCloseQuery(platform::TObject* Sender, bool& CanClose);
@@ -61,9 +61,9 @@ public:
     virtual void OnClickInt(platform::TObject* /*Sender*/) {}
     // Sets a dial to the position nearest `value` as the keyboard would (OnChangeRota runs when
     // the position changes). False, and nothing changed, for a value that maps to no position.
-    virtual bool SetDialValue(platform::TJvDialButton& /*dial*/, double /*value*/) { return false; }
+    virtual bool SetDialValue(platform::TDial& /*dial*/, double /*value*/) { return false; }
     // A dial's value given as text by an accessibility client, read as the typing field reads it.
-    virtual bool SetDialText(platform::TJvDialButton& /*dial*/, const std::wstring& /*text*/) { return false; }
+    virtual bool SetDialText(platform::TDial& /*dial*/, const std::wstring& /*text*/) { return false; }
     // The end-of-run steps of run `run`: its end line; the button is reset by the newest run's.
     virtual void EndOfRun(int /*run*/) {}
     // The window was destroyed from outside.

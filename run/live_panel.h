@@ -29,8 +29,8 @@ public:
     void WMAffMesTdLed(platform::TMessage& Message) override;
     void OnChangeRota(platform::TObject* Sender) override;
     void OnClickInt(platform::TObject* Sender) override;
-    bool SetDialValue(platform::TJvDialButton& dial, double value) override;
-    bool SetDialText(platform::TJvDialButton& dial, const std::wstring& text) override;
+    bool SetDialValue(platform::TDial& dial, double value) override;
+    bool SetDialText(platform::TDial& dial, const std::wstring& text) override;
     // Every run gets its end line; only the newest one's resets the button.
     void EndOfRun(int run) override;
     // The run is stopped as the button would stop it, the owed end lines are sent, and the panel

@@ -19,7 +19,7 @@ namespace varnodelt {
 using namespace platform;
 
 void TLivePanel::OnChangeRota(TObject* Sender) {
-    auto* dial = static_cast<TJvDialButton*>(Sender);
+    auto* dial = static_cast<TDial*>(Sender);
     const intptr_t t = dial->Tag();
     try {
         const TTypeCompoDonVisual& d = Visu()[t];
@@ -53,7 +53,7 @@ void TLivePanel::OnChangeRota(TObject* Sender) {
     }
 }
 
-bool TLivePanel::SetDialValue(TJvDialButton& dial, double value) {
+bool TLivePanel::SetDialValue(TDial& dial, double value) {
     // A dial has no position for what is not a finite number, whatever its range.
     if (!std::isfinite(value)) return false;
     std::optional<int> position;
@@ -67,7 +67,7 @@ bool TLivePanel::SetDialValue(TJvDialButton& dial, double value) {
     return true;
 }
 
-bool TLivePanel::SetDialText(TJvDialButton& dial, const std::wstring& text) {
+bool TLivePanel::SetDialText(TDial& dial, const std::wstring& text) {
     return TakeDialText(*this, components_, dial, text).Taken;
 }
 

@@ -38,10 +38,10 @@ struct TAccessInfo {
 enum TAccessChange : uint8_t { acValue = 1, acState = 2, acName = 4 };
 
 class TControl;
-class TJvDialButton;
+class TDial;
 
 // A value given as text by an accessibility client to a dial; returns whether it was taken.
-using TDialValueHook = std::function<bool(TJvDialButton& dial, const std::wstring& text)>;
+using TDialValueHook = std::function<bool(TDial& dial, const std::wstring& text)>;
 
 // What a control asks of the form that holds it, so that controls need nothing declared above
 // them; TForm is its one implementation. Called on the form's thread; what it returns stays the

@@ -24,15 +24,15 @@ POINT AtSweep(double cx, double cy, double fraction, double radius) {
 
 }  // namespace
 
-TJvDialButton::TJvDialButton() : TControl(51, 51) {}
+TDial::TDial() : TControl(51, 51) {}
 
-void TJvDialButton::MoveTo(int64_t v) {
+void TDial::MoveTo(int64_t v) {
     SetPosition(static_cast<int>(std::clamp<int64_t>(v, min_, max_)));
 }
 
-int64_t TJvDialButton::Span() const { return int64_t{max_} - min_; }
+int64_t TDial::Span() const { return int64_t{max_} - min_; }
 
-void TJvDialButton::SetPosition(int v) {
+void TDial::SetPosition(int v) {
     if (v < min_) v = min_;
     if (v > max_) v = max_;
     if (v == position_) return;
@@ -42,7 +42,7 @@ void TJvDialButton::SetPosition(int v) {
     if (OnChange) OnChange(this);
 }
 
-void TJvDialButton::SetMin(int v) {
+void TDial::SetMin(int v) {
     if (v == min_) return;
     min_ = v;
     if (max_ < min_) max_ = min_;
@@ -50,7 +50,7 @@ void TJvDialButton::SetMin(int v) {
     SetPosition(position_);
 }
 
-void TJvDialButton::SetMax(int v) {
+void TDial::SetMax(int v) {
     if (v == max_) return;
     max_ = v;
     if (min_ > max_) min_ = max_;
@@ -58,15 +58,15 @@ void TJvDialButton::SetMax(int v) {
     SetPosition(position_);
 }
 
-void TJvDialButton::SetPointerShape(TDialPointerShape v) { ChangeShown(pointerShape_, v); }
+void TDial::SetPointerShape(TDialPointerShape v) { ChangeShown(pointerShape_, v); }
 
-void TJvDialButton::SetTickStyle(TDialTickStyle v) { ChangeShown(tickStyle_, v); }
+void TDial::SetTickStyle(TDialTickStyle v) { ChangeShown(tickStyle_, v); }
 
-void TJvDialButton::SetPointerColorOn(TColor v) { ChangeShown(pointerColorOn_, v); }
+void TDial::SetPointerColorOn(TColor v) { ChangeShown(pointerColorOn_, v); }
 
-void TJvDialButton::SetPointerColorOff(TColor v) { ChangeShown(pointerColorOff_, v); }
+void TDial::SetPointerColorOff(TColor v) { ChangeShown(pointerColorOff_, v); }
 
-void TJvDialButton::Paint(HDC dc) {
+void TDial::Paint(HDC dc) {
     const int w = Width(), h = Height();
     const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
     const double outer = std::min(w, h) / 2.0 - 1;  // tick ends
@@ -108,7 +108,7 @@ void TJvDialButton::Paint(HDC dc) {
     }
 }
 
-void TJvDialButton::PaintPointer(HDC dc, double cx, double cy, double knob, double f, COLORREF pointer) {
+void TDial::PaintPointer(HDC dc, double cx, double cy, double knob, double f, COLORREF pointer) {
     auto at = [&](double fraction, double radius) { return AtSweep(cx, cy, fraction, radius); };
     switch (pointerShape_) {
         case psLine: {
@@ -142,7 +142,7 @@ void TJvDialButton::PaintPointer(HDC dc, double cx, double cy, double knob, doub
     }
 }
 
-void TJvDialButton::TurnTo(int x, int y) {
+void TDial::TurnTo(int x, int y) {
     double dx = x - (Width() - 1) / 2.0, dy = (Height() - 1) / 2.0 - y;
     if (dx == 0 && dy == 0) return;
     double angle = std::atan2(dy, dx) * 180 / kPi;
@@ -155,22 +155,22 @@ void TJvDialButton::TurnTo(int x, int y) {
     MoveTo(min_ + std::llround(f * double(Span())));
 }
 
-void TJvDialButton::MouseDown(int x, int y) {
+void TDial::MouseDown(int x, int y) {
     if (Enabled()) TurnTo(x, y);
 }
 
-void TJvDialButton::MouseMove(int x, int y, bool buttonDown) {
+void TDial::MouseMove(int x, int y, bool buttonDown) {
     if (buttonDown && Enabled()) TurnTo(x, y);
 }
 
-bool TJvDialButton::MouseWheel(int delta) {
+bool TDial::MouseWheel(int delta) {
     int notches = delta / WHEEL_DELTA;
     if (notches == 0) notches = delta > 0 ? 1 : -1;
     MoveTo(int64_t{position_} + notches);
     return true;
 }
 
-bool TJvDialButton::KeyDown(UINT vk) {
+bool TDial::KeyDown(UINT vk) {
     const int64_t page = std::max<int64_t>(Span() / 10, 1);
     switch (vk) {
         case VK_UP:
@@ -207,13 +207,13 @@ bool ParseNumber(const std::wstring& text, double& out) {
 
 }  // namespace
 
-TAccessInfo TJvDialButton::AccessInfo() const {
+TAccessInfo TDial::AccessInfo() const {
     // The value label, when the dial has one, shows the value with its unit.
     const std::wstring value = AccessValueFrom() ? AccessValueFrom()->Caption() : std::to_wstring(position_);
     return {ROLE_SYSTEM_SLIDER, 0, AccessibleName(), value, {}, {}};
 }
 
-bool TJvDialButton::SetAccessValue(const std::wstring& text) {
+bool TDial::SetAccessValue(const std::wstring& text) {
     if (!Enabled()) return false;
     if (Holder() && Holder()->DialValueHook()) return Holder()->DialValueHook()(*this, text);
     double v;

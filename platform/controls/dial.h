@@ -15,9 +15,9 @@ enum TDialTickStyle : uint8_t { tsNone, tsAuto };
 // knob, the wheel, and the keys once focused (arrows by 1, Page Up/Down by a tenth of the range,
 // Home, End). OnChange follows every change of Position, from code or from the user.
 // The pointer shows PointerColorOn while the dial is enabled, PointerColorOff while not.
-class TJvDialButton : public TControl {
+class TDial : public TControl {
 public:
-    TJvDialButton();
+    TDial();
     int Position() const { return position_; }
     // Kept within Min to Max (set to the nearer end).
     void SetPosition(int v);

@@ -9,25 +9,25 @@
 
 namespace platform {
 
-TJvLED::TJvLED() : TControl(17, 17) {}
+TLed::TLed() : TControl(17, 17) {}
 
-void TJvLED::SetStatus(bool v) {
+void TLed::SetStatus(bool v) {
     if (ChangeShown(status_, v)) AccessChanged(acValue);
 }
 
-void TJvLED::SetColorOn(TColor v) {
+void TLed::SetColorOn(TColor v) {
     if (v == colorOn_) return;
     colorOn_ = v;
     if (status_) Invalidate();
 }
 
-void TJvLED::SetColorOff(TColor v) {
+void TLed::SetColorOff(TColor v) {
     if (v == colorOff_) return;
     colorOff_ = v;
     if (!status_) Invalidate();
 }
 
-void TJvLED::Paint(HDC dc) {
+void TLed::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
     const COLORREF back = PartColor(TPart::Back, ColorToRGB(Color()));
     FillRectColor(dc, all, back);
@@ -49,7 +49,7 @@ void TJvLED::Paint(HDC dc) {
     for (int k = 0; k < width; ++k) Ellipse(dc, 1 + k, 1 + k, w - 1 - k, h - 1 - k);
 }
 
-TAccessInfo TJvLED::AccessInfo() const {
+TAccessInfo TLed::AccessInfo() const {
     return {ROLE_SYSTEM_INDICATOR, STATE_SYSTEM_READONLY, AccessibleName(), status_ ? UiTexts().Lit : UiTexts().Dark, {}, {}};
 }
 

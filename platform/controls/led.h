@@ -9,9 +9,9 @@ namespace platform {
 
 // A round LED, 17 x 17: lit, a lamp filled with ColorOn; unlit, a hollow ring in a dark shade of
 // ColorOff, so that the two differ by their shape as well as their colour.
-class TJvLED : public TControl {
+class TLed : public TControl {
 public:
-    TJvLED();
+    TLed();
     bool Status() const { return status_; }
     void SetStatus(bool v);
     TColor ColorOn() const { return colorOn_; }

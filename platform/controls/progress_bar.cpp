@@ -10,9 +10,9 @@
 
 namespace platform {
 
-TJvProgressBar::TJvProgressBar() : TControl(150, SystemMetricAt96(SM_CYVSCROLL)) {}
+TBarGraph::TBarGraph() : TControl(150, SystemMetricAt96(SM_CYVSCROLL)) {}
 
-void TJvProgressBar::SetPosition(int v) {
+void TBarGraph::SetPosition(int v) {
     if (v < min_) v = min_;
     if (v > max_) v = max_;
     if (v == position_) return;
@@ -21,7 +21,7 @@ void TJvProgressBar::SetPosition(int v) {
     AccessChanged(acValue);
 }
 
-void TJvProgressBar::SetMin(int v) {
+void TBarGraph::SetMin(int v) {
     if (v == min_) return;
     min_ = v;
     if (max_ < min_) max_ = min_;
@@ -29,7 +29,7 @@ void TJvProgressBar::SetMin(int v) {
     Invalidate();
 }
 
-void TJvProgressBar::SetMax(int v) {
+void TBarGraph::SetMax(int v) {
     if (v == max_) return;
     max_ = v;
     if (min_ > max_) min_ = max_;
@@ -37,17 +37,17 @@ void TJvProgressBar::SetMax(int v) {
     Invalidate();
 }
 
-void TJvProgressBar::SetOrientation(TProgressBarOrientation v) { ChangeShown(orientation_, v); }
+void TBarGraph::SetOrientation(TProgressBarOrientation v) { ChangeShown(orientation_, v); }
 
-void TJvProgressBar::SetBarColor(TColor v) { ChangeShown(barColor_, v); }
+void TBarGraph::SetBarColor(TColor v) { ChangeShown(barColor_, v); }
 
-void TJvProgressBar::SetBackgroundColor(TColor v) { ChangeShown(backgroundColor_, v); }
+void TBarGraph::SetBackgroundColor(TColor v) { ChangeShown(backgroundColor_, v); }
 
-void TJvProgressBar::SetState(TProgressBarState v) {
+void TBarGraph::SetState(TProgressBarState v) {
     if (ChangeShown(state_, v)) AccessChanged(acState);
 }
 
-void TJvProgressBar::SetPeak(int v) {
+void TBarGraph::SetPeak(int v) {
     if (v < min_) v = min_;
     if (v > max_) v = max_;
     if (hasPeak_ && v == peak_) return;
@@ -56,7 +56,7 @@ void TJvProgressBar::SetPeak(int v) {
     Invalidate();
 }
 
-void TJvProgressBar::ClearPeak() {
+void TBarGraph::ClearPeak() {
     if (!hasPeak_) return;
     hasPeak_ = false;
     Invalidate();
@@ -80,7 +80,7 @@ COLORREF Darker(COLORREF c) {
 
 }  // namespace
 
-void TJvProgressBar::Paint(HDC dc) {
+void TBarGraph::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
     RECT inner{1, 1, Width() - 1, Height() - 1};
     Frame3D(dc, all, 1, false);
@@ -103,7 +103,7 @@ void TJvProgressBar::Paint(HDC dc) {
     if (state_ == pbsError) Hatch(dc, inner, std::max(ScaleValue(6), 4), PartColor(TPart::Text, RGB(0, 0, 0)));
 }
 
-void TJvProgressBar::PaintPeak(HDC dc, const RECT& inner, long long length, bool horizontal) const {
+void TBarGraph::PaintPeak(HDC dc, const RECT& inner, long long length, bool horizontal) const {
     const int at = static_cast<int>(length * (static_cast<long long>(peak_) - min_) /
                                     (static_cast<long long>(max_) - min_));
     RECT mark = inner;
@@ -117,7 +117,7 @@ void TJvProgressBar::PaintPeak(HDC dc, const RECT& inner, long long length, bool
     FillRectColor(dc, mark, PartColor(TPart::Text, Darker(ColorToRGB(barColor_))));
 }
 
-TAccessInfo TJvProgressBar::AccessInfo() const {
+TAccessInfo TBarGraph::AccessInfo() const {
     long state = STATE_SYSTEM_READONLY;
     std::wstring description;
     if (state_ == pbsError) {

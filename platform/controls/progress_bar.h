@@ -13,9 +13,9 @@ enum TProgressBarState : uint8_t { pbsNormal, pbsError, pbsPaused };
 // A bar graph, range Min to Max (0 to 100); 150 wide and as high as the system's vertical
 // scroll-bar arrow. The error state draws the bar in the usual error red, and hatches the whole
 // track, so that it shows without its colour, also where the bar is empty.
-class TJvProgressBar : public TControl {
+class TBarGraph : public TControl {
 public:
-    TJvProgressBar();
+    TBarGraph();
     int Position() const { return position_; }
     // Kept within Min to Max.
     void SetPosition(int v);

@@ -7,24 +7,24 @@
 
 namespace platform {
 
-TJvTransparentButton::TJvTransparentButton() : TControl(75, 25) {}
+TPushButton::TPushButton() : TControl(75, 25) {}
 
-void TJvTransparentButton::SetDown(bool v) {
+void TPushButton::SetDown(bool v) {
     if (ChangeShown(down_, v)) AccessChanged(acState);
 }
 
-void TJvTransparentButton::SetBorderWidth(int v) {
+void TPushButton::SetBorderWidth(int v) {
     if (v < 0) v = 0;
     if (v == borderWidth_) return;
     borderWidth_ = v;
     Invalidate();
 }
 
-void TJvTransparentButton::SetFrameStyle(TFrameStyle v) { ChangeShown(frameStyle_, v); }
+void TPushButton::SetFrameStyle(TFrameStyle v) { ChangeShown(frameStyle_, v); }
 
-void TJvTransparentButton::SetTransparent(bool v) { ChangeShown(transparent_, v); }
+void TPushButton::SetTransparent(bool v) { ChangeShown(transparent_, v); }
 
-void TJvTransparentButton::Click() {
+void TPushButton::Click() {
     if (!Enabled()) return;
     if (groupIndex_ != 0) {
         bool newDown = allowAllUp_ ? !down_ : true;
@@ -32,7 +32,7 @@ void TJvTransparentButton::Click() {
         // forms with many thousands of buttons. A button not built yet is up.
         if (TControlParent* form = Holder(); newDown && form) {
             for (int i = 0; i < form->ControlCount(); ++i) {
-                auto* other = dynamic_cast<TJvTransparentButton*>(form->BuiltControl(i));
+                auto* other = dynamic_cast<TPushButton*>(form->BuiltControl(i));
                 if (other && other != this && other->groupIndex_ == groupIndex_) other->SetDown(false);
             }
         }
@@ -41,26 +41,26 @@ void TJvTransparentButton::Click() {
     if (OnClick) OnClick(this);
 }
 
-void TJvTransparentButton::MouseDown(int, int) {
+void TPushButton::MouseDown(int, int) {
     if (!Enabled()) return;
     pressed_ = true;
     Invalidate();
 }
 
-void TJvTransparentButton::MouseUp(int x, int y) {
+void TPushButton::MouseUp(int x, int y) {
     if (!pressed_) return;
     pressed_ = false;
     Invalidate();
     if (Inside(*this, x, y)) Click();
 }
 
-bool TJvTransparentButton::KeyDown(UINT vk) {
+bool TPushButton::KeyDown(UINT vk) {
     if (vk != VK_SPACE && vk != VK_RETURN) return false;
     Click();
     return true;
 }
 
-void TJvTransparentButton::Paint(HDC dc) {
+void TPushButton::Paint(HDC dc) {
     RECT r{0, 0, Width(), Height()};
     bool sunk = down_ || pressed_;
     COLORREF face = PartColor(TPart::Face, ColorToRGB(Color()));
@@ -86,12 +86,12 @@ void TJvTransparentButton::Paint(HDC dc) {
     }
 }
 
-TAccessInfo TJvTransparentButton::AccessInfo() const {
+TAccessInfo TPushButton::AccessInfo() const {
     const long state = down_ || pressed_ ? STATE_SYSTEM_PRESSED : 0;
     return {ROLE_SYSTEM_PUSHBUTTON, state, AccessibleName(), {}, {}, UiTexts().Press};
 }
 
-bool TJvTransparentButton::DoAccessAction() {
+bool TPushButton::DoAccessAction() {
     if (!Enabled()) return false;
     Click();
     return true;

@@ -13,9 +13,9 @@ enum TFrameStyle : uint8_t { fsRegular, fsNone };
 // then calls OnClick. Setting Down in code calls nothing. Disabled: greyed and deaf to clicks.
 // Without AllowAllUp a click only puts it down, releasing the buttons of its group on the form.
 // It takes the focus; Space or Enter on it is a click, as is its accessible default action.
-class TJvTransparentButton : public TControl {
+class TPushButton : public TControl {
 public:
-    TJvTransparentButton();
+    TPushButton();
     bool Down() const { return down_; }
     void SetDown(bool v);
     int GroupIndex() const { return groupIndex_; }

@@ -77,22 +77,22 @@ void PaintDigit(HDC dc, int ox, int segments, bool point, COLORREF lit, COLORREF
 
 }  // namespace
 
-void TJv7SegmentedLEDDigit::SetText(const std::wstring& v) {
+void TSegmentDigit::SetText(const std::wstring& v) {
     if (text_.View() == v) return;
     text_.Assign(v);
     display_.DigitsChanged();
     display_.AccessChanged(acValue);
 }
 
-void TJv7SegmentedLEDDigit::SetUseDP(bool v) {
+void TSegmentDigit::SetUseDP(bool v) {
     if (v == useDP_) return;
     useDP_ = v;
     display_.DigitsChanged();
 }
 
-TJv7SegmentedLEDDigit* TJvSegmentedLEDDigits::Add() {
-    auto digit = std::make_unique<TJv7SegmentedLEDDigit>(display_);
-    TJv7SegmentedLEDDigit* added = digit.get();
+TSegmentDigit* TSegmentDigits::Add() {
+    auto digit = std::make_unique<TSegmentDigit>(display_);
+    TSegmentDigit* added = digit.get();
     if (first_)
         rest_.push_back(std::move(digit));
     else
@@ -101,15 +101,15 @@ TJv7SegmentedLEDDigit* TJvSegmentedLEDDigits::Add() {
     return added;
 }
 
-TJv7SegmentedLEDDigit* TJvSegmentedLEDDigits::operator[](int i) const {
+TSegmentDigit* TSegmentDigits::operator[](int i) const {
     if (i == 0 && first_) return first_.get();
     if (i < 1) throw std::out_of_range("no such digit");
     return rest_.at(static_cast<size_t>(i) - 1).get();
 }
 
-TJvSegmentedLEDDisplay::TJvSegmentedLEDDisplay() : TControl(0, 30) {}
+TSegmentDisplay::TSegmentDisplay() : TControl(0, 30) {}
 
-void TJvSegmentedLEDDisplay::DigitsChanged() {
+void TSegmentDisplay::DigitsChanged() {
     // Sized at 96 per inch and scaled by its edges, as the form scales every control.
     const RECT d = DesignBounds();
     SetBounds(Left(), Top(), ScaleValue(d.left + digits_.Count() * DigitWidth()) - ScaleValue(d.left),
@@ -117,13 +117,13 @@ void TJvSegmentedLEDDisplay::DigitsChanged() {
     Invalidate();
 }
 
-std::wstring TJvSegmentedLEDDisplay::Text() const {
+std::wstring TSegmentDisplay::Text() const {
     std::wstring s;
     for (int i = 0; i < digits_.Count(); ++i) s += digits_[i]->Text();
     return s;
 }
 
-void TJvSegmentedLEDDisplay::SetText(const std::wstring& v) {
+void TSegmentDisplay::SetText(const std::wstring& v) {
     // One digit per character; a separator joins the digit before it (or stands alone).
     std::vector<std::wstring> parts;
     for (wchar_t c : v) {
@@ -136,11 +136,11 @@ void TJvSegmentedLEDDisplay::SetText(const std::wstring& v) {
         digits_[i]->SetText(i < static_cast<int>(parts.size()) ? parts[i] : std::wstring());
 }
 
-void TJvSegmentedLEDDisplay::SetSegmentLitColor(TColor v) { ChangeShown(litColor_, v); }
+void TSegmentDisplay::SetSegmentLitColor(TColor v) { ChangeShown(litColor_, v); }
 
-void TJvSegmentedLEDDisplay::SetSegmentUnlitColor(TColor v) { ChangeShown(unlitColor_, v); }
+void TSegmentDisplay::SetSegmentUnlitColor(TColor v) { ChangeShown(unlitColor_, v); }
 
-void TJvSegmentedLEDDisplay::Paint(HDC dc) {
+void TSegmentDisplay::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
     FillRectColor(dc, all, PartColor(TPart::Back, ColorToRGB(Color())));
     COLORREF lit = PartColor(TPart::Lit, ColorToRGB(litColor_)), unlit = PartColor(TPart::Back, ColorToRGB(unlitColor_));
@@ -162,7 +162,7 @@ void TJvSegmentedLEDDisplay::Paint(HDC dc) {
     }
 }
 
-TAccessInfo TJvSegmentedLEDDisplay::AccessInfo() const {
+TAccessInfo TSegmentDisplay::AccessInfo() const {
     return {ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY, AccessibleName(), Text(), {}, {}};
 }
 

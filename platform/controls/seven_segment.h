@@ -11,44 +11,44 @@
 
 namespace platform {
 
-class TJvSegmentedLEDDisplay;
+class TSegmentDisplay;
 
 // One seven-segment digit. Text: a digit character or empty, optionally followed by the locale's
 // decimal separator, which lights the point when UseDP is set.
-class TJv7SegmentedLEDDigit {
+class TSegmentDigit {
 public:
-    explicit TJv7SegmentedLEDDigit(TJvSegmentedLEDDisplay& display) : display_(display) {}
+    explicit TSegmentDigit(TSegmentDisplay& display) : display_(display) {}
     std::wstring Text() const { return std::wstring(text_.View()); }
     void SetText(const std::wstring& v);
     bool UseDP() const { return useDP_; }
     void SetUseDP(bool v);
 
 private:
-    TJvSegmentedLEDDisplay& display_;
+    TSegmentDisplay& display_;
     TShortText text_;
     bool useDP_ = false;
 };
 
-class TJvSegmentedLEDDigits {
+class TSegmentDigits {
 public:
-    explicit TJvSegmentedLEDDigits(TJvSegmentedLEDDisplay& display) : display_(display) {}
-    TJv7SegmentedLEDDigit* Add();
+    explicit TSegmentDigits(TSegmentDisplay& display) : display_(display) {}
+    TSegmentDigit* Add();
     int Count() const { return first_ ? 1 + static_cast<int>(rest_.size()) : 0; }
     // Throws std::out_of_range outside 0..Count-1.
-    TJv7SegmentedLEDDigit* operator[](int i) const;
+    TSegmentDigit* operator[](int i) const;
 
 private:
-    TJvSegmentedLEDDisplay& display_;
+    TSegmentDisplay& display_;
     // Most displays have one digit: it needs no array.
-    std::unique_ptr<TJv7SegmentedLEDDigit> first_;
-    std::vector<std::unique_ptr<TJv7SegmentedLEDDigit>> rest_;
+    std::unique_ptr<TSegmentDigit> first_;
+    std::vector<std::unique_ptr<TSegmentDigit>> rest_;
 };
 
 // A row of seven-segment digits; the display sizes itself to its digits (each 20 x 30).
-class TJvSegmentedLEDDisplay : public TControl {
+class TSegmentDisplay : public TControl {
 public:
-    TJvSegmentedLEDDisplay();
-    TJvSegmentedLEDDigits& Digits() { return digits_; }
+    TSegmentDisplay();
+    TSegmentDigits& Digits() { return digits_; }
     // The display's text: its digits' texts one after the other; setting it fills the digits.
     std::wstring Text() const;
     void SetText(const std::wstring& v);
@@ -65,10 +65,10 @@ public:
     TAccessInfo AccessInfo() const override;
 
 private:
-    friend class TJv7SegmentedLEDDigit;
-    friend class TJvSegmentedLEDDigits;
+    friend class TSegmentDigit;
+    friend class TSegmentDigits;
     void DigitsChanged();
-    TJvSegmentedLEDDigits digits_{*this};
+    TSegmentDigits digits_{*this};
     TColor litColor_ = clLime;
     TColor unlitColor_ = clGray;
 };

@@ -476,21 +476,21 @@ PlatformFigures MeasurePlatform(int components) {
         TControl* c = nullptr;
         switch (k % Kinds) {
             case Led: {
-                auto led = std::make_unique<TJvLED>();
+                auto led = std::make_unique<TLed>();
                 led->SetColorOn(clRed);
                 led->SetColorOff(clSilver);
                 c = form->InsertControl(std::move(led));
                 break;
             }
             case Segments: {
-                auto s = std::make_unique<TJvSegmentedLEDDisplay>();
+                auto s = std::make_unique<TSegmentDisplay>();
                 s->SetSegmentLitColor(clRed);
                 s->Digits().Add()->SetUseDP(true);
                 c = form->InsertControl(std::move(s));
                 break;
             }
             case Bar: {
-                auto b = std::make_unique<TJvProgressBar>();
+                auto b = std::make_unique<TBarGraph>();
                 b->SetHeight(17);
                 b->SetPosition(50);
                 c = form->InsertControl(std::move(b));
@@ -503,7 +503,7 @@ PlatformFigures MeasurePlatform(int components) {
                 break;
             }
             case Dial: {
-                auto b = std::make_unique<TJvDialButton>();
+                auto b = std::make_unique<TDial>();
                 b->SetPointerShape(psTriangle);
                 b->SetTickStyle(tsNone);
                 b->SetPosition(50);

@@ -169,12 +169,12 @@ TEST_F(Construction, AComponentWithoutLibraryOrTypeCompoVisualGetsNothingAndKeep
     TFenVarnodelt* panel = Open();
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(comps[k].TypeEnvCtrl, 4.5) << k;
-        EXPECT_EQ(ControlOf<TJvLED>(*panel, k), nullptr) << k;
+        EXPECT_EQ(ControlOf<TLed>(*panel, k), nullptr) << k;
         TTypeCompoDonVisual zero{};
         EXPECT_EQ(std::memcmp(&Visu()[k], &zero, sizeof zero), 0) << k;
     }
     EXPECT_EQ(comps[3].TypeEnvCtrl, 0.0);
-    EXPECT_NE(ControlOf<TJvLED>(*panel, 3), nullptr);
+    EXPECT_NE(ControlOf<TLed>(*panel, 3), nullptr);
     EXPECT_EQ(compo.CallCount(), 1);
 }
 
@@ -208,7 +208,7 @@ TEST_F(Construction, KindsOutsideOneToFiveKeepTheirDescriptionButTakeNoRoom) {
     EXPECT_EQ(Visu()[1].Couleur, 6);
     EXPECT_EQ(comps[0].TypeEnvCtrl, 0.0);
     EXPECT_EQ(comps[1].TypeEnvCtrl, 0.0);
-    EXPECT_EQ(ControlOf<TJvLED>(*panel, 2)->Top(), 55);
+    EXPECT_EQ(ControlOf<TLed>(*panel, 2)->Top(), 55);
     EXPECT_EQ(panel->ControlCount(), 4);
 }
 
@@ -221,12 +221,12 @@ TEST_F(Construction, StacksTheControlsAndPutsTheLabelsBesideThem) {
     Add(KindBar, Visual(0, 0));
     TFenVarnodelt* panel = Open();
     auto* box = ControlOf<TCheckBox>(*panel, 0);
-    auto* led = ControlOf<TJvLED>(*panel, 1);
-    auto* dial = ControlOf<TJvDialButton>(*panel, 2);
-    auto* display = ControlOf<TJvSegmentedLEDDisplay>(*panel, 4);
-    auto* bar = ControlOf<TJvProgressBar>(*panel, 5);
+    auto* led = ControlOf<TLed>(*panel, 1);
+    auto* dial = ControlOf<TDial>(*panel, 2);
+    auto* display = ControlOf<TSegmentDisplay>(*panel, 4);
+    auto* bar = ControlOf<TBarGraph>(*panel, 5);
     ASSERT_TRUE(box && led && dial && display && bar);
-    EXPECT_EQ(ControlOf<TJvDialButton>(*panel, 3), nullptr);
+    EXPECT_EQ(ControlOf<TDial>(*panel, 3), nullptr);
     EXPECT_EQ(box->Top(), 55);
     EXPECT_EQ(led->Top(), 73);
     EXPECT_EQ(dial->Top(), 91);

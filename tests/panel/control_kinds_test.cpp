@@ -39,10 +39,10 @@ TEST_F(Kinds, EachComponentsControlReachesItsKindsRow) {
         bool input, refreshed, typed;
     } cases[] = {
         {ControlOf<TCheckBox>(*panel, 0), varnodelt::kTextKindSwitch, true, false, false},
-        {ControlOf<TJvLED>(*panel, 1), varnodelt::kTextKindLed, false, true, false},
-        {ControlOf<TJvDialButton>(*panel, 2), varnodelt::kTextKindDial, true, false, true},
-        {ControlOf<TJvSegmentedLEDDisplay>(*panel, 3), varnodelt::kTextKindDigit, false, true, false},
-        {ControlOf<TJvProgressBar>(*panel, 4), varnodelt::kTextKindBar, false, true, false},
+        {ControlOf<TLed>(*panel, 1), varnodelt::kTextKindLed, false, true, false},
+        {ControlOf<TDial>(*panel, 2), varnodelt::kTextKindDial, true, false, true},
+        {ControlOf<TSegmentDisplay>(*panel, 3), varnodelt::kTextKindDigit, false, true, false},
+        {ControlOf<TBarGraph>(*panel, 4), varnodelt::kTextKindBar, false, true, false},
     };
     for (size_t k = 0; k < std::size(cases); ++k) {
         const auto& c = cases[k];
@@ -98,7 +98,7 @@ TEST_F(Kinds, AnLedIsOffWithThePanelsColourAndLitInItsOwn) {
     Add(KindLed, Visual(0, 0, 0x0000FF));
     pending[0].TypeEnvCtrl = 3.0;
     TFenVarnodelt* panel = Open();
-    auto* led = ControlOf<TJvLED>(*panel, 0);
+    auto* led = ControlOf<TLed>(*panel, 0);
     EXPECT_FALSE(led->Status());
     EXPECT_EQ(led->ColorOn(), 0x0000FFu);
     EXPECT_EQ(led->ColorOff(), clSilver);
@@ -127,7 +127,7 @@ TEST_F(Kinds, ADialTakesItsScaleFromTheDescription) {
     TFenVarnodelt* panel = Open();
     for (size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(cases[k].name);
-        auto* dial = ControlOf<TJvDialButton>(*panel, static_cast<int>(k));
+        auto* dial = ControlOf<TDial>(*panel, static_cast<int>(k));
         ASSERT_NE(dial, nullptr);
         EXPECT_EQ(dial->Position(), cases[k].position);
         EXPECT_EQ(dial->DefaultPos(), cases[k].defaultPos);
@@ -147,7 +147,7 @@ TEST_F(Kinds, ADialWithoutRangeKeepsItsDescriptionAsReturned) {
     Add(KindDial, Visual(5, 5, 0, 0, -2));
     Add(KindDial, Visual(6, 5, 0, 0, -2));
     TFenVarnodelt* panel = Open();
-    EXPECT_EQ(All<TJvDialButton>(*panel).size(), 0u);
+    EXPECT_EQ(All<TDial>(*panel).size(), 0u);
     EXPECT_EQ(Visu()[0].Ecart, -2.0);
     EXPECT_EQ(Visu()[1].Ecart, -2.0);
     EXPECT_EQ(panel->ControlCount(), 2);
@@ -181,7 +181,7 @@ TEST_F(Kinds, ASegmentedDisplayHasOneDigitWhosePointFollowsLogOnOff) {
     Add(KindSegments, Visual(0, 0, 0x0000FF, 0, 0, false));
     TFenVarnodelt* panel = Open();
     for (int k = 0; k < 2; ++k) {
-        auto* display = ControlOf<TJvSegmentedLEDDisplay>(*panel, k);
+        auto* display = ControlOf<TSegmentDisplay>(*panel, k);
         ASSERT_NE(display, nullptr);
         ASSERT_EQ(display->Digits().Count(), 1);
         EXPECT_EQ(display->Digits()[0]->UseDP(), k == 0);
@@ -213,7 +213,7 @@ TEST_F(Kinds, ABarStartsAtItsRoundedMaxWithTheSizeItsTauxGives) {
     TFenVarnodelt* panel = Open();
     for (size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(cases[k].name);
-        auto* bar = ControlOf<TJvProgressBar>(*panel, static_cast<int>(k));
+        auto* bar = ControlOf<TBarGraph>(*panel, static_cast<int>(k));
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->Position(), cases[k].position);
         EXPECT_EQ(bar->Width(), cases[k].width);

@@ -19,7 +19,7 @@ TEST_F(Inputs, ALinearDialSendsPositionTimesStepPlusMinAndShowsItWithItsUnit) {
     Add(KindDial, Visual(0, 50, 0, 0, 0.5, false, L"V"));
     Add(KindDial, Visual(2, 12, 0, 0, 0, false, L""));
     TFenVarnodelt* panel = Open();
-    auto* dial = ControlOf<TJvDialButton>(*panel, 0);
+    auto* dial = ControlOf<TDial>(*panel, 0);
     dial->SetPosition(7);
     EXPECT_EQ(comps[0].TypeEnvCtrl, 3.5);
     EXPECT_EQ(ValueLabel(*panel, 0)->Caption(), L"3.5 V");
@@ -27,7 +27,7 @@ TEST_F(Inputs, ALinearDialSendsPositionTimesStepPlusMinAndShowsItWithItsUnit) {
     EXPECT_EQ(comps[0].TypeEnvCtrl, 0.0);
     EXPECT_EQ(ValueLabel(*panel, 0)->Caption(), L"0 V");
 
-    auto* other = ControlOf<TJvDialButton>(*panel, 1);
+    auto* other = ControlOf<TDial>(*panel, 1);
     other->SetPosition(25);
     EXPECT_DOUBLE_EQ(comps[1].TypeEnvCtrl, 4.5);
     EXPECT_EQ(ValueLabel(*panel, 1)->Caption(), L"4.5 ");  // an empty unit leaves the blank
@@ -43,7 +43,7 @@ TEST_F(Inputs, ALinearDialSendsPositionTimesStepPlusMinAndShowsItWithItsUnit) {
 TEST_F(Inputs, ALogarithmicDialSendsPowersOfTen) {
     Add(KindDial, Visual(0, 6, 0, 0, 1, true, L"Ohm"));
     TFenVarnodelt* panel = Open();
-    auto* dial = ControlOf<TJvDialButton>(*panel, 0);
+    auto* dial = ControlOf<TDial>(*panel, 0);
     struct Case {
         int position;
         double sent;
@@ -61,7 +61,7 @@ TEST_F(Inputs, ALogarithmicDialSendsPowersOfTen) {
 TEST_F(Inputs, TheValueTextComesFromTheMathsLibraryOrErrorFiveWhenItIsGone) {
     Add(KindDial, Visual(0, 100, 0, 0, 1, false, L"Ohm", true));
     TFenVarnodelt* panel = Open();
-    auto* dial = ControlOf<TJvDialButton>(*panel, 0);
+    auto* dial = ControlOf<TDial>(*panel, 0);
     math.SetText(L"47", 0);
     dial->SetPosition(47);
     EXPECT_EQ(ValueLabel(*panel, 0)->Caption(), L"47 Ohm");
@@ -96,10 +96,10 @@ TEST_F(Inputs, ATableReplacedBetweenTwoInputsGetsTheSecondWrite) {
     Add(KindDial, Visual(0, 50, 0, 0, 0.5, false, L"V"));
     Add(KindCheckBox, Visual(0, 0));
     TFenVarnodelt* panel = Open();
-    ControlOf<TJvDialButton>(*panel, 0)->SetPosition(4);
+    ControlOf<TDial>(*panel, 0)->SetPosition(4);
     EXPECT_EQ(comps[0].TypeEnvCtrl, 2.0);
     comps.Resize(2);  // the host's reallocation: same contents, new block
-    ControlOf<TJvDialButton>(*panel, 0)->SetPosition(6);
+    ControlOf<TDial>(*panel, 0)->SetPosition(6);
     ControlOf<TCheckBox>(*panel, 1)->SetChecked(true);
     EXPECT_EQ(comps[0].TypeEnvCtrl, 3.0);
     EXPECT_EQ(comps[1].TypeEnvCtrl, 1.0);
@@ -111,7 +111,7 @@ TEST_F(Inputs, AnInputForAComponentBeyondTheTableWritesNothingAndFreesTheLock) {
     Add(KindCheckBox, Visual(0, 0));
     TFenVarnodelt* panel = Open();
     comps.Replace(0);
-    ControlOf<TJvDialButton>(*panel, 0)->SetPosition(9);
+    ControlOf<TDial>(*panel, 0)->SetPosition(9);
     ControlOf<TCheckBox>(*panel, 1)->SetChecked(true);
     EXPECT_EQ(WaitForSingleObject(MathMutex, 0), WAIT_OBJECT_0);
     ReleaseMutex(MathMutex);
@@ -131,7 +131,7 @@ TEST_F(Inputs, ADialTurnedWhileTheSimulationHoldsTheLockWaitsThenWrites) {
     });
     WaitForSingleObject(held, INFINITE);
     const DWORD t0 = GetTickCount();
-    ControlOf<TJvDialButton>(*panel, 0)->SetPosition(10);
+    ControlOf<TDial>(*panel, 0)->SetPosition(10);
     EXPECT_TRUE(released.load());
     EXPECT_GE(GetTickCount() - t0, 100u);
     EXPECT_EQ(comps[0].TypeEnvCtrl, 5.0);
@@ -164,7 +164,7 @@ TEST_F(DialValues, ANumberSetsTheNearestPositionOfLinearSteppedAndLogarithmicDia
         {2, 0, true, 0, 1},            {2, 1e12, true, 100, 1e6},    {0, std::nan(""), false, 0, 0},
     };
     for (const auto& c : cases) {
-        auto* dial = ControlOf<TJvDialButton>(*panel, c.k);
+        auto* dial = ControlOf<TDial>(*panel, c.k);
         EXPECT_EQ(panel->SetDialValue(*dial, c.value), c.accepted) << c.k << " " << c.value;
         EXPECT_EQ(dial->Position(), c.position) << c.k << " " << c.value;
         EXPECT_NEAR(comps[c.k].TypeEnvCtrl, c.sent, 1e-9 * std::fabs(c.sent) + 1e-12) << c.k << " " << c.value;

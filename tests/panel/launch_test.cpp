@@ -45,7 +45,7 @@ TEST_F(Launch, AStoppedPanelIsClosedAndRebuiltFromTheTablesHandedOverNow) {
     EXPECT_FALSE(IsWindow(firstWindow));
     EXPECT_EQ(FenVarnodelt, second);
     EXPECT_EQ(TabVisu.Length(), 2);
-    EXPECT_NE(ControlOf<TJvProgressBar>(*second, 1), nullptr);
+    EXPECT_NE(ControlOf<TBarGraph>(*second, 1), nullptr);
 }
 
 TEST_F(Launch, APanelWhoseWindowWentUnnoticedKeepsNoNewOneOut) {

@@ -97,8 +97,8 @@ protected:
     PanelView OpenAndLook() {
         PanelView v;
         TFenVarnodelt* panel = Open();
-        ControlOf<TJvSegmentedLEDDisplay>(*panel, kDigit)->SetText(L"7.");
-        ControlOf<TJvProgressBar>(*panel, kLevel)->SetPosition(30);
+        ControlOf<TSegmentDisplay>(*panel, kDigit)->SetText(L"7.");
+        ControlOf<TBarGraph>(*panel, kLevel)->SetPosition(30);
         for (int p = 0; p < panel->ControlCount(); ++p) v.bounds.push_back(panel->Controls(p)->BoundsRect());
         PumpFor(300);
         {
@@ -167,8 +167,8 @@ TEST_F(Mirrored, APanelBesideAMirroredHostIsItsPlainPanelSeenInAMirror) {
             if (panel->Controls(p) == c) return plain.bounds[static_cast<size_t>(p)];
         return RECT{};
     };
-    const RECT bar = place(ControlOf<TJvProgressBar>(*panel, kLevel));
-    const RECT digit = place(ControlOf<TJvSegmentedLEDDisplay>(*panel, kDigit));
+    const RECT bar = place(ControlOf<TBarGraph>(*panel, kLevel));
+    const RECT digit = place(ControlOf<TSegmentDisplay>(*panel, kDigit));
     // The system mirrors a line by its points: a pixel off at most.
     const int row = (bar.top + bar.bottom) / 2;
     const auto [plainFrom, plainTo] = ColorRun(plain.screen, bar, row, 0xA000);

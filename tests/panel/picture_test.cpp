@@ -35,8 +35,8 @@ protected:
         comps[1].TypeRecCtrl = 1.0;
         comps[4].TypeRecCtrl = std::bit_cast<double>(uint64_t{0xF7 | 8});
         // These two alone show a received value; the bars keep their first positions.
-        for (TControl* c : {static_cast<TControl*>(ControlOf<TJvLED>(*panel, 1)),
-                            static_cast<TControl*>(ControlOf<TJvSegmentedLEDDisplay>(*panel, 4))}) {
+        for (TControl* c : {static_cast<TControl*>(ControlOf<TLed>(*panel, 1)),
+                            static_cast<TControl*>(ControlOf<TSegmentDisplay>(*panel, 4))}) {
             c->MarkStale();
             panel->BringUpToDate(*c);
         }
@@ -58,10 +58,10 @@ protected:
         };
         for (const Place& p : {Place{panel.LedFoncTrl, {152, 8, 169, 25}}, Place{panel.AM, {103, 8, 146, 33}},
                                Place{ControlOf<TCheckBox>(panel, 0), {5, 55, 102, 72}},
-                               Place{ControlOf<TJvLED>(panel, 1), {5, 73, 22, 90}},
-                               Place{ControlOf<TJvDialButton>(panel, 3), {5, 143, 56, 194}},
-                               Place{ControlOf<TJvSegmentedLEDDisplay>(panel, 4), {5, 195, 25, 225}},
-                               Place{ControlOf<TJvProgressBar>(panel, 6), {5, 244, 22, 304}}}) {
+                               Place{ControlOf<TLed>(panel, 1), {5, 73, 22, 90}},
+                               Place{ControlOf<TDial>(panel, 3), {5, 143, 56, 194}},
+                               Place{ControlOf<TSegmentDisplay>(panel, 4), {5, 195, 25, 225}},
+                               Place{ControlOf<TBarGraph>(panel, 6), {5, 244, 22, 304}}}) {
             ASSERT_NE(p.control, nullptr);
             const RECT scaled{s(p.at96.left), s(p.at96.top), s(p.at96.right), s(p.at96.bottom)};
             EXPECT_TRUE(same(p.control->BoundsRect(), scaled)) << p.control->Left() << "," << p.control->Top();
@@ -70,11 +70,11 @@ protected:
         const TPicture client = CaptureForm(panel);
         ASSERT_EQ(client.Width, s(204));
         EXPECT_EQ(client.Pixel(s(13), s(81)), 0x0000FFu) << "the lit LED";
-        auto* bar = ControlOf<TJvProgressBar>(panel, 5);
+        auto* bar = ControlOf<TBarGraph>(panel, 5);
         EXPECT_EQ(client.Pixel(bar->Left() + s(20), bar->Top() + s(8)), 0x00A000u);
         EXPECT_EQ(client.Pixel(bar->Left() + s(140), bar->Top() + s(8)), clSilver);
         // The labels' text is in the scaled font: taller than the unscaled line.
-        EXPECT_GT(ControlOf<TJvDialButton>(panel, 2) ? panel.TextExtent(L"Supply2").cy : 0, s(11));
+        EXPECT_GT(ControlOf<TDial>(panel, 2) ? panel.TextExtent(L"Supply2").cy : 0, s(11));
     }
 };
 
@@ -101,7 +101,7 @@ TEST_F(Picture, APanelToldOfANewDpiTakesTheLayoutOfOneMadeThere) {
         EXPECT_TRUE(EqualRect(&window, &suggested))
             << window.left << "," << window.top << " " << window.right - window.left << "x" << window.bottom - window.top;
         auto s = [dpi](int v) { return MulDiv(v, dpi, 96); };
-        auto* led = ControlOf<TJvLED>(*panel, 1);
+        auto* led = ControlOf<TLed>(*panel, 1);
         EXPECT_EQ(led->Top(), s(73));
         EXPECT_EQ(led->Height(), s(90) - s(73));
         EXPECT_EQ(panel->VertScrollBar().Range(), s(305));
@@ -120,9 +120,9 @@ TEST_F(Picture, AConstructedPanelShowsEachKindInItsColours) {
 
     const TPicture client = CaptureForm(*panel);
     ASSERT_GT(client.Width, 0);
-    auto* led = ControlOf<TJvLED>(*panel, 1);
+    auto* led = ControlOf<TLed>(*panel, 1);
     EXPECT_EQ(client.Pixel(led->Left() + 8, led->Top() + 8), 0x0000FFu);
-    auto* bar = ControlOf<TJvProgressBar>(*panel, 5);
+    auto* bar = ControlOf<TBarGraph>(*panel, 5);
     EXPECT_EQ(client.Pixel(bar->Left() + 20, bar->Top() + 8), 0x00A000u);
     EXPECT_EQ(client.Pixel(bar->Left() + 140, bar->Top() + 8), clSilver);
     EXPECT_EQ(client.Pixel(200, 500), clSilver);
@@ -139,7 +139,7 @@ TEST_F(Picture, InHighContrastThePanelPaintsInTheSystemsColoursAndKeepsItsMarks)
         ~Seam() { SetHighContrastForTesting(std::nullopt); }
     } seam;
     TFenVarnodelt* panel = OpenEveryKind();
-    auto* tank = ControlOf<TJvProgressBar>(*panel, 6);
+    auto* tank = ControlOf<TBarGraph>(*panel, 6);
     comps[6].TypeRecCtrl = 10;  // at or below its minimum of 20: in error
     tank->MarkStale();
     panel->BringUpToDate(*tank);
@@ -151,20 +151,20 @@ TEST_F(Picture, InHighContrastThePanelPaintsInTheSystemsColoursAndKeepsItsMarks)
     SendMessageW(panel->Handle(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
     const TPicture client = CaptureForm(*panel);
     EXPECT_EQ(client.Pixel(200, 500), window) << "the panel";
-    auto* lamp = ControlOf<TJvLED>(*panel, 1);
+    auto* lamp = ControlOf<TLed>(*panel, 1);
     EXPECT_EQ(client.Pixel(lamp->Left() + 8, lamp->Top() + 8), highlight) << "the lit LED";
-    const TJvLED* run = panel->LedFoncTrl;
+    const TLed* run = panel->LedFoncTrl;
     EXPECT_EQ(client.Pixel(run->Left() + 8, run->Top() + 8), window) << "the unlit run LED, hollow";
     EXPECT_EQ(client.Pixel(run->Left() + 8, run->Top() + 1), text) << "its ring";
-    auto* level = ControlOf<TJvProgressBar>(*panel, 5);
+    auto* level = ControlOf<TBarGraph>(*panel, 5);
     EXPECT_EQ(client.Pixel(level->Left() + 20, level->Top() + 8), highlight) << "a bar";
     EXPECT_EQ(client.Pixel(level->Left() + 140, level->Top() + 8), window) << "its track";
     const RECT tankInside{tank->Left() + 2, tank->Top() + 2, tank->Left() + tank->Width() - 2,
                           tank->Top() + tank->Height() - 2};
     EXPECT_GT(client.CountColor(tankInside, text), 20) << "the error's hatching";
-    auto* digit = ControlOf<TJvSegmentedLEDDisplay>(*panel, 4);
+    auto* digit = ControlOf<TSegmentDisplay>(*panel, 4);
     EXPECT_GT(client.CountColor(digit->BoundsRect(), highlight), 20) << "the lit segments";
-    auto* dial = ControlOf<TJvDialButton>(*panel, 2);
+    auto* dial = ControlOf<TDial>(*panel, 2);
     EXPECT_GT(client.CountColor(dial->BoundsRect(), face), 200) << "the dial's face";
     EXPECT_GT(client.CountColor(ValueLabel(*panel, 2)->BoundsRect(), text), 0) << "a value label's text, not blue";
     // None of the panel's or the components' own colours is left.

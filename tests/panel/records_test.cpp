@@ -59,11 +59,11 @@ TEST_F(Records, OnlyWhatIsInViewIsBuiltAndEveryComponentHasItsValueAndPlace) {
     const int farTop = 55 + (kFar / 3) * (52 + 18 + 18);
     const auto nearSlot = panel->ComponentControls(0);
     const auto farSlot = panel->ComponentControls(kFar);
-    auto* dial = dynamic_cast<TJvDialButton*>(farSlot.Control);
+    auto* dial = dynamic_cast<TDial*>(farSlot.Control);
     ASSERT_NE(dial, nullptr);
     EXPECT_EQ(dial->DesignBounds().top, farTop);
     EXPECT_EQ(dial->Position(), 30);
-    EXPECT_EQ(dial->Max(), static_cast<TJvDialButton*>(nearSlot.Control)->Max());
+    EXPECT_EQ(dial->Max(), static_cast<TDial*>(nearSlot.Control)->Max());
     EXPECT_EQ(dial->Color(), static_cast<TColor>(0x00FF00));
     ASSERT_NE(farSlot.ValueLabel, nullptr);
     EXPECT_EQ(farSlot.ValueLabel->Caption(), nearSlot.ValueLabel->Caption());
@@ -87,22 +87,22 @@ TEST_F(Records, ControlsBuiltDuringAndAfterARunShowWhatTheBuiltOnesShow) {
     auto* panel = static_cast<varnodelt::TLivePanel*>(Open());
     for (int k = 0; k < kCount; ++k) comps[k].TypeRecCtrl = k % 2 ? 33.0 : 1.0;
     panel->AM->Click();
-    auto* first = dynamic_cast<TJvLED*>(panel->ComponentControls(0).Control);
+    auto* first = dynamic_cast<TLed*>(panel->ComponentControls(0).Control);
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return first->Status(); }));
 
     ASSERT_EQ(panel->BuiltControls(kCount - 2).Control, nullptr);
     panel->VertScrollBar().SetPosition(panel->VertScrollBar().Range());
     UpdateWindow(panel->Handle());
-    auto* last = dynamic_cast<TJvLED*>(panel->BuiltControls(kCount - 2).Control);
+    auto* last = dynamic_cast<TLed*>(panel->BuiltControls(kCount - 2).Control);
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(last->Status());
 
     panel->AM->Click();
     ASSERT_TRUE(PumpUntil([&] { return host.Lines().size() >= 3; }, 3000));
     ASSERT_EQ(panel->BuiltControls(200).Control, nullptr);
-    auto* led = dynamic_cast<TJvLED*>(panel->ComponentControls(200).Control);
-    auto* bar = dynamic_cast<TJvProgressBar*>(panel->ComponentControls(201).Control);
+    auto* led = dynamic_cast<TLed*>(panel->ComponentControls(200).Control);
+    auto* bar = dynamic_cast<TBarGraph*>(panel->ComponentControls(201).Control);
     ASSERT_NE(led, nullptr);
     ASSERT_NE(bar, nullptr);
     panel->BringUpToDate(*led);

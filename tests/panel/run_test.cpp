@@ -169,9 +169,9 @@ TEST_F(RunTest, StopSwitchesLedsAndDisplaysOffAndKeepsTheBars) {
     comps[1].TypeRecCtrl = std::bit_cast<double>(uint64_t{0xBF});
     comps[2].TypeRecCtrl = 33.0;
     Click(*panel);
-    auto* led = ControlOf<TJvLED>(*panel, 0);
-    auto* display = ControlOf<TJvSegmentedLEDDisplay>(*panel, 1);
-    auto* bar = ControlOf<TJvProgressBar>(*panel, 2);
+    auto* led = ControlOf<TLed>(*panel, 0);
+    auto* display = ControlOf<TSegmentDisplay>(*panel, 1);
+    auto* bar = ControlOf<TBarGraph>(*panel, 2);
     ASSERT_TRUE(PumpUntil([&] { return led->Status() && bar->Position() == 33; }));
     EXPECT_EQ(display->Digits()[0]->Text(), std::wstring(L"0") + DecimalSeparator());
     Click(*panel);
@@ -214,7 +214,7 @@ TEST_F(RunTest, HelpGoesToTheHostOnlyForAUsableRow) {
 
 TEST_F(RunTest, AnLedShowsWhetherItsReceivedValueIsZero) {
     TFenVarnodelt* panel = OpenSample();
-    auto* led = ControlOf<TJvLED>(*panel, 0);
+    auto* led = ControlOf<TLed>(*panel, 0);
     struct Case {
         double received;
         bool lit;
@@ -228,7 +228,7 @@ TEST_F(RunTest, AnLedShowsWhetherItsReceivedValueIsZero) {
 
 TEST_F(RunTest, ADisplayShowsTheDigitOfItsSegmentCode) {
     TFenVarnodelt* panel = OpenSample();
-    auto* display = ControlOf<TJvSegmentedLEDDisplay>(*panel, 1);
+    auto* display = ControlOf<TSegmentDisplay>(*panel, 1);
     const std::wstring sep(1, DecimalSeparator());
     struct Case {
         uint64_t code;
@@ -265,7 +265,7 @@ TEST_F(RunTest, ABarFollowsItsReceivedValueAndShowsErrorAtOrBelowItsThreshold) {
     for (const auto& c : cases) Add(KindBar, Visual(c.min, 50));
     TFenVarnodelt* panel = Open();
     for (size_t k = 0; k < std::size(cases); ++k) {
-        auto* bar = ControlOf<TJvProgressBar>(*panel, static_cast<int>(k));
+        auto* bar = ControlOf<TBarGraph>(*panel, static_cast<int>(k));
         comps[k].TypeRecCtrl = cases[k].received;
         Refresh(*panel, bar);
         EXPECT_EQ(bar->State(), cases[k].state) << k;
@@ -275,7 +275,7 @@ TEST_F(RunTest, ABarFollowsItsReceivedValueAndShowsErrorAtOrBelowItsThreshold) {
 
 TEST_F(RunTest, APassesReadsGiveExtremesSinceTheStartAndABarsPeakWhichTheNextStartClears) {
     auto* panel = static_cast<varnodelt::TLivePanel*>(OpenSample());
-    auto* bar = ControlOf<TJvProgressBar>(*panel, 2);
+    auto* bar = ControlOf<TBarGraph>(*panel, 2);
     Click(*panel);
     const struct {
         double led, bar;
@@ -326,7 +326,7 @@ TEST_F(RunTest, APassesReadsGiveExtremesSinceTheStartAndABarsPeakWhichTheNextSta
     // The switch and the dial are no pass's to read: nothing is invented for them until they send.
     EXPECT_EQ(panel->History().Extremes(3), nullptr);
     EXPECT_EQ(panel->History().Extremes(4), nullptr);
-    auto* dial = ControlOf<TJvDialButton>(*panel, 4);
+    auto* dial = ControlOf<TDial>(*panel, 4);
     ASSERT_TRUE(panel->SetDialValue(*dial, 20));
     ASSERT_TRUE(panel->SetDialValue(*dial, 10));
     const varnodelt::TExtremes* sent = panel->History().Extremes(4);
@@ -362,7 +362,7 @@ TEST_F(RunTest, ABarsThresholdAndPositionDoNotFollowTheCallersRoundingMode) {
     for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST}) {
         for (size_t k = 0; k < std::size(cases); ++k) {
             comps[k].TypeRecCtrl = cases[k].received;
-            ControlOf<TJvProgressBar>(*panel, static_cast<int>(k))->SetPosition(50);
+            ControlOf<TBarGraph>(*panel, static_cast<int>(k))->SetPosition(50);
         }
         // Called directly: the handler meets the mode as the calling thread left it.
         TMessage m{WM_AFF_MES, 0, 0, 0};
@@ -371,7 +371,7 @@ TEST_F(RunTest, ABarsThresholdAndPositionDoNotFollowTheCallersRoundingMode) {
         panel->WMAffMesTd(m);
         std::fesetround(saved);
         for (size_t k = 0; k < std::size(cases); ++k) {
-            auto* bar = ControlOf<TJvProgressBar>(*panel, static_cast<int>(k));
+            auto* bar = ControlOf<TBarGraph>(*panel, static_cast<int>(k));
             EXPECT_EQ(bar->State(), cases[k].state) << "mode " << mode << ", case " << k;
             EXPECT_EQ(bar->Position(), cases[k].position) << "mode " << mode << ", case " << k;
         }
@@ -382,8 +382,8 @@ TEST_F(RunTest, AReceivedValueOutsideThirtyTwoBitsEndsThatControlsRefreshOnly) {
     Add(KindBar, Visual(10, 50));
     Add(KindLed, Visual(0, 0));
     TFenVarnodelt* panel = Open();
-    auto* bar = ControlOf<TJvProgressBar>(*panel, 0);
-    auto* led = ControlOf<TJvLED>(*panel, 1);
+    auto* bar = ControlOf<TBarGraph>(*panel, 0);
+    auto* led = ControlOf<TLed>(*panel, 1);
     comps[0].TypeRecCtrl = 5;  // error state, position 5
     Refresh(*panel, bar);
     ASSERT_EQ(bar->State(), pbsError);
@@ -404,7 +404,7 @@ TEST_F(RunTest, TheRunLedAndTheButtonAreNotRefreshedFromComponentZero) {
     comps[0].TypeRecCtrl = 1.0;
     const std::wstring caption = panel->AM->Caption();
     SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
-    EXPECT_TRUE(ControlOf<TJvLED>(*panel, 0)->Status());
+    EXPECT_TRUE(ControlOf<TLed>(*panel, 0)->Status());
     EXPECT_FALSE(panel->LedFoncTrl->Status());
     EXPECT_EQ(panel->AM->Caption(), caption);
     SendMessageW(panel->Handle(), WM_AFF_LED, 0, 0);
@@ -418,13 +418,13 @@ TEST_F(RunTest, TheRunLedAndTheButtonAreNotRefreshedFromComponentZero) {
     comps[0].TypeRecCtrl = 1.0;
     SendMessageW(panel->Handle(), WM_AFF_MES, 999, 0);
     SendMessageW(panel->Handle(), WM_AFF_MES, WPARAM{1} << 40, 0);
-    EXPECT_FALSE(ControlOf<TJvLED>(*panel, 0)->Status());
+    EXPECT_FALSE(ControlOf<TLed>(*panel, 0)->Status());
     EXPECT_TRUE(MutexFree());
 }
 
 TEST_F(RunTest, AnAbandonedMutexCountsAsFailedAndIsReleased) {
     TFenVarnodelt* panel = OpenSample();
-    auto* led = ControlOf<TJvLED>(*panel, 0);
+    auto* led = ControlOf<TLed>(*panel, 0);
     std::thread([] { WaitForSingleObject(MathMutex, INFINITE); }).join();  // ends holding it
     comps[0].TypeRecCtrl = 1.0;
     Refresh(*panel, led);
@@ -482,7 +482,7 @@ TEST_F(RunTest, TheRefreshThreadPacesItsPassesAndCycles) {
 
 TEST_F(RunTest, APassRefreshesWhatIsInViewAndTheRestWhenItIsShown) {
     TFenVarnodelt* panel = OpenLeds(200, 1.0);
-    auto led = [&](int k) { return ControlOf<TJvLED>(*panel, k); };
+    auto led = [&](int k) { return ControlOf<TLed>(*panel, k); };
     Click(*panel);
     ASSERT_TRUE(PumpUntil([&] { return led(0)->Status(); }));
     EXPECT_FALSE(led(199)->Status());
@@ -514,9 +514,9 @@ TEST_F(RunTest, APassRefreshesWhatIsInViewAndTheRestWhenItIsShown) {
 
 TEST_F(RunTest, AfterAStopAControlOutOfViewShowsOffWhenItComesIntoView) {
     TFenVarnodelt* panel = OpenLeds(200, 1.0);
-    auto* last = ControlOf<TJvLED>(*panel, 199);
+    auto* last = ControlOf<TLed>(*panel, 199);
     Click(*panel);
-    ASSERT_TRUE(PumpUntil([&] { return ControlOf<TJvLED>(*panel, 0)->Status(); }));
+    ASSERT_TRUE(PumpUntil([&] { return ControlOf<TLed>(*panel, 0)->Status(); }));
     Click(*panel);
     ScrollTo(*panel, panel->VertScrollBar().Range());
     EXPECT_FALSE(last->Status());
@@ -526,8 +526,8 @@ TEST_F(RunTest, AfterAStopAControlOutOfViewShowsOffWhenItComesIntoView) {
 
 TEST_F(RunTest, BetweenTheControlsOfAPassWaitingMessagesRunWithTheLockFreeAndAStopEndsIt) {
     TFenVarnodelt* panel = OpenLeds(3, 1.0);
-    std::vector<TJvLED*> leds;
-    for (int k = 0; k < 3; ++k) leds.push_back(ControlOf<TJvLED>(*panel, k));
+    std::vector<TLed*> leds;
+    for (int k = 0; k < 3; ++k) leds.push_back(ControlOf<TLed>(*panel, k));
     constexpr UINT kProbe = WM_APP + 7;
     struct Seen {
         bool first, second, lockFree;
@@ -671,8 +671,8 @@ TEST_F(RunTest, RefreshCostPerControl) {
     std::cout << "a pass takes " << us << " us per control in view (" << inView.size() << " of "
               << PanelControlCount << " controls)\n";
     EXPECT_LT(us, 2000.0);
-    EXPECT_TRUE(ControlOf<TJvLED>(*panel, 0)->Status());
-    EXPECT_FALSE(ControlOf<TJvLED>(*panel, 999)->Status());
+    EXPECT_TRUE(ControlOf<TLed>(*panel, 0)->Status());
+    EXPECT_FALSE(ControlOf<TLed>(*panel, 999)->Status());
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(Accessible, ChildrenComeInVisualOrderAndEachKindSaysWhatItShows) {
     auto* box = Add<TCheckBox>(5, 120);
     box->SetCaption(L"Switch");
     box->SetChecked(true);
-    auto* dial = Add<TJvDialButton>(5, 60);
+    auto* dial = Add<TDial>(5, 60);
     dial->SetPosition(40);
     auto* dialName = Add<TLabel>(57, 70);
     dialName->SetCaption(L"Knob");
@@ -56,18 +56,18 @@ TEST_F(Accessible, ChildrenComeInVisualOrderAndEachKindSaysWhatItShows) {
     dialValue->SetCaption(L"4 V");
     dial->SetAccessNameFrom(dialName);
     dial->SetAccessValueFrom(dialValue);
-    auto* led = Add<TJvLED>(5, 20);
+    auto* led = Add<TLed>(5, 20);
     led->SetStatus(true);
     led->SetAccessName(L"Lamp");
-    auto* digit = Add<TJvSegmentedLEDDisplay>(5, 140);
+    auto* digit = Add<TSegmentDisplay>(5, 140);
     digit->Digits().Add();
     digit->SetText(L"7");
     digit->SetAccessName(L"Digit");
-    auto* bar = Add<TJvProgressBar>(5, 180);
+    auto* bar = Add<TBarGraph>(5, 180);
     bar->SetPosition(42);
     bar->SetState(pbsError);
     bar->SetAccessName(L"Level");
-    auto* button = Add<TJvTransparentButton>(100, 20);
+    auto* button = Add<TPushButton>(100, 20);
     button->SetCaption(L"Off");
     button->SetGroupIndex(1);
     button->SetAllowAllUp(true);
@@ -142,11 +142,11 @@ TEST_F(Accessible, TheCheckBoxDefaultActionIsAClickAndADisabledOneIgnoresIt) {
 }
 
 TEST_F(Accessible, ADialTakesATextThroughItsHookOrANumberAsAPosition) {
-    auto* hooked = Add<TJvDialButton>(5, 55);
-    auto* plain = Add<TJvDialButton>(5, 110);
+    auto* hooked = Add<TDial>(5, 55);
+    auto* plain = Add<TDial>(5, 110);
     std::wstring given;
-    TJvDialButton* turned = nullptr;
-    form->OnDialValue = [&](TJvDialButton& d, const std::wstring& text) {
+    TDial* turned = nullptr;
+    form->OnDialValue = [&](TDial& d, const std::wstring& text) {
         turned = &d;
         given = text;
         d.SetPosition(7);
@@ -191,7 +191,7 @@ TEST_F(Accessible, ADialTakesATextThroughItsHookOrANumberAsAPosition) {
 }
 
 TEST_F(Accessible, ChangesRaiseOneEventPerKindPerControlUntilTheyAreTold) {
-    auto* led = Add<TJvLED>(5, 55);
+    auto* led = Add<TLed>(5, 55);
     auto* box = Add<TCheckBox>(5, 80);
     AccClient client(Hwnd());
     client.ClearEvents();
@@ -217,7 +217,7 @@ TEST_F(Accessible, ChangesRaiseOneEventPerKindPerControlUntilTheyAreTold) {
 
 TEST_F(Accessible, PlacesHitsAndNeighboursFollowTheScrolledLayout) {
     auto* top = Add<TCheckBox>(5, 10);
-    auto* low = Add<TJvDialButton>(20, 600);
+    auto* low = Add<TDial>(20, 600);
     Add<TLabel>(80, 610)->SetCaption(L"beside");
     form->VertScrollBar().SetRange(900);
     form->VertScrollBar().SetPosition(300);
@@ -260,8 +260,8 @@ TEST_F(Accessible, PlacesHitsAndNeighboursFollowTheScrolledLayout) {
 }
 
 TEST_F(Accessible, TakingFocusMovesThePanelsFocusToAControlThatCanHaveIt) {
-    auto* led = Add<TJvLED>(5, 10);
-    auto* dial = Add<TJvDialButton>(5, 40);
+    auto* led = Add<TLed>(5, 10);
+    auto* dial = Add<TDial>(5, 40);
     AccClient client(Hwnd());
     EXPECT_EQ(Call(client, [](IAccessible& a) { return a.accSelect(SELFLAG_TAKEFOCUS, Child(2)); }), S_OK);
     EXPECT_EQ(form->FocusedControl(), dial);
@@ -271,8 +271,8 @@ TEST_F(Accessible, TakingFocusMovesThePanelsFocusToAControlThatCanHaveIt) {
 }
 
 TEST_F(Accessible, AStaleControlIsBroughtUpToDateBeforeItIsRead) {
-    auto* led = Add<TJvLED>(5, 10);
-    form->OnBringUpToDate = [](TControl& c) { static_cast<TJvLED&>(c).SetStatus(true); };
+    auto* led = Add<TLed>(5, 10);
+    form->OnBringUpToDate = [](TControl& c) { static_cast<TLed&>(c).SetStatus(true); };
     led->MarkStale();
     AccClient client(Hwnd());
     const std::vector<AccNode> nodes = Read(client);

@@ -23,12 +23,12 @@ TEST(BigForm, SixtyFiveThousandControlsOpenScrollAndDraw) {
     constexpr int kCount = 65535, kStep = 18;
     auto t0 = Clock::now();
     auto form = std::make_unique<TForm>(fixture::PanelDesign());
-    TJvDialButton* last = nullptr;
+    TDial* last = nullptr;
     for (int i = 0; i < kCount; ++i) {
         const int top = i * kStep;
         switch (i % 3) {
             case 0: {
-                auto* led = form->InsertControl(std::make_unique<TJvLED>());
+                auto* led = form->InsertControl(std::make_unique<TLed>());
                 led->SetBounds(8, top, 17, 17);
                 led->SetStatus(i % 2 == 0);
                 break;
@@ -41,7 +41,7 @@ TEST(BigForm, SixtyFiveThousandControlsOpenScrollAndDraw) {
                 break;
             }
             default: {
-                last = form->InsertControl(std::make_unique<TJvDialButton>());
+                last = form->InsertControl(std::make_unique<TDial>());
                 last->SetBounds(120, top, 51, 51);
                 last->SetPointerColorOn(clRed);
                 break;
@@ -103,8 +103,8 @@ TEST(BigForm, SixtyFiveThousandControlsOpenScrollAndDraw) {
               << Ms(t4 - t3) / kPages << " ms each; free " << Ms(t5 - t8) << " ms" << std::endl;
     std::cout << "[ TIMING ] hit test per mouse move " << Ms(t7 - t6) * 1000 / kMoves
               << " us; one walk through all children " << Ms(t8 - t7) * 1000 << " us" << std::endl;
-    std::cout << "[ SIZES  ] LED " << sizeof(TJvLED) << " B, label " << sizeof(TLabel) << " B, dial "
-              << sizeof(TJvDialButton) << " B per control" << std::endl;
+    std::cout << "[ SIZES  ] LED " << sizeof(TLed) << " B, label " << sizeof(TLabel) << " B, dial "
+              << sizeof(TDial) << " B per control" << std::endl;
     // Generous bounds: slow machines pass, a per-paint walk through every control does not.
     EXPECT_LT(Ms(t1 - t0), 20000.0);
     EXPECT_LT(Ms(t2 - t1), 1000.0);

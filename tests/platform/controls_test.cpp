@@ -26,13 +26,13 @@ class Controls : public fixture::FormTest {};
 // ---- children and common properties ----
 
 TEST_F(Controls, ChildOrderPutsWindowlessChildrenFirst) {
-    auto* led = Add<TJvLED>(0, 0);
+    auto* led = Add<TLed>(0, 0);
     auto* check = Add<TCheckBox>(0, 20);
     auto* label = Add<TLabel>(0, 40);
-    auto* dial = Add<TJvDialButton>(0, 60);
-    auto* digits = Add<TJvSegmentedLEDDisplay>(0, 120);
-    auto* bar = Add<TJvProgressBar>(0, 160);
-    auto* button = Add<TJvTransparentButton>(0, 180);
+    auto* dial = Add<TDial>(0, 60);
+    auto* digits = Add<TSegmentDisplay>(0, 120);
+    auto* bar = Add<TBarGraph>(0, 160);
+    auto* button = Add<TPushButton>(0, 180);
     const TControl* expected[] = {led, label, digits, button, check, dial, bar};
     ASSERT_EQ(form->ControlCount(), 7);
     for (int i = 0; i < 7; ++i) {
@@ -44,9 +44,9 @@ TEST_F(Controls, ChildOrderPutsWindowlessChildrenFirst) {
 }
 
 TEST_F(Controls, FreeingAChildTakesItOutOfTheForm) {
-    auto* a = Add<TJvLED>(0, 0);
+    auto* a = Add<TLed>(0, 0);
     auto* b = Add<TCheckBox>(0, 20);
-    auto* c = Add<TJvLED>(0, 40);
+    auto* c = Add<TLed>(0, 40);
     form->SetFocusedControl(b);
     delete b;
     ASSERT_EQ(form->ControlCount(), 2);
@@ -60,11 +60,11 @@ TEST_F(Controls, DefaultSizes) {
         TControl* control;
         int width, height;
     } cases[] = {
-        {Add<TJvLED>(0, 0), 17, 17},
-        {Add<TJvDialButton>(0, 0), 51, 51},
+        {Add<TLed>(0, 0), 17, 17},
+        {Add<TDial>(0, 0), 51, 51},
         {Add<TCheckBox>(0, 0), 97, 17},
         {Add<TLabel>(0, 0), 65, 17},
-        {Add<TJvProgressBar>(0, 0), 150, GetSystemMetrics(SM_CYVSCROLL)},
+        {Add<TBarGraph>(0, 0), 150, GetSystemMetrics(SM_CYVSCROLL)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.control->Width(), c.width);
@@ -73,7 +73,7 @@ TEST_F(Controls, DefaultSizes) {
 }
 
 TEST_F(Controls, ParentColorFollowsTheFormUntilAColourIsSet) {
-    auto* led = Add<TJvLED>(0, 0);
+    auto* led = Add<TLed>(0, 0);
     EXPECT_TRUE(led->ParentColor());
     EXPECT_EQ(led->Color(), clSilver);
     form->SetColor(clWhite);
@@ -141,7 +141,7 @@ TEST_F(Controls, LabelSizesToItsTextInTheFormsFont) {
 }
 
 TEST_F(Controls, DialPositionIsClampedAndEveryChangeIsReported) {
-    auto* dial = Add<TJvDialButton>(0, 0);
+    auto* dial = Add<TDial>(0, 0);
     int changes = 0;
     dial->OnChange = [&](TObject* sender) {
         EXPECT_EQ(sender, dial);
@@ -165,7 +165,7 @@ TEST_F(Controls, DialPositionIsClampedAndEveryChangeIsReported) {
 }
 
 TEST_F(Controls, BarPositionIsClamped) {
-    auto* bar = Add<TJvProgressBar>(0, 0);
+    auto* bar = Add<TBarGraph>(0, 0);
     bar->SetPosition(130);
     EXPECT_EQ(bar->Position(), 100);
     bar->SetPosition(-1);
@@ -187,7 +187,7 @@ TEST_F(Controls, CheckBoxReportsOnlyRealChanges) {
 }
 
 TEST_F(Controls, ButtonDownSetInCodeCallsNothing) {
-    auto* b = Add<TJvTransparentButton>(0, 0);
+    auto* b = Add<TPushButton>(0, 0);
     int clicks = 0;
     b->OnClick = [&](TObject*) { ++clicks; };
     b->SetGroupIndex(1);
@@ -198,10 +198,10 @@ TEST_F(Controls, ButtonDownSetInCodeCallsNothing) {
 }
 
 TEST_F(Controls, SegmentedDisplaySizesToItsDigitsAndSplitsItsText) {
-    auto* d = Add<TJvSegmentedLEDDisplay>(0, 0);
+    auto* d = Add<TSegmentDisplay>(0, 0);
     EXPECT_EQ(d->Digits().Count(), 0);
     EXPECT_THROW(d->Digits()[0], std::out_of_range);
-    TJv7SegmentedLEDDigit* first = d->Digits().Add();
+    TSegmentDigit* first = d->Digits().Add();
     EXPECT_EQ(d->Width(), 20);
     EXPECT_EQ(d->Height(), 30);
     d->Digits().Add();
@@ -226,7 +226,7 @@ TEST_F(Controls, SegmentedDisplaySizesToItsDigitsAndSplitsItsText) {
 // Lit, a lamp filled with ColorOn; unlit, a hollow ring in a dark shade of ColorOff round the
 // form's colour: the two differ by shape, also where ColorOff is the form's own colour.
 TEST_F(Controls, LedIsAFilledLampWhenLitAndAHollowRingWhenNot) {
-    auto* led = Add<TJvLED>(10, 10);
+    auto* led = Add<TLed>(10, 10);
     const struct {
         TColor on, off;
     } colours[] = {{clLime, clGray}, {0x0000FF, 0x000040}, {0x00FFFF, clSilver}};
@@ -257,7 +257,7 @@ TEST_F(Controls, LedIsAFilledLampWhenLitAndAHollowRingWhenNot) {
 const POINT kSegmentSpots[8] = {{9, 4}, {14, 9}, {14, 20}, {9, 26}, {4, 20}, {4, 9}, {9, 15}, {18, 27}};
 
 TEST_F(Controls, SevenSegmentDigitsLightTheirSegments) {
-    auto* d = Add<TJvSegmentedLEDDisplay>(0, 0);
+    auto* d = Add<TSegmentDisplay>(0, 0);
     d->SetColor(clBlack);
     d->SetSegmentLitColor(clRed);
     d->SetSegmentUnlitColor(0x202020);
@@ -279,7 +279,7 @@ TEST_F(Controls, SevenSegmentDigitsLightTheirSegments) {
 }
 
 TEST_F(Controls, DecimalPointLightsWithUseDP) {
-    auto* d = Add<TJvSegmentedLEDDisplay>(0, 0);
+    auto* d = Add<TSegmentDisplay>(0, 0);
     d->SetSegmentLitColor(clRed);
     d->SetSegmentUnlitColor(clGray);
     auto* digit = d->Digits().Add();
@@ -316,8 +316,8 @@ int RunLength(const TPicture& pic, int x, int y, int dx, int dy, COLORREF colour
 
 TEST_F(Controls, BarLengthFollowsPositionInBothOrientations) {
     const COLORREF kTrack = 0xF0E0D0;  // unlike the frame's colours
-    auto* h = Add<TJvProgressBar>(0, 0);
-    auto* v = Add<TJvProgressBar>(0, 30);
+    auto* h = Add<TBarGraph>(0, 0);
+    auto* v = Add<TBarGraph>(0, 30);
     v->SetOrientation(pbVertical);
     v->SetBounds(0, 30, 17, 102);
     for (auto* bar : {h, v}) {
@@ -342,7 +342,7 @@ TEST_F(Controls, BarLengthFollowsPositionInBothOrientations) {
 }
 
 TEST_F(Controls, BarStatesHaveTheirColours) {
-    auto* bar = Add<TJvProgressBar>(0, 0);
+    auto* bar = Add<TBarGraph>(0, 0);
     bar->SetBarColor(clBlue);
     bar->SetPosition(50);
     const struct {
@@ -360,7 +360,7 @@ TEST_F(Controls, BarStatesHaveTheirColours) {
 // The error state's mark besides its red: thin dark lines over the whole track, so that it shows
 // on an empty or a full bar too; no state but the error has them.
 TEST_F(Controls, ABarInErrorIsHatchedOverItsWholeTrack) {
-    auto* bar = Add<TJvProgressBar>(0, 0);
+    auto* bar = Add<TBarGraph>(0, 0);
     bar->SetBarColor(clBlue);
     bar->SetBackgroundColor(clWhite);
     const RECT filledHalf{2, 2, bar->Width() / 2 - 1, bar->Height() - 2};
@@ -385,7 +385,7 @@ TEST_F(Controls, ABarInErrorIsHatchedOverItsWholeTrack) {
 }
 
 TEST_F(Controls, BarHasASunkenFrame) {
-    auto* bar = Add<TJvProgressBar>(0, 0);
+    auto* bar = Add<TBarGraph>(0, 0);
     bar->SetBackgroundColor(clWhite);
     TPicture pic = CaptureControl(*bar);
     EXPECT_EQ(pic.Pixel(5, 0), RGB(128, 128, 128)) << "dark top";
@@ -407,7 +407,7 @@ TEST_F(Controls, CheckBoxShowsItsTick) {
 TEST_F(Controls, CaptionsAreDrawnInTheirFontColour) {
     auto* box = Add<TCheckBox>(0, 0);
     auto* label = Add<TLabel>(0, 30);
-    auto* button = Add<TJvTransparentButton>(0, 60);
+    auto* button = Add<TPushButton>(0, 60);
     for (TControl* c : std::initializer_list<TControl*>{box, label, button}) {
         c->SetCaption(L"Wg");
         c->SetFontColor(clBlue);
@@ -420,7 +420,7 @@ TEST_F(Controls, CaptionsAreDrawnInTheirFontColour) {
 }
 
 TEST_F(Controls, ButtonLooksPressedWhenDown) {
-    auto* b = Add<TJvTransparentButton>(0, 0);
+    auto* b = Add<TPushButton>(0, 0);
     b->SetBounds(0, 0, 40, 24);
     b->SetColor(0xC08040);
     TPicture up = CaptureControl(*b);
@@ -446,7 +446,7 @@ double PointerAngle(const TPicture& pic, COLORREF colour) {
 }
 
 TEST_F(Controls, DialPointerTurnsFromLowerLeftToLowerRight) {
-    auto* dial = Add<TJvDialButton>(0, 0);
+    auto* dial = Add<TDial>(0, 0);
     dial->SetPointerColorOn(clRed);
     const struct {
         int position;
@@ -476,7 +476,7 @@ TEST_F(Controls, DialPointerTurnsFromLowerLeftToLowerRight) {
 }
 
 TEST_F(Controls, DialTicksAndFocusAreVisible) {
-    auto* dial = Add<TJvDialButton>(0, 0);
+    auto* dial = Add<TDial>(0, 0);
     RECT ring{0, 0, 51, 7};  // above the knob, where the middle tick stands
     TPicture ticks = CaptureControl(*dial);
     dial->SetTickStyle(tsNone);
@@ -493,12 +493,12 @@ TEST_F(Controls, DialTicksAndFocusAreVisible) {
 // ---- no work for what did not change ----
 
 TEST_F(Controls, SettingWhatIsAlreadyShownInvalidatesNothing) {
-    auto* led = Add<TJvLED>(5, 10);
-    auto* button = Add<TJvTransparentButton>(5, 40);
-    auto* dial = Add<TJvDialButton>(5, 70);
-    auto* display = Add<TJvSegmentedLEDDisplay>(5, 130);
+    auto* led = Add<TLed>(5, 10);
+    auto* button = Add<TPushButton>(5, 40);
+    auto* dial = Add<TDial>(5, 70);
+    auto* display = Add<TSegmentDisplay>(5, 130);
     display->Digits().Add();
-    auto* bar = Add<TJvProgressBar>(5, 170);
+    auto* bar = Add<TBarGraph>(5, 170);
     auto* box = Add<TCheckBox>(5, 200);
     auto* label = Add<TLabel>(5, 230);
     label->SetCaption(L"Name");

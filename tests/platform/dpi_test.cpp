@@ -29,10 +29,10 @@ TFormDesign DesignAt(int dpi) {
 // One control of each size-bearing kind, placed as the panel places them (at 96 per inch).
 struct Controls {
     TCheckBox* box;
-    TJvLED* led;
-    TJvDialButton* dial;
-    TJvSegmentedLEDDisplay* digit;
-    TJvProgressBar* bar;
+    TLed* led;
+    TDial* dial;
+    TSegmentDisplay* digit;
+    TBarGraph* bar;
     TLabel* label;
 };
 
@@ -47,13 +47,13 @@ T* Place(TForm& form, int left, int top) {
 Controls Fill(TForm& form) {
     Controls c{};
     c.box = Place<TCheckBox>(form, 5, 55);
-    c.led = Place<TJvLED>(form, 5, 73);
-    c.dial = Place<TJvDialButton>(form, 5, 91);
-    auto digit = std::make_unique<TJvSegmentedLEDDisplay>();
+    c.led = Place<TLed>(form, 5, 73);
+    c.dial = Place<TDial>(form, 5, 91);
+    auto digit = std::make_unique<TSegmentDisplay>();
     digit->SetBounds(5, 143, 0, 0);
     digit->Digits().Add();
     c.digit = form.InsertControl(std::move(digit));
-    c.bar = Place<TJvProgressBar>(form, 5, 174);
+    c.bar = Place<TBarGraph>(form, 5, 174);
     c.label = Place<TLabel>(form, 57, 101);
     c.label->SetCaption(L"Knob3");
     form.VertScrollBar().SetRange(form.Scale(600));

@@ -144,7 +144,7 @@ TEST_F(Form, ScrollBarShowsWhileTheRangeExceedsTheClientHeight) {
 
 TEST_F(Form, AChangeInvalidatesOnlyThatControlAfterScrolling) {
     form->VertScrollBar().SetRange(2000);
-    auto* led = Add<TJvLED>(30, 150);
+    auto* led = Add<TLed>(30, 150);
     for (int pos : {0, 100}) {
         form->VertScrollBar().SetPosition(pos);
         UpdateWindow(Hwnd());
@@ -263,7 +263,7 @@ TEST(FormPaint, AClientAreaThatGrowsIsDrawnWhole) {
     d.BorderStyle = bsSizeable;
     TForm form(d);
     form.Show();
-    auto* led = form.InsertControl(std::make_unique<TJvLED>());
+    auto* led = form.InsertControl(std::make_unique<TLed>());
     led->SetBounds(180, 480, 17, 17);
     led->SetStatus(true);
     CaptureForm(form);  // the first paint, at the designed size
@@ -521,7 +521,7 @@ TEST(Application, ShowExceptionUsesTheTitle) {
 // ---- pictures ----
 
 TEST_F(Form, WindowPictureHasTheFrameAroundTheClientArea) {
-    auto* led = Add<TJvLED>(20, 20);
+    auto* led = Add<TLed>(20, 20);
     led->SetStatus(true);
     TPicture win = CaptureFramedForm(*form);
     RECT w;
@@ -582,22 +582,22 @@ TEST(Picture, InstrumentPanelWithOneOfEachControl) {
         return l;
     };
     label(L"Speed", 8, 6);
-    auto* dial = add(std::make_unique<TJvDialButton>(), 8, 20);
+    auto* dial = add(std::make_unique<TDial>(), 8, 20);
     dial->SetPointerShape(psTriangle);
     dial->SetPointerColorOn(clRed);
     dial->SetColor(0xD8D8D8);
     dial->SetPosition(65);
 
     label(L"Run", 96, 22);
-    auto* on = add(std::make_unique<TJvLED>(), 72, 20);
+    auto* on = add(std::make_unique<TLed>(), 72, 20);
     on->SetStatus(true);
     label(L"Fault", 96, 46);
-    auto* off = add(std::make_unique<TJvLED>(), 72, 44);
+    auto* off = add(std::make_unique<TLed>(), 72, 44);
     off->SetColorOn(clRed);
     off->SetColorOff(0x000080);
 
     label(L"Digit", 140, 6);
-    auto* digits = add(std::make_unique<TJvSegmentedLEDDisplay>(), 140, 20);
+    auto* digits = add(std::make_unique<TSegmentDisplay>(), 140, 20);
     digits->SetColor(clBlack);
     digits->SetSegmentLitColor(clRed);
     digits->SetSegmentUnlitColor(0x000040);
@@ -605,7 +605,7 @@ TEST(Picture, InstrumentPanelWithOneOfEachControl) {
     digit->SetUseDP(true);
     digit->SetText(std::wstring(L"8") + DecimalSeparator());
 
-    auto* vbar = add(std::make_unique<TJvProgressBar>(), 178, 20);
+    auto* vbar = add(std::make_unique<TBarGraph>(), 178, 20);
     vbar->SetOrientation(pbVertical);
     vbar->SetBounds(178, 20, 17, 150);
     vbar->SetPosition(70);
@@ -616,17 +616,17 @@ TEST(Picture, InstrumentPanelWithOneOfEachControl) {
     box->SetChecked(true);
 
     label(L"Level  60 %", 8, 108);
-    auto* bar = add(std::make_unique<TJvProgressBar>(), 8, 124);
+    auto* bar = add(std::make_unique<TBarGraph>(), 8, 124);
     bar->SetWidth(160);
     bar->SetPosition(60);
 
-    auto* latch = add(std::make_unique<TJvTransparentButton>(), 8, 156);
+    auto* latch = add(std::make_unique<TPushButton>(), 8, 156);
     latch->SetBounds(8, 156, 76, 26);
     latch->SetCaption(L"Latch");
     latch->SetGroupIndex(1);
     latch->SetAllowAllUp(true);
     latch->SetDown(true);
-    auto* push = add(std::make_unique<TJvTransparentButton>(), 92, 156);
+    auto* push = add(std::make_unique<TPushButton>(), 92, 156);
     push->SetBounds(92, 156, 76, 26);
     push->SetCaption(L"Push");
 

@@ -64,8 +64,8 @@ TEST_F(Input, SpaceTogglesTheFocusedCheckBoxOnce) {
 
 TEST_F(Input, DisabledControlsAreDeaf) {
     auto* box = Add<TCheckBox>(10, 40);
-    auto* button = Add<TJvTransparentButton>(10, 80);
-    auto* dial = Add<TJvDialButton>(10, 120);
+    auto* button = Add<TPushButton>(10, 80);
+    auto* dial = Add<TDial>(10, 120);
     int events = 0;
     box->OnClick = button->OnClick = dial->OnChange = [&](TObject*) { ++events; };
     button->SetGroupIndex(1);
@@ -95,7 +95,7 @@ TEST_F(Input, ButtonLatchesByGroupIndexAndAllowAllUp) {
         {3, false, true, true},   // a click only puts it down
     };
     for (const auto& c : cases) {
-        auto* b = Add<TJvTransparentButton>(20, 100);
+        auto* b = Add<TPushButton>(20, 100);
         b->SetGroupIndex(c.group);
         b->SetAllowAllUp(c.allowAllUp);
         int clicks = 0;
@@ -115,9 +115,9 @@ TEST_F(Input, ButtonLatchesByGroupIndexAndAllowAllUp) {
 }
 
 TEST_F(Input, ButtonClickReleasesTheOthersOfItsGroup) {
-    auto* a = Add<TJvTransparentButton>(10, 100);
-    auto* b = Add<TJvTransparentButton>(100, 100);
-    auto* c = Add<TJvTransparentButton>(10, 140);
+    auto* a = Add<TPushButton>(10, 100);
+    auto* b = Add<TPushButton>(100, 100);
+    auto* c = Add<TPushButton>(10, 140);
     for (auto* x : {a, b}) x->SetGroupIndex(2);
     c->SetGroupIndex(5);
     c->SetAllowAllUp(true);
@@ -131,7 +131,7 @@ TEST_F(Input, ButtonClickReleasesTheOthersOfItsGroup) {
 }
 
 TEST_F(Input, DialFollowsTheMouseAroundItsCentre) {
-    auto* dial = Add<TJvDialButton>(60, 100);
+    auto* dial = Add<TDial>(60, 100);
     std::vector<int> seen;
     dial->OnChange = [&](TObject*) { seen.push_back(dial->Position()); };
     Down(ClientOf(*dial, 25, 2));  // straight up: the middle
@@ -166,7 +166,7 @@ TEST_F(Input, DialFollowsTheMouseAroundItsCentre) {
 }
 
 TEST_F(Input, TheMouseTurnsADialOverTheWhole32BitRange) {
-    auto* dial = Add<TJvDialButton>(60, 100);
+    auto* dial = Add<TDial>(60, 100);
     dial->SetMin(INT_MIN);
     dial->SetMax(INT_MAX);
     const struct {
@@ -180,7 +180,7 @@ TEST_F(Input, TheMouseTurnsADialOverTheWhole32BitRange) {
 }
 
 TEST_F(Input, WheelTurnsTheDialUnderTheCursorElseScrollsTheForm) {
-    auto* dial = Add<TJvDialButton>(60, 100);
+    auto* dial = Add<TDial>(60, 100);
     dial->SetPosition(50);
     int changes = 0;
     dial->OnChange = [&](TObject*) { ++changes; };
@@ -213,7 +213,7 @@ TEST_F(Input, WheelTurnsTheDialUnderTheCursorElseScrollsTheForm) {
 }
 
 TEST_F(Input, KeysTurnTheFocusedDial) {
-    auto* dial = Add<TJvDialButton>(60, 100);
+    auto* dial = Add<TDial>(60, 100);
     const struct {
         UINT vk;
         int min, max, from, to;
@@ -244,11 +244,11 @@ TEST_F(Input, KeysTurnTheFocusedDial) {
 
 TEST_F(Input, TabMovesTheFocusAmongDialsAndCheckBoxes) {
     auto* box = Add<TCheckBox>(10, 10);
-    auto* dial1 = Add<TJvDialButton>(10, 40);
-    Add<TJvLED>(10, 100);
+    auto* dial1 = Add<TDial>(10, 40);
+    Add<TLed>(10, 100);
     auto* disabled = Add<TCheckBox>(10, 120);
     disabled->SetEnabled(false);
-    auto* dial2 = Add<TJvDialButton>(10, 900);
+    auto* dial2 = Add<TDial>(10, 900);
     form->VertScrollBar().SetRange(1000);
     const TControl* forward[] = {box, dial1, dial2, box};
     for (const TControl* want : forward) {
@@ -321,13 +321,13 @@ TEST_F(Input, ScrollBarMessagesScrollTheForm) {
 
 // A dial whose memory is poisoned when it is deleted (and kept, so that it stays poisoned): a
 // dangling use calls through a broken table of virtual functions and crashes.
-struct PoisonedDial : TJvDialButton {
+struct PoisonedDial : TDial {
     static void operator delete(void* p, size_t n) { std::memset(p, 0xDD, n); }
 };
 
 TEST_F(Input, AControlDeletedWhileItHoldsTheMouseGetsNothingMore) {
     auto* dial = Add<PoisonedDial>(60, 100);
-    auto* other = Add<TJvDialButton>(60, 200);
+    auto* other = Add<TDial>(60, 200);
     const POINT top = ClientOf(*dial, 25, 2), right = ClientOf(*dial, 50, 25);
     Down(top);
     delete dial;

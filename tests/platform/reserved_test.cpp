@@ -36,14 +36,14 @@ protected:
     void Build(uint32_t g) {
         builds.push_back(g);
         const int top = static_cast<int>(g) * kRow;
-        auto* led = form->InsertControl(std::make_unique<TJvLED>());
+        auto* led = form->InsertControl(std::make_unique<TLed>());
         led->SetBounds(5, top, 17, 17);
         auto* label = form->InsertControl(std::make_unique<TLabel>());
         label->SetLeft(30);
         label->SetTop(top);
         label->SetCaption(L"G" + std::to_wstring(g));
         led->SetAccessNameFrom(label);
-        auto* dial = form->InsertControl(std::make_unique<TJvDialButton>());
+        auto* dial = form->InsertControl(std::make_unique<TDial>());
         dial->SetBounds(5, top + 5, 51, 51);
         dial->SetTag(g);
     }
@@ -70,10 +70,10 @@ TEST_F(Reserved, DrawingBuildsWhatMeetsTheClientAreaOnly) {
 }
 
 TEST_F(Reserved, ChildrenTakeTheirReservedPlacesInChildOrder) {
-    auto* dial = dynamic_cast<TJvDialButton*>(form->Controls(kLeading + 250));
+    auto* dial = dynamic_cast<TDial*>(form->Controls(kLeading + 250));
     ASSERT_NE(dial, nullptr);
     EXPECT_EQ(dial->Tag(), 250);
-    EXPECT_NE(dynamic_cast<TJvLED*>(form->BuiltControl(500)), nullptr);
+    EXPECT_NE(dynamic_cast<TLed*>(form->BuiltControl(500)), nullptr);
     EXPECT_NE(dynamic_cast<TLabel*>(form->BuiltControl(501)), nullptr);
     EXPECT_EQ(form->BuiltControl(499), nullptr);
     EXPECT_EQ(form->BuiltControl(502), nullptr);
@@ -88,8 +88,8 @@ TEST_F(Reserved, ChildrenTakeTheirReservedPlacesInChildOrder) {
 // A built child freed among records: the places after it move up one, the built ones keep their
 // controls and the records still build into their own places.
 TEST_F(Reserved, FreeingABuiltChildAmongRecordsMovesTheLaterPlacesUpOne) {
-    auto* dial10 = dynamic_cast<TJvDialButton*>(form->Controls(kLeading + 10));
-    auto* dial20 = dynamic_cast<TJvDialButton*>(form->Controls(kLeading + 20));
+    auto* dial10 = dynamic_cast<TDial*>(form->Controls(kLeading + 10));
+    auto* dial20 = dynamic_cast<TDial*>(form->Controls(kLeading + 20));
     ASSERT_NE(dial10, nullptr);
     ASSERT_NE(dial20, nullptr);
     auto* led20 = form->BuiltControl(40);
@@ -100,10 +100,10 @@ TEST_F(Reserved, FreeingABuiltChildAmongRecordsMovesTheLaterPlacesUpOne) {
     EXPECT_EQ(form->BuiltControl(kLeading - 1 + 10), dial10);
     EXPECT_EQ(form->BuiltControl(kLeading - 1 + 20), dial20);
     EXPECT_EQ(form->BuiltControl(kLeading - 1 + 15), nullptr);
-    auto* dial15 = dynamic_cast<TJvDialButton*>(form->Controls(kLeading - 1 + 15));
+    auto* dial15 = dynamic_cast<TDial*>(form->Controls(kLeading - 1 + 15));
     ASSERT_NE(dial15, nullptr);
     EXPECT_EQ(dial15->Tag(), 15);
-    EXPECT_NE(dynamic_cast<TJvLED*>(form->BuiltControl(29)), nullptr);  // group 15's LED, one up
+    EXPECT_NE(dynamic_cast<TLed*>(form->BuiltControl(29)), nullptr);  // group 15's LED, one up
     EXPECT_EQ(builds, (std::vector<uint32_t>{10, 20, 15}));
 }
 
@@ -118,23 +118,23 @@ TEST_F(Reserved, APressOnARecordBuildsItAndReachesTheControl) {
     // On the dial: it takes the focus.
     SendMessageW(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
     SendMessageW(Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(30, 40));
-    auto* dial = dynamic_cast<TJvDialButton*>(form->FocusedControl());
+    auto* dial = dynamic_cast<TDial*>(form->FocusedControl());
     ASSERT_NE(dial, nullptr);
     EXPECT_EQ(dial->Tag(), 300);
 }
 
 TEST_F(Reserved, TabGoesToTheNextFocusableRecordAndBuildsOnlyIt) {
-    auto* first = dynamic_cast<TJvDialButton*>(form->Controls(kLeading + 400));
+    auto* first = dynamic_cast<TDial*>(form->Controls(kLeading + 400));
     form->SetFocusedControl(first);
     builds.clear();
     Key(VK_TAB);
-    auto* next = dynamic_cast<TJvDialButton*>(form->FocusedControl());
+    auto* next = dynamic_cast<TDial*>(form->FocusedControl());
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->Tag(), 401);
     EXPECT_EQ(builds.front(), 401u);
     Key(VK_TAB);
     Key(VK_TAB);
-    EXPECT_EQ(static_cast<TJvDialButton*>(form->FocusedControl())->Tag(), 403);
+    EXPECT_EQ(static_cast<TDial*>(form->FocusedControl())->Tag(), 403);
 }
 
 TEST_F(Reserved, AccessibleIdsAreThoseOfTheVisualOrderBuiltOrNot) {
