@@ -196,6 +196,8 @@ public:
     // order; none while the window is hidden or minimised. Costs what is in view, not the count.
     // Each pointer stands until that child is deleted.
     void ControlsInView(std::vector<TControl*>& out) const;
+    // Changes whenever children are built, freed or moved: pointers taken before may be stale.
+    uint64_t ChildrenVersion() const { return layoutVersion_; }
     // Input for the form's owner beside its controls. OnControlPress: a press on a control, after
     // the control had it (doubleClick: the second press of a double click). OnMouseOver: the
     // pointer came over another control, or over none (nullptr). OnKeyDown: a key the focused
