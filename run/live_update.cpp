@@ -99,12 +99,14 @@ void TLivePanel::WMAffMesTd(TMessage& Message) {
     for (size_t first = 0; first < reads_.size(); first += kReadsPerHold) {
         const size_t count = std::min(kReadsPerHold, reads_.size() - first);
         ReadUnderOneHold(&reads_[first], count);
+        HoldInvalidation();
         for (size_t k = first; k < first + count; ++k) {
             TPassRead& r = reads_[k];
             r.Control->ClearStale();
             fresh_.push_back(r.Control);
             if (r.Read) ShowRead(r);
         }
+        ReleaseInvalidation();
         if (first + count >= reads_.size()) break;
         Application.ProcessMessages();
         // A stop, or children built, freed or moved there: the rest waits for the next pass.
