@@ -16,6 +16,8 @@
 
 namespace varnodelt {
 
+// On the caller's thread; no MathMutex (only the module references' own short lock). What the
+// steps are given stays the caller's.
 template <class F>
 auto Guarded(F&& steps) -> decltype(steps()) {
     using Result = decltype(steps());

@@ -1,6 +1,9 @@
 // Messages to the host's main window (HostWnd), all sent synchronously, each under a handler of
 // structured exceptions: one raised in the host's answer comes back as
-// platform::EExternalException, the path of any other failure.
+// platform::EExternalException, the path of any other failure. Every one is sent from the thread
+// that called DoClick (the panel's thread: its handlers and the end of a run too), never with
+// MathMutex held, so the host may take that lock in its answer. The host may free the library
+// in any answer: the call that sent it holds a reference of its own.
 #pragma once
 
 #include <windows.h>
@@ -9,11 +12,11 @@
 
 namespace varnodelt {
 
-constexpr UINT WM_HOST_LANG = WM_USER + 1;     // result: the host's language number
-constexpr UINT WM_HOST_RUN = WM_USER + 2;      // wParam 1 start, 0 stop
-constexpr UINT WM_HOST_LOG = WM_USER + 4;      // wParam the buffer, lParam the line kind
-constexpr UINT WM_HOST_BUFFER = WM_USER + 5;   // wParam 10000; result: a writable buffer
-constexpr UINT WM_HOST_DONE = WM_USER + 6;     // wParam the buffer
+constexpr UINT WM_HOST_LANG = WM_USER + 1;     // result: the host's language number (DoClick)
+constexpr UINT WM_HOST_RUN = WM_USER + 2;      // wParam 1 start, 0 stop; the host runs or stops
+constexpr UINT WM_HOST_LOG = WM_USER + 4;      // wParam the host's buffer, lParam the line kind
+constexpr UINT WM_HOST_BUFFER = WM_USER + 5;   // wParam 10000; result: a buffer the host owns
+constexpr UINT WM_HOST_DONE = WM_USER + 6;     // wParam the buffer, untouched by the library after
 constexpr UINT WM_HOST_HELP = WM_USER + 10;    // lParam the own row
 
 // Line kinds (lParam of WM_HOST_LOG).

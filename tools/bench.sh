@@ -4,10 +4,12 @@
 # and writes the plot build/bench/pass_time.png; then what remembering and recording cost (the
 # history and the recorder, without the panel). Takes a few minutes.
 # Usage: bash tools/bench.sh [--passes | --costs] [BUILD_DIR]   (default: build)
+#   The display: tools/display.sh (VARNODELT_DISPLAY gives one, else a virtual one).
 #   --passes: the floor and the refresh passes alone (the first table), in a minute or two;
 #   --costs: what the screen costs from the first frame alone, and its plot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/display.sh
 part=
 case "${1:-}" in --passes|--costs) part=$1; shift ;; esac
 build=${1:-build}
@@ -18,11 +20,9 @@ mkdir -p "$build/bench"
 bin=$(cd "$build/bin" && pwd)
 cd "$build/bench"
 if [ -n "$part" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_bench.exe" "$part"
+  on_display ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_bench.exe" "$part"
+  exit
 fi
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_bench.exe" pass_time.png | tee table.md
+on_display ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_bench.exe" pass_time.png | tee table.md
 echo
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_memory_bench.exe" | tee -a table.md
+on_display ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_memory_bench.exe" | tee -a table.md

@@ -5,6 +5,7 @@
 # pictures of each step, records the run into build/demo-record.csv through the panel's Save As
 # dialog, checks that file and exits non-zero when a check failed.
 # Usage: bash tools/demo.sh [--headless] [--lang N] [--mirror] [circuit-file]
+#   The scripted session's display: tools/display.sh (VARNODELT_DISPLAY, else a virtual one).
 #   --mirror: the host's main window mirrored, as a host in Arabic or Hebrew lays it out     (BUILD_DIR: default build)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,13 +29,15 @@ while [ $# -gt 0 ]; do
 done
 
 cd "$repo"
+source tools/display.sh
 bash tools/setup.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target varnodelt_demo
 build=$(cd "$build" && pwd)
 demo="$build/bin/varnodelt_demo.exe"
 
-if [ -n "${DISPLAY:-}" ] && [ "$headless" != 1 ]; then
+# A display given to the tools (tools/display.sh) is for the scripted session, not for you.
+if [ -n "${DISPLAY:-}" ] && [ -z "${VARNODELT_DISPLAY:-}" ] && [ "$headless" != 1 ]; then
   tools/with-wine.sh "$build" /usr/lib/wine/wine64 "$demo" "${args[@]}"
   exit $?
 fi
@@ -46,8 +49,7 @@ rm -rf "$pictures"
 rm -f "$record"
 mkdir -p "$pictures"
 rc=0
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  tools/with-wine.sh "$build" /usr/lib/wine/wine64 "$demo" --script "$pictures" --record "$record" "${args[@]}" || rc=$?
+on_display tools/with-wine.sh "$build" /usr/lib/wine/wine64 "$demo" --script "$pictures" --record "$record" "${args[@]}" || rc=$?
 echo "pictures: $pictures"
 echo "recording: $record"
 exit $rc

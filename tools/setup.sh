@@ -30,6 +30,11 @@ for lib in asan ubsan_standalone fuzzer; do
   if [ ! -f "$rt/libclang_rt.$lib-x86_64.a" ]; then need+=(libclang-rt-dev); break; fi
 done
 
+# The locale whose decimal separator is a comma, for the tests of numbers under it (natively
+# through the C library, and under Wine, which takes the user's locale from LC_ALL).
+command -v locale-gen >/dev/null || need+=(locales)
+has_french() { locale -a 2>/dev/null | grep -qix 'fr_FR\.utf-\?8'; }
+
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then
     echo "setup: installing ${need[*]}"
@@ -39,6 +44,24 @@ if [ ${#need[@]} -gt 0 ]; then
   else
     echo "setup: missing packages. Install them with:" >&2
     echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends ${need[*]}" >&2
+    has_french || echo "then generate the French locale with: sudo bash $0" >&2
+    exit 1
+  fi
+fi
+
+if ! has_french; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "setup: generating the locale fr_FR.UTF-8"
+    if grep -q '^# *fr_FR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+      sed -i 's/^# *\(fr_FR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    elif ! grep -q '^fr_FR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+      echo 'fr_FR.UTF-8 UTF-8' >>/etc/locale.gen
+    fi
+    locale-gen >/dev/null
+    has_french || { echo "setup: fr_FR.UTF-8 still missing after locale-gen" >&2; exit 1; }
+  else
+    echo "setup: the locale fr_FR.UTF-8 is missing. Generate it with:" >&2
+    echo "  sudo sed -i 's/^# *\(fr_FR.UTF-8 UTF-8\)/\1/' /etc/locale.gen && sudo locale-gen" >&2
     exit 1
   fi
 fi

@@ -32,24 +32,26 @@ public:
         WaitForSingleObject(thread_, INFINITE);
         CloseHandle(thread_);
     }
-    // Suspended where it executes an instruction of the library (the helper then keeps its
-    // references and looks at it at every poll); false if it was never caught there.
+    // Suspended, and seen by the helper as executing an instruction of the library: the thread
+    // is stopped wherever it is and its instruction pointer set to the library's export (restored
+    // by Unpark). Catching it inside by chance took thousands of looks, each a few round trips
+    // to the server, which a loaded machine makes long.
     bool ParkInside(HMODULE library) {
-        const auto base = reinterpret_cast<uintptr_t>(library);
-        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-            base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-        const uintptr_t end = base + nt->OptionalHeader.SizeOfImage;
-        for (int tries = 0; tries < 100000; ++tries) {
-            SuspendThread(thread_);
-            CONTEXT context{};
-            context.ContextFlags = CONTEXT_CONTROL;
-            if (GetThreadContext(thread_, &context) && context.Rip >= base && context.Rip < end) return true;
-            ResumeThread(thread_);
-            SwitchToThread();
+        if (SuspendThread(thread_) == static_cast<DWORD>(-1)) return false;
+        saved_ = CONTEXT{};
+        saved_.ContextFlags = CONTEXT_CONTROL;
+        if (GetThreadContext(thread_, &saved_)) {
+            CONTEXT inside = saved_;
+            inside.Rip = reinterpret_cast<DWORD64>(reinterpret_cast<void*>(plugin_.GetTypOp));
+            if (Contains(library, inside.Rip) && SetThreadContext(thread_, &inside)) return true;
         }
+        ResumeThread(thread_);
         return false;
     }
-    void Unpark() { ResumeThread(thread_); }
+    void Unpark() {
+        SetThreadContext(thread_, &saved_);
+        ResumeThread(thread_);
+    }
     // Whether, within `ms`, anyone but this host had the thread suspended too: sampled by
     // suspending it once more, which gives the count before.
     bool SuspendedByAnotherWithin(DWORD ms) const {
@@ -63,6 +65,12 @@ public:
     }
 
 private:
+    static bool Contains(HMODULE library, DWORD64 address) {
+        const auto base = reinterpret_cast<uintptr_t>(library);
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+            base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+        return address >= base && address < base + nt->OptionalHeader.SizeOfImage;
+    }
     static DWORD WINAPI Run(void* self) {
         auto& c = *static_cast<Caller*>(self);
         // Calls in bursts, so that references wait wherever it is parked, and pauses, so that the
@@ -76,6 +84,7 @@ private:
     Plugin& plugin_;
     std::atomic<bool> stop_{false};
     HANDLE thread_ = nullptr;
+    CONTEXT saved_{};
 };
 
 }  // namespace
@@ -93,8 +102,9 @@ void NoThreadStoppedWhileTheLoaderLockIsHeld(Checks& c) {
         Caller caller(plugin);
         bool watched = false;
         // It is looked at only while a reference that it handed over waits: if none does where it
-        // was parked, it runs and calls again before it is parked again.
-        for (int attempt = 0; attempt < 50 && !watched; ++attempt) {
+        // was parked, it runs and calls again before it is parked again. Bounded so that the
+        // scenario ends within 30 s: 20 attempts of at most 320 ms, then the waits below.
+        for (int attempt = 0; attempt < 20 && !watched; ++attempt) {
             Sleep(20);
             if (!caller.ParkInside(plugin.Module)) break;
             watched = caller.SuspendedByAnotherWithin(300);

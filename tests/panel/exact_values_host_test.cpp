@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -285,6 +286,10 @@ TEST_F(TypedValues, ATypedTextSetsTheNearestPositionOrIsRefusedWithItsReason) {
     wchar_t sep[8] = {};
     GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, sep, 8);
     const Locale here = sep[0] == L',' ? Comma : Point;
+    // The run under a French locale is worth nothing if that locale did not reach the process.
+    if (std::getenv("VARNODELT_EXPECT_COMMA")) {
+        ASSERT_EQ(here, Comma) << "the user's locale has no decimal comma: LC_ALL=fr_FR.UTF-8 did not reach it";
+    }
     AccClient client(panel);
     ASSERT_TRUE(client.Connected());
     int ran = 0;

@@ -233,9 +233,12 @@ TEST_F(OnScreen, ThePanelOpensInsideTheWorkAreaOfItsMonitorAndScrollsWhereItsDes
                                       << " in " << work.bottom;
     const int dpi = Dpi();
     const bool taller = DesignWindowHeight(dpi) > work.bottom - work.top;
-    // The run at 192 pixels per inch on a low screen says it must be so.
+    // The run at 192 pixels per inch on a low screen says it must be so. It makes that screen
+    // itself (tests/support/at_dpi.sh, AT_DPI_SCREEN): on any other the check would be void.
     if (std::getenv("VARNODELT_EXPECT_SHORTENED")) {
-        ASSERT_TRUE(taller) << "design " << DesignWindowHeight(dpi) << " in " << work.bottom - work.top << " at " << dpi;
+        ASSERT_TRUE(taller) << "design " << DesignWindowHeight(dpi) << " px high fits the work area of "
+                            << work.bottom - work.top << " px at " << dpi
+                            << " dpi: this run needs a lower screen, as at_dpi.sh makes with AT_DPI_SCREEN";
     }
     if (taller) {
         EXPECT_EQ(window.bottom - window.top, work.bottom - work.top);

@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,8 +139,12 @@ TEST(Csv, NumbersKeepThePointInALocaleOfCommas) {
 #ifdef _WIN32
     ASSERT_NE(std::setlocale(LC_ALL, "French_France.1252"), nullptr);
 #else
-    // A native build has the locales its machine installed.
-    if (std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr) GTEST_SKIP() << "no French locale on this machine";
+    // A native build has the locales its machine installed (tools/setup.sh makes this one); a
+    // CI machine without it fails rather than passing unseen.
+    if (std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr) {
+        if (std::getenv("CI")) FAIL() << "no locale fr_FR.UTF-8 on this CI machine: run tools/setup.sh as root";
+        GTEST_SKIP() << "no locale fr_FR.UTF-8 on this machine: run tools/setup.sh as root";
+    }
 #endif
     char printed[16];
     std::snprintf(printed, sizeof printed, "%.1f", 0.5);
