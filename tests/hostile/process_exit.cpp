@@ -20,17 +20,21 @@ F FromNtdll(const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
 }
 
-// A host thread that calls the library over and over: every call hands a reference over to the
-// helper, which looks at the thread to see that it has left the library's code.
+// A host thread that calls the library over and over: its DoClick (which reaches out, to the host's
+// window) keeps the thread's reference to the module, and the helper looks at the thread, once it
+// has called nothing for a while, to see that it has left the library's code before it gives that
+// reference back. Calls that reach nothing outside follow, so that it is often idle in the image.
 class Caller {
 public:
     explicit Caller(Plugin& plugin) : plugin_(plugin) {
+        plugin_.CreatePlugin(&object_);
         thread_ = CreateThread(nullptr, 0, &Caller::Run, this, 0, nullptr);
     }
     ~Caller() {
         stop_ = true;
         WaitForSingleObject(thread_, INFINITE);
         CloseHandle(thread_);
+        object_->Release();
     }
     // Suspended where it executes an instruction of the library (the helper then keeps its
     // references and looks at it at every poll); false if it was never caught there.
@@ -68,12 +72,14 @@ private:
         // Calls in bursts, so that references wait wherever it is parked, and pauses, so that the
         // helper keeps up however loaded the machine is.
         while (!c.stop_) {
+            c.object_->DoClick(0, 0, nullptr, nullptr, nullptr, nullptr);  // no components: an error line
             for (int k = 0; k < 20; ++k) c.plugin_.GetTypOp();
             Sleep(5);
         }
         return 0;
     }
     Plugin& plugin_;
+    varnodelt::IUtilLog* object_ = nullptr;
     std::atomic<bool> stop_{false};
     HANDLE thread_ = nullptr;
 };
@@ -92,8 +98,8 @@ void NoThreadStoppedWhileTheLoaderLockIsHeld(Checks& c) {
         Plugin plugin;
         Caller caller(plugin);
         bool watched = false;
-        // It is looked at only while a reference that it handed over waits: if none does where it
-        // was parked, it runs and calls again before it is parked again.
+        // It is looked at only while it keeps a reference and is idle: if it was parked inside
+        // DoClick, it runs and calls again before it is parked again.
         for (int attempt = 0; attempt < 50 && !watched; ++attempt) {
             Sleep(20);
             if (!caller.ParkInside(plugin.Module)) break;
