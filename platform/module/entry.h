@@ -29,22 +29,26 @@ public:
         if (mxcsr_ != kLibraryMxcsr) _mm_setcsr(kLibraryMxcsr);
         uint16_t status = 0;
         asm volatile("fnstcw %0\n\tfnstsw %1" : "=m"(x87Control_), "=m"(status));
-        x87Saved_ = x87Control_ != kLibraryX87 || (status & kX87Flags) != 0;
-        // fnstenv also masks every x87 exception; fnclex drops the caller's pending ones.
-        if (x87Saved_) asm volatile("fnstenv %0\n\tfnclex\n\tfldcw %1" : "=m"(x87_) : "m"(kLibraryX87));
+        // Only the caller's raised x87 flags need the whole environment: the control word alone
+        // is far cheaper to put back.
+        x87Saved_ = (status & kX87Flags) != 0;
+        if (x87Saved_)
+            asm volatile("fnstenv %0\n\tfnclex\n\tfldcw %1" : "=m"(x87_) : "m"(kLibraryX87));
+        else if (x87Control_ != kLibraryX87)
+            asm volatile("fldcw %0" : : "m"(kLibraryX87));
     }
     ~LocalFloatingPointScope() {
         if (x87Saved_) {
             asm volatile("fnclex\n\tfldenv %0" : : "m"(x87_));
         } else {
-            // The caller had the library's control word and no flag: only what the call raised
-            // or changed is undone.
+            // The caller had no x87 flag: those the call raised go before the caller's control
+            // word (which may unmask them) comes back.
             uint16_t status = 0, control = 0;
             asm volatile("fnstsw %0\n\tfnstcw %1" : "=m"(status), "=m"(control));
             if ((status & kX87Flags) != 0) asm volatile("fnclex");
-            if (control != kLibraryX87) asm volatile("fldcw %0" : : "m"(kLibraryX87));
+            if (control != x87Control_) asm volatile("fldcw %0" : : "m"(x87Control_));
         }
-        if (_mm_getcsr() != mxcsr_) _mm_setcsr(mxcsr_);
+        _mm_setcsr(mxcsr_);  // a load costs less than the read that would spare it
     }
     LocalFloatingPointScope(const LocalFloatingPointScope&) = delete;
     LocalFloatingPointScope& operator=(const LocalFloatingPointScope&) = delete;
