@@ -73,7 +73,7 @@ private:
         // helper keeps up however loaded the machine is.
         while (!c.stop_) {
             c.object_->DoClick(0, 0, nullptr, nullptr, nullptr, nullptr);  // no components: an error line
-            for (int k = 0; k < 20; ++k) c.plugin_.GetTypOp();
+            for (int k = 0; k < 200; ++k) c.plugin_.GetTypOp();
             Sleep(5);
         }
         return 0;
