@@ -40,7 +40,7 @@ constexpr size_t kParkedReleases = 64;
 }  // namespace
 
 // A host thread's pin (ModulePin): created at its first call that reaches out, deleted by the
-// helper once the thread has ended. `module`, `seenCalls` and `seenIdle` are under releaseLock;
+// helper once the thread has ended, or with the module. `module`, `seenCalls` and `seenIdle` are under releaseLock;
 // `inside` and `calls` are written by the thread alone.
 struct ThreadPin {
     HANDLE thread;                   // the thread's, kept so that its id is not reused
@@ -389,7 +389,6 @@ ModulePin::~ModulePin() {
     // helper gives the reference back only once it has seen the thread outside the image.
     pin->inside.store(false);
 }
-
 
 HMODULE AcquireModule() {
     // A program is never unloaded under its own code: only a library needs references.
