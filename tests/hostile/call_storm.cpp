@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <winternl.h>
+
 #include "tests/hostile/harness.h"
 
 namespace hostile {
@@ -23,6 +25,19 @@ uintptr_t HandleIndexNow() {
     const uintptr_t index = reinterpret_cast<uintptr_t>(probe) / 4;
     CloseHandle(probe);
     return index;
+}
+
+// The loader's count of references to `module`: Wine keeps it in the 16-bit LoadCount of the
+// module's loader entry (x64 offsets: DllBase at 0x30, LoadCount at 0x6C), where a count that
+// passes 32,767 wraps. -1 when the module is not loaded.
+int LoaderCount(HMODULE module) {
+    const auto* peb = reinterpret_cast<const PEB*>(__readgsqword(0x60));
+    const LIST_ENTRY* head = &peb->Ldr->InMemoryOrderModuleList;
+    for (const LIST_ENTRY* e = head->Flink; e != head; e = e->Flink) {
+        const char* entry = reinterpret_cast<const char*>(e) - 0x10;
+        if (*reinterpret_cast<void* const*>(entry + 0x30) == module) return *reinterpret_cast<const int16_t*>(entry + 0x6C);
+    }
+    return -1;
 }
 
 // The storm's threads, each calling one kind of entry in a loop until stopped. `pinned` adds a
@@ -115,6 +130,10 @@ void CallStormsHoldBoundedReferences(Checks& c) {
         Host host(L"testmath.dll", 1);
         uintptr_t mostHandles = 0;
         int mostThreads = 0;
+        // CreatePlugin's reference goes back once this thread has left the library: the host's alone.
+        c.Expect(PumpUntil([&] { return LoaderCount(host.plugin.Module) == 1; }, 1000), "the host's reference alone");
+        const int references = LoaderCount(host.plugin.Module);
+        int mostReferences = references, leastReferences = references;
         long calls = 0, wrong = 0;
         {
             Storm storm(host, true);
@@ -123,13 +142,18 @@ void CallStormsHoldBoundedReferences(Checks& c) {
                 PumpFor(50);  // the DoClick thread's lines
                 mostHandles = std::max(mostHandles, HandleIndexNow());
                 mostThreads = std::max(mostThreads, ThreadsOfThisProcess());
+                const int count = LoaderCount(host.plugin.Module);
+                mostReferences = std::max(mostReferences, count);
+                leastReferences = std::min(leastReferences, count);
             }
             storm.Stop();
             calls = storm.Calls();
             wrong = storm.Wrong();
         }
-        std::printf("storm: %ld calls; handle index %zu before, %zu at most; threads %d before, %d at most\n", calls,
-                    static_cast<size_t>(handles), static_cast<size_t>(mostHandles), threads, mostThreads);
+        std::printf("storm: %ld calls; handle index %zu before, %zu at most; threads %d before, %d at most; "
+                    "loader's count %d before, %d to %d during\n",
+                    calls, static_cast<size_t>(handles), static_cast<size_t>(mostHandles), threads, mostThreads,
+                    references, leastReferences, mostReferences);
         c.Expect(calls > 10000, "the storm called (" + std::to_string(calls) + " calls)");
         c.Expect(wrong == 0, "every answer right (" + std::to_string(wrong) + " wrong)");
         // The host window, the library's helper and the storm's threads: a handle per call would
@@ -138,6 +162,11 @@ void CallStormsHoldBoundedReferences(Checks& c) {
                                                   std::to_string(mostHandles) + " during)");
         c.Expect(mostThreads <= threads + 7 + 3, "threads bounded (" + std::to_string(threads) + " before, at most " +
                                                      std::to_string(mostThreads) + " during)");
+        // The host's, and at most one for the DoClick thread: none for the calls that reach nothing
+        // outside, whatever their number.
+        c.Expect(leastReferences >= references && mostReferences <= references + 1,
+                 "the loader's count bounded (" + std::to_string(references) + " before, " +
+                     std::to_string(leastReferences) + " to " + std::to_string(mostReferences) + " during)");
         c.Expect(host.window.Lines().size() > 0, "the DoClick thread's error lines arrived");
         host.object->Release();
         host.object = nullptr;
