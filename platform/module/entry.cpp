@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <vector>
 
 namespace platform {
@@ -262,11 +263,22 @@ ThreadPin* RegisterThreadPin() {
     if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self,
                          SYNCHRONIZE | THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, 0))
         return nullptr;
-    auto* pin = new ThreadPin{self};
-    AcquireSRWLockExclusive(&releaseLock);
-    threadPins.push_back(pin);
-    ReleaseSRWLockExclusive(&releaseLock);
-    return pin;
+    // Runs before the entry's failure containment: nothing here may throw.
+    auto* pin = new (std::nothrow) ThreadPin{self};
+    bool listed = pin != nullptr;
+    if (listed) {
+        AcquireSRWLockExclusive(&releaseLock);
+        try {
+            threadPins.push_back(pin);
+        } catch (...) {
+            listed = false;
+        }
+        ReleaseSRWLockExclusive(&releaseLock);
+    }
+    if (listed) return pin;
+    delete pin;
+    CloseHandle(self);
+    return nullptr;
 }
 
 }  // namespace
