@@ -1,5 +1,6 @@
 // The DLL's entry points: the exports by name (see varnodelt.def) and the process notifications.
-// Every export runs on the host's thread that calls it; what it is given stays the host's.
+// Every export runs on the host's thread that calls it; what it is given stays the host's. Only
+// CreatePlugin may reach out (it releases the object it replaces, perhaps the host's own).
 #include <windows.h>
 
 #include "boundary/exports.h"
@@ -15,27 +16,27 @@ void Identity(uint8_t* d1, int32_t c1, uint8_t* d2, int32_t c2, uint8_t* d3, int
               int32_t c4, uint8_t* d5, int32_t c5) {
     uint8_t* const destinations[5] = {d1, d2, d3, d4, d5};
     const int32_t capacities[5] = {c1, c2, c3, c4, c5};
-    Guarded([&] { varnodelt::Identity(destinations, capacities); });
+    GuardedLocal([&] { varnodelt::Identity(destinations, capacities); });
 }
 
 uint16_t GetTypOp() {
-    return Guarded([] { return varnodelt::GetTypOp(); });
+    return GuardedLocal([] { return varnodelt::GetTypOp(); });
 }
 
 void GetParam(wchar_t* text, int32_t capacity, uint64_t* bitmap, uint16_t lang) {
-    Guarded([&] { varnodelt::GetParam(text, capacity, bitmap, lang); });
+    GuardedLocal([&] { varnodelt::GetParam(text, capacity, bitmap, lang); });
 }
 
 void SupImage(uint64_t* bitmap) {
-    Guarded([&] { varnodelt::SupImage(bitmap); });
+    GuardedLocal([&] { varnodelt::SupImage(bitmap); });
 }
 
 void ZOzavoza(uint64_t appWindow, uint64_t mainWindow, uint16_t lang, TabDll* table) {
-    Guarded([&] { varnodelt::ZOzavoza(appWindow, mainWindow, lang, table); });
+    GuardedLocal([&] { varnodelt::ZOzavoza(appWindow, mainWindow, lang, table); });
 }
 
 uint8_t CopyParam(PTPa* parameters, int32_t index) {
-    return Guarded([&] { return varnodelt::CopyParam(parameters, index); });
+    return GuardedLocal([&] { return varnodelt::CopyParam(parameters, index); });
 }
 
 IUtilLog** CreatePlugin(IUtilLog** plugin) {

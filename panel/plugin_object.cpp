@@ -94,9 +94,10 @@ TUtilLog::TUtilLog(std::wstring ACaption, uint64_t ABitmap) : fCaption(std::move
 
 TUtilLog::~TUtilLog() = default;
 
-// Every method runs on the host's thread that calls it, through Guarded.
+// Every method runs on the host's thread that calls it. Only DoClick reaches out (it sends to the
+// host's window and calls the sibling libraries): the others are GuardedLocal.
 HRESULT STDMETHODCALLTYPE TUtilLog::QueryInterface(REFIID riid, void** object) {
-    return Guarded([&] { return Query(riid, object); });
+    return GuardedLocal([&] { return Query(riid, object); });
 }
 
 HRESULT TUtilLog::Query(REFIID riid, void** object) {
@@ -112,11 +113,11 @@ HRESULT TUtilLog::Query(REFIID riid, void** object) {
 }
 
 ULONG STDMETHODCALLTYPE TUtilLog::AddRef() {
-    return Guarded([&] { return ++refCount_; });
+    return GuardedLocal([&] { return ++refCount_; });
 }
 
 ULONG STDMETHODCALLTYPE TUtilLog::Release() {
-    return Guarded([&] {
+    return GuardedLocal([&] {
         const ULONG count = --refCount_;
         if (count == 0) delete this;
         return count;
@@ -129,11 +130,11 @@ void STDMETHODCALLTYPE TUtilLog::DoClick(uint64_t H, uint16_t i, PTAc* A, TabDll
 }
 
 const wchar_t* STDMETHODCALLTYPE TUtilLog::Caption() {
-    return Guarded([&] { return fCaption.c_str(); });
+    return GuardedLocal([&] { return fCaption.c_str(); });
 }
 
 uint64_t STDMETHODCALLTYPE TUtilLog::Bitmap() {
-    return Guarded([&] { return fBitmap; });
+    return GuardedLocal([&] { return fBitmap; });
 }
 
 IUtilLog** CreatePlugin(IUtilLog** plugin) {

@@ -2,23 +2,29 @@
 # The live display's benchmark (not a test): builds, then under one virtual display and Wine
 # measures the floor, the product through the DLL and the platform layer alone. Prints one table
 # and writes the plot build/bench/pass_time.png; then what remembering and recording cost (the
-# history and the recorder, without the panel). Takes a few minutes.
-# Usage: bash tools/bench.sh [--passes | --costs] [BUILD_DIR]   (default: build)
+# history and the recorder, without the panel); then a call of the library's against a bare export.
+# Takes a few minutes.
+# Usage: bash tools/bench.sh [--passes | --costs | --calls] [BUILD_DIR]   (default: build)
 #   The display: tools/display.sh (VARNODELT_DISPLAY gives one, else a virtual one).
 #   --passes: the floor and the refresh passes alone (the first table), in a minute or two;
-#   --costs: what the screen costs from the first frame alone, and its plot.
+#   --costs: what the screen costs from the first frame alone, and its plot;
+#   --calls: GetTypOp and Caption against a bare export alone, in seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/display.sh
 part=
-case "${1:-}" in --passes|--costs) part=$1; shift ;; esac
+case "${1:-}" in --passes|--costs|--calls) part=$1; shift ;; esac
 build=${1:-build}
 bash tools/setup.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target varnodelt_bench varnodelt_memory_bench
+cmake --build "$build" --target varnodelt_bench varnodelt_memory_bench varnodelt_call_bench
 mkdir -p "$build/bench"
 bin=$(cd "$build/bin" && pwd)
 cd "$build/bench"
+if [ "$part" = --calls ]; then
+  on_display ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_call_bench.exe"
+  exit
+fi
 if [ -n "$part" ]; then
   on_display ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_bench.exe" "$part"
   exit
@@ -26,3 +32,5 @@ fi
 on_display ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_bench.exe" pass_time.png | tee table.md
 echo
 on_display ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_memory_bench.exe" | tee -a table.md
+echo
+on_display ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_call_bench.exe" | tee -a table.md

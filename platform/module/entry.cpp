@@ -1,17 +1,13 @@
 #include "platform/module/entry.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <vector>
 
 namespace platform {
 
 namespace {
-
-constexpr uint32_t kLibraryMxcsr = 0x1F80;  // all masked, nearest, no FTZ/DAZ, no flags
-constexpr uint16_t kLibraryX87 = 0x037F;    // all masked, nearest, 64-bit precision
 
 constexpr DWORD kReleasePollMs = 10;
 
@@ -41,6 +37,46 @@ bool releaserRunning = false;
 SRWLOCK windowLock = SRWLOCK_INIT;
 std::vector<HWND> holdingWindows;
 constexpr size_t kParkedReleases = 64;
+
+}  // namespace
+
+// A host thread's pin (ModulePin): created at its first call that reaches out, deleted by the
+// helper once the thread has ended, or with the module. `module`, `seenCalls` and `seenIdle` are under releaseLock;
+// `inside` and `calls` are written by the thread alone.
+struct ThreadPin {
+    HANDLE thread;                   // the thread's, kept so that its id is not reused
+    HMODULE module = nullptr;        // the reference that covers its calls; nullptr: none
+    std::atomic<bool> inside{false};  // an outermost call is open
+    std::atomic<uint32_t> calls{0};  // outermost calls begun
+    uint32_t seenCalls = 0;          // `calls` when the helper last found the thread idle
+    bool seenIdle = false;
+};
+
+namespace {
+
+// Every thread's pin; under releaseLock.
+std::vector<ThreadPin*> threadPins;
+thread_local ThreadPin* threadPin = nullptr;
+thread_local int pinDepth = 0;
+
+// Closes the pins' handles when the module is unloaded (every reference was given back).
+struct ThreadPinsAtUnload {
+    ~ThreadPinsAtUnload() {
+        // At process exit the other threads were ended wherever they were, perhaps inside the
+        // heap: the process's end frees everything.
+        using ShutdownFn = BOOLEAN(WINAPI*)();
+        static const auto shutdown = reinterpret_cast<ShutdownFn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlDllShutdownInProgress")));
+        if (shutdown == nullptr || shutdown()) return;
+        for (ThreadPin* p : threadPins) {
+            CloseHandle(p->thread);
+            delete p;
+        }
+        threadPins.clear();
+    }
+} threadPinsAtUnload;
+
+thread_local FloatingPointScope* innermostScope = nullptr;
 
 struct ImageRange {
     uintptr_t begin = 0, end = 0;
@@ -121,10 +157,50 @@ void TakeQueued(std::vector<Release*>& mine) {
 // Ends the helper when nothing was handed over since it last looked.
 bool FinishIfIdle() {
     AcquireSRWLockExclusive(&releaseLock);
-    const bool idle = queued.empty();
+    bool idle = queued.empty();
+    for (const ThreadPin* p : threadPins) idle = idle && p->module == nullptr;
     if (idle) releaserRunning = false;
     ReleaseSRWLockExclusive(&releaseLock);
     return idle;
+}
+
+// The references of thread pins that can go back now: their thread has ended, or it has made no
+// call since the last poll, is in none and executes no instruction of the image. A thread that
+// calls again and again keeps its reference and is never suspended. Ended threads' pins go.
+std::vector<HMODULE> TakeIdlePins(const ImageRange& image) {
+    std::vector<HMODULE> back;
+    std::vector<std::pair<ThreadPin*, uint32_t>> idle;
+    AcquireSRWLockExclusive(&releaseLock);
+    size_t kept = 0;
+    for (ThreadPin* p : threadPins) {
+        if (WaitForSingleObject(p->thread, 0) == WAIT_OBJECT_0) {
+            if (p->module) back.push_back(p->module);
+            CloseHandle(p->thread);
+            delete p;
+            continue;
+        }
+        threadPins[kept++] = p;
+        const uint32_t calls = p->calls.load();
+        const bool idleNow = p->module != nullptr && !p->inside.load();
+        if (idleNow && p->seenIdle && p->seenCalls == calls) idle.emplace_back(p, calls);
+        p->seenIdle = idleNow;
+        p->seenCalls = calls;
+    }
+    threadPins.resize(kept);
+    ReleaseSRWLockExclusive(&releaseLock);
+    // Looked at outside the lock: the thread may be stopped while it waits for it.
+    for (auto [p, calls] : idle) {
+        if (RunsIn(p->thread, image)) continue;
+        AcquireSRWLockExclusive(&releaseLock);
+        // A call begun since takes a reference of its own if it finds none here.
+        if (!p->inside.load() && p->calls.load() == calls && p->module != nullptr) {
+            back.push_back(p->module);
+            p->module = nullptr;
+            p->seenIdle = false;
+        }
+        ReleaseSRWLockExclusive(&releaseLock);
+    }
+    return back;
 }
 
 // Gives back each reference once its caller has left. Every FreeLibrary here leaves at least
@@ -151,10 +227,58 @@ DWORD WINAPI ReleaseWhenLeft(void*) {
             --pendingReleases;
         }
         mine.resize(kept);
+        for (HMODULE m : TakeIdlePins(image)) {
+            if (last) FreeLibrary(last);
+            last = m;
+        }
         if (last && mine.empty() && FinishIfIdle()) FreeLibraryAndExitThread(last, 0);
         if (last) FreeLibrary(last);  // references still wait, here or queued
         Sleep(kReleasePollMs);
     }
+}
+
+// Called with releaserRunning set by the caller.
+void StartReleaser() {
+    HANDLE t = CreateThread(nullptr, 64 * 1024, &ReleaseWhenLeft, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (t != nullptr) {
+        CloseHandle(t);
+        return;
+    }
+    // No helper: the references wait for the next hand-over to start one (the module stays loaded
+    // rather than unmap running code).
+    AcquireSRWLockExclusive(&releaseLock);
+    releaserRunning = false;
+    ReleaseSRWLockExclusive(&releaseLock);
+}
+
+bool WindowHolds() {
+    AcquireSRWLockShared(&windowLock);
+    const bool holds = !holdingWindows.empty();
+    ReleaseSRWLockShared(&windowLock);
+    return holds;
+}
+
+ThreadPin* RegisterThreadPin() {
+    HANDLE self = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self,
+                         SYNCHRONIZE | THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, 0))
+        return nullptr;
+    // Runs before the entry's failure containment: nothing here may throw.
+    auto* pin = new (std::nothrow) ThreadPin{self};
+    bool listed = pin != nullptr;
+    if (listed) {
+        AcquireSRWLockExclusive(&releaseLock);
+        try {
+            threadPins.push_back(pin);
+        } catch (...) {
+            listed = false;
+        }
+        ReleaseSRWLockExclusive(&releaseLock);
+    }
+    if (listed) return pin;
+    delete pin;
+    CloseHandle(self);
+    return nullptr;
 }
 
 }  // namespace
@@ -180,15 +304,43 @@ HBITMAP CreateTopDownDib(HDC dc, int w, int h, void** bits) {
     return dib;
 }
 
-FloatingPointScope::FloatingPointScope() : mxcsr_(_mm_getcsr()) {
-    _mm_setcsr(kLibraryMxcsr);
-    // fnstenv also masks every x87 exception; fnclex drops the caller's pending ones.
-    asm volatile("fnstenv %0\n\tfnclex\n\tfldcw %1" : "=m"(x87_) : "m"(kLibraryX87));
+FloatingPointScope::FloatingPointScope() : outside_(Caller()), enclosing_(innermostScope) {
+    // Entered from the library's own code: its calls out run under the state of whoever called in.
+    if (enclosing_ != nullptr && !enclosing_->callingOut_) outside_ = enclosing_->outside_;
+    innermostScope = this;
 }
 
-FloatingPointScope::~FloatingPointScope() {
-    asm volatile("fnclex\n\tfldenv %0" : : "m"(x87_));
+FloatingPointScope::FloatingPointScope(const OutsideFloatingPoint& outside)
+    : outside_(outside), enclosing_(innermostScope) {
+    innermostScope = this;
+}
+
+FloatingPointScope::~FloatingPointScope() { innermostScope = enclosing_; }
+
+OutsideFloatingPoint CurrentOutsideFloatingPoint() {
+    if (const FloatingPointScope* s = innermostScope; s != nullptr && !s->callingOut_) return s->outside_;
+    uint16_t x87 = 0;
+    asm volatile("fnstcw %0" : "=m"(x87));
+    return {_mm_getcsr(), x87};
+}
+
+OutsideCallScope::OutsideCallScope() : scope_(innermostScope) {
+    if (scope_ == nullptr) return;
+    wasCallingOut_ = scope_->callingOut_;
+    scope_->callingOut_ = true;
+    mxcsr_ = _mm_getcsr();
+    asm volatile("fnstcw %0" : "=m"(x87_));
+    // Flags the library raised are cleared first: the caller's unmasked ones would trap at once.
+    asm volatile("fnclex\n\tfldcw %0" : : "m"(scope_->outside_.x87));
+    _mm_setcsr(scope_->outside_.mxcsr);
+}
+
+OutsideCallScope::~OutsideCallScope() {
+    if (scope_ == nullptr) return;
+    // What the callee raised or left pending goes with its state.
+    asm volatile("fnclex\n\tfldcw %0" : : "m"(x87_));
     _mm_setcsr(mxcsr_);
+    scope_->callingOut_ = wasCallingOut_;
 }
 
 CallerScope::CallerScope() { ++depth; }
@@ -204,9 +356,51 @@ CallerScope::~CallerScope() {
     waiting = nullptr;
 }
 
-ModulePin::ModulePin() : module_(AcquireModule()) {}
+ModulePin::ModulePin() : pin_(nullptr) {
+    if (pinDepth++ > 0) return;
+    // A program is never unloaded under its own code: only a library needs references.
+    if (ThisModule() == GetModuleHandleW(nullptr)) return;
+    ThreadPin* pin = threadPin;
+    if (pin == nullptr) {
+        pin = RegisterThreadPin();
+        if (pin == nullptr) {
+            // No handle to watch the thread by: a reference kept for good rather than unmap
+            // running code, once per thread.
+            static thread_local bool keptForGood = false;
+            if (!keptForGood) keptForGood = AcquireModule() != nullptr;
+            return;
+        }
+        threadPin = pin;
+    }
+    pin->calls.fetch_add(1);
+    pin->inside.store(true);
+    AcquireSRWLockExclusive(&releaseLock);
+    const bool held = pin->module != nullptr;
+    ReleaseSRWLockExclusive(&releaseLock);
+    if (!held) {
+        // The host holds a reference while it calls in: this one cannot be the first.
+        const HMODULE module = AcquireModule();
+        AcquireSRWLockExclusive(&releaseLock);
+        pin->module = module;
+        ReleaseSRWLockExclusive(&releaseLock);
+    }
+    pin_ = pin;
+}
 
-ModulePin::~ModulePin() { ReleaseModuleAfterCaller(module_); }
+ModulePin::~ModulePin() {
+    --pinDepth;
+    ThreadPin* const pin = pin_;
+    if (pin == nullptr) return;
+    AcquireSRWLockExclusive(&releaseLock);
+    // The helper starts only with a reference to give back: it never runs without one.
+    const bool start = pin->module != nullptr && !releaserRunning && !WindowHolds();
+    if (start) releaserRunning = true;
+    ReleaseSRWLockExclusive(&releaseLock);
+    if (start) StartReleaser();
+    // Last: after it the thread runs only the instructions that return to its caller, and the
+    // helper gives the reference back only once it has seen the thread outside the image.
+    pin->inside.store(false);
+}
 
 HMODULE AcquireModule() {
     // A program is never unloaded under its own code: only a library needs references.
@@ -241,17 +435,7 @@ void ReleaseModuleAfterCaller(HMODULE module) {
     const bool start = !releaserRunning && (!windowHolds || queued.size() > kParkedReleases);
     if (start) releaserRunning = true;
     ReleaseSRWLockExclusive(&releaseLock);
-    if (!start) return;
-    HANDLE t = CreateThread(nullptr, 64 * 1024, &ReleaseWhenLeft, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (t != nullptr) {
-        CloseHandle(t);
-        return;
-    }
-    // No helper: the references wait for the next hand-over to start one (the module stays loaded
-    // rather than unmap running code).
-    AcquireSRWLockExclusive(&releaseLock);
-    releaserRunning = false;
-    ReleaseSRWLockExclusive(&releaseLock);
+    if (start) StartReleaser();
 }
 
 int PendingModuleReleases() { return pendingReleases.load(); }

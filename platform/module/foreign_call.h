@@ -2,13 +2,17 @@
 // handler of the system's structured exceptions, as the platform's own __try/__except would put
 // one: an access violation or a RaiseException in the callee unwinds the callee's frames to the
 // call and becomes a C++ EExternalException thrown from it, so that it takes the failure path of
-// every other C++ exception. The toolchain's own C++ exceptions pass through untouched. Knows
-// nothing of hosts or siblings.
+// every other C++ exception. The toolchain's own C++ exceptions pass through untouched. The callee
+// runs under the floating-point state of the code that called into the library (OutsideCallScope),
+// so that a trap it unmasked is raised there, and contained here like any structured exception.
+// Knows nothing of hosts or siblings.
 #pragma once
 
 #include <windows.h>
 
 #include <type_traits>
+
+#include "platform/module/entry.h"
 
 namespace platform {
 
@@ -27,8 +31,9 @@ private:
 // when a structured exception left it.
 bool CallContained(void (*call)(void*), void* context, DWORD* code);
 
-// f() under the handler; throws EExternalException for a structured exception. The system unwinds
-// the frames between, running no C++ clean-up of this library's: `f` only makes the foreign call.
+// f() under the handler and the caller's floating-point state; throws EExternalException for a
+// structured exception, with the library's state back. The system unwinds the frames between,
+// running no C++ clean-up of this library's: `f` only makes the foreign call.
 template <class F>
 auto Contained(F&& f) -> decltype(f()) {
     using R = decltype(f());
@@ -44,7 +49,12 @@ auto Contained(F&& f) -> decltype(f()) {
             fr->result = (*fr->f)();
     };
     DWORD code = 0;
-    if (!CallContained(run, &frame, &code)) throw EExternalException(code);
+    bool returned = false;
+    {
+        const OutsideCallScope outside;
+        returned = CallContained(run, &frame, &code);
+    }
+    if (!returned) throw EExternalException(code);
     if constexpr (!std::is_void_v<R>) return frame.result;
 }
 

@@ -39,6 +39,9 @@ void TThread::WaitFor() {
 void TThread::Start() {
     if (handle_) return;
     module_ = AcquireModule();
+    const OutsideFloatingPoint outside = CurrentOutsideFloatingPoint();
+    outsideMxcsr_ = outside.mxcsr;
+    outsideX87_ = outside.x87;
     handle_ = CreateThread(nullptr, 0, &TThread::Run, this, CREATE_SUSPENDED, &id_);
     if (!handle_) {
         if (module_) FreeLibrary(module_);
@@ -54,7 +57,7 @@ DWORD WINAPI TThread::Run(void* self) {
     auto* t = static_cast<TThread*>(self);
     const HMODULE module = t->module_;
     {
-        FloatingPointScope fp;
+        FloatingPointScope fp(OutsideFloatingPoint{t->outsideMxcsr_, t->outsideX87_});
         try {
             t->Execute();
         } catch (...) {

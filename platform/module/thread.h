@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 
 namespace platform {
 
@@ -39,7 +40,8 @@ public:
     HANDLE Handle() const { return handle_; }
 
 protected:
-    // Runs on the new thread with the library's floating-point state.
+    // Runs on the new thread with the library's floating-point state; its calls out run under the
+    // state that calls out of the starting thread had (the host's).
     virtual void Execute() = 0;
     // Signalled by Terminate (manual reset).
     HANDLE StopEvent() const { return stopEvent_; }
@@ -49,6 +51,8 @@ private:
     std::atomic<bool> terminated_{false};
     HANDLE stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HMODULE module_ = nullptr;
+    uint32_t outsideMxcsr_ = 0;  // the starting thread's state for calls out
+    uint16_t outsideX87_ = 0;
     HANDLE handle_ = nullptr;
     DWORD id_ = 0;
 };

@@ -149,5 +149,8 @@ void ForeignExceptionsAreContained(Checks& c);
 void OnePanelAcrossThreads(Checks& c);
 // The scenario of process_exit.cpp.
 void NoThreadStoppedWhileTheLoaderLockIsHeld(Checks& c);
+// The scenarios of call_storm.cpp.
+void CallStormsHoldBoundedReferences(Checks& c);
+void ProcessExitInTheMiddleOfACallStorm(Checks& c);
 
 }  // namespace hostile

@@ -20,17 +20,21 @@ F FromNtdll(const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
 }
 
-// A host thread that calls the library over and over: every call hands a reference over to the
-// helper, which looks at the thread to see that it has left the library's code.
+// A host thread that calls the library over and over: its DoClick (which reaches out, to the host's
+// window) keeps the thread's reference to the module, and the helper looks at the thread, once it
+// has called nothing for a while, to see that it has left the library's code before it gives that
+// reference back. Calls that reach nothing outside follow, so that it is often idle in the image.
 class Caller {
 public:
     explicit Caller(Plugin& plugin) : plugin_(plugin) {
+        plugin_.CreatePlugin(&object_);
         thread_ = CreateThread(nullptr, 0, &Caller::Run, this, 0, nullptr);
     }
     ~Caller() {
         stop_ = true;
         WaitForSingleObject(thread_, INFINITE);
         CloseHandle(thread_);
+        object_->Release();
     }
     // Suspended, and seen by the helper as executing an instruction of the library: the thread
     // is stopped wherever it is and its instruction pointer set to the library's export (restored
@@ -76,12 +80,14 @@ private:
         // Calls in bursts, so that references wait wherever it is parked, and pauses, so that the
         // helper keeps up however loaded the machine is.
         while (!c.stop_) {
-            for (int k = 0; k < 20; ++k) c.plugin_.GetTypOp();
+            c.object_->DoClick(0, 0, nullptr, nullptr, nullptr, nullptr);  // no components: an error line
+            for (int k = 0; k < 200; ++k) c.plugin_.GetTypOp();
             Sleep(5);
         }
         return 0;
     }
     Plugin& plugin_;
+    varnodelt::IUtilLog* object_ = nullptr;
     std::atomic<bool> stop_{false};
     HANDLE thread_ = nullptr;
     CONTEXT saved_{};
@@ -101,8 +107,8 @@ void NoThreadStoppedWhileTheLoaderLockIsHeld(Checks& c) {
         Plugin plugin;
         Caller caller(plugin);
         bool watched = false;
-        // It is looked at only while a reference that it handed over waits: if none does where it
-        // was parked, it runs and calls again before it is parked again. Bounded so that the
+        // It is looked at only while it keeps a reference and is idle: if it was parked inside
+        // DoClick, it runs and calls again before it is parked again. Bounded so that the
         // scenario ends within 30 s: 20 attempts of at most 320 ms, then the waits below.
         for (int attempt = 0; attempt < 20 && !watched; ++attempt) {
             Sleep(20);

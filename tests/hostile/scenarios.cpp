@@ -241,6 +241,8 @@ const Scenario kScenarios[] = {
     {"doclick_from_a_second_thread_brings_the_first_panel_forward", OnePanelAcrossThreads},
     {"no_thread_is_stopped_by_the_library_while_the_loader_lock_is_held_as_at_exit", NoThreadStoppedWhileTheLoaderLockIsHeld},
     {"memory_stays_flat_over_many_panels_and_runs", MemoryStaysFlat},
+    {"call_storms_hold_bounded_references", CallStormsHoldBoundedReferences},
+    {"process_exit_in_the_middle_of_a_call_storm", ProcessExitInTheMiddleOfACallStorm},
 };
 const size_t kScenarioCount = std::size(kScenarios);
 

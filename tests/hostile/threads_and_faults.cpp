@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include <xmmintrin.h>
+
 #include "tests/hostile/harness.h"
 
 namespace hostile {
@@ -193,7 +195,7 @@ void ForeignExceptionsAreContained(Checks& c) {
     struct Case {
         const char* name;
         Where where;
-        int fault;  // 1 an access violation, 2 a RaiseException
+        int fault;  // 1 an access violation, 2 a RaiseException, 3 0/0 under the host's traps
     };
     const Case cases[] = {
         {"TypeCompoVisual, access violation", CompoVisual, 1},
@@ -206,6 +208,11 @@ void ForeignExceptionsAreContained(Checks& c) {
         {"FloatToStrElc at a dial's turn, RaiseException", ElcAtATurn, 2},
         {"the host's answer to the language, access violation", HostLanguage, 1},
         {"the host's answer to a start, RaiseException", HostRun, 2},
+        // A host with traps unmasked: the calls out run under its state, so 0/0 traps there.
+        {"TypeCompoVisual, 0/0 under the host's traps", CompoVisual, 3},
+        {"FloatToStrElc at construction, 0/0 under the host's traps", ElcAtConstruction, 3},
+        {"FloatToStrElc at a dial's turn, 0/0 under the host's traps", ElcAtATurn, 3},
+        {"the host's answer to the language, 0/0 under its traps", HostLanguage, 3},
     };
     const int threads = ThreadsOfThisProcess();
     for (const Case& k : cases) {
@@ -222,7 +229,19 @@ void ForeignExceptionsAreContained(Checks& c) {
                 if (!hostFaults || !at) return;
                 volatile int* volatile nowhere = nullptr;
                 if (k.fault == 1) *nowhere = 1;
+                volatile double zero = 0.0;
+                if (k.fault == 3) {
+                    zero = zero / zero;  // quietly NaN where the host's traps were not in force
+                    return;
+                }
                 RaiseException(0xE0F00D01, 0, 0, nullptr);
+            };
+            // The host's state while it does what ends at the fault.
+            auto underHostState = [&](auto&& action) {
+                const unsigned mxcsr = _mm_getcsr();
+                if (k.fault == 3) _mm_setcsr(0x1900);  // invalid, divide by zero, overflow unmasked
+                action();
+                _mm_setcsr(mxcsr);
             };
             const bool atConstruction = k.where != ElcAtATurn && k.where != HostRun;
             if (atConstruction) {
@@ -230,7 +249,7 @@ void ForeignExceptionsAreContained(Checks& c) {
                 if (k.where == ElcAtConstruction) host.math.Fault(1, k.fault);
                 if (k.where == MathLockAtConstruction) host.math.Fault(2, k.fault);
                 hostFaults = true;
-                host.Click();
+                underHostState([&] { host.Click(); });
                 c.Expect(raised.Failures() == 1 && raised.Count() == 0, "DoClick failed once" + in);
                 c.Expect(PanelWindows() == 0, "no panel window left, hidden or shown" + in);
                 host.compo.Fault(1, 0);
@@ -246,7 +265,9 @@ void ForeignExceptionsAreContained(Checks& c) {
                 if (k.where == ElcAtATurn) {
                     host.ClickAt(30, 98);  // the dial's centre: focused, not turned
                     host.math.Fault(1, k.fault);
-                    host.Key(VK_UP);
+                    underHostState([&] { host.Key(VK_UP); });
+                    if (k.fault == 3)
+                        c.Expect((host.math.SeenState(1, nullptr) & ~0x3Fu) == 0x1900, "under the host's traps" + in);
                     c.Expect(host.comps[1].TypeEnvCtrl != 0.0, "the turn wrote the sent value first" + in);
                     bool free = false;
                     std::thread([&] {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "hostkit/csv_reader.h"
@@ -405,6 +406,54 @@ TEST_F(HostLife, AHostWithTrapsUnmaskedKeepsItsStateAndTheLockStaysFree) {
         ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
         ReleaseMutex(mutex);
     }).join();
+}
+
+
+// A host with traps unmasked (as a Delphi host runs): the siblings' functions and the host's own
+// window procedure, while the library sends to it (from DoClick and from the panel's button),
+// run under the host's state; between those calls the library's own code keeps its masked state
+// (a bar with a NaN bound, computed after the calls out, would trap otherwise).
+TEST_F(HostLife, CallsOutRunUnderTheHostsStateAndTheLibrarysOwnCodeUnderItsOwn) {
+    const TTypeCompoDonVisual bar = Visual(std::nan(""), 100), dial = Visual(0, 10, 0, 0, 1, false, L"V", true);
+    compo.Set(1, KindDial, &dial);
+    compo.Set(2, KindBar, &bar);
+    std::vector<std::pair<UINT, unsigned>> hostSaw;  // message, MXCSR without its flags
+    host.OnMessage = [&](const Received& m) { hostSaw.emplace_back(m.Msg, _mm_getcsr() & ~0x3Fu); };
+
+    const unsigned mxcsr = _mm_getcsr();
+    const uint16_t x87 = X87Control();
+    constexpr unsigned kTraps = 0x1900;
+    constexpr uint16_t kX87Traps = 0x0372 | 0x0C00;
+    _mm_setcsr(kTraps);
+    SetX87Control(kX87Traps);
+    const HWND panel = Open();
+    if (panel != nullptr) {
+        Press(panel);
+        PumpFor(100);
+        Press(panel);
+        PumpUntil([&] { return host.Lines().size() == 3; });
+    }
+    _mm_setcsr(mxcsr);
+    SetX87Control(x87);
+
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(raised.Failures(), 0);
+    uint16_t seenX87 = 0;
+    EXPECT_EQ(compo.SeenState(&seenX87) & ~0x3Fu, kTraps) << "TypeCompoVisual";
+    EXPECT_EQ(seenX87, kX87Traps) << "TypeCompoVisual";
+    EXPECT_EQ(math.SeenState(1, &seenX87) & ~0x3Fu, kTraps) << "FloatToStrElc";
+    EXPECT_EQ(seenX87, kX87Traps) << "FloatToStrElc";
+    EXPECT_EQ(math.SeenState(2, &seenX87) & ~0x3Fu, kTraps) << "MathLock";
+    EXPECT_EQ(seenX87, kX87Traps) << "MathLock";
+    std::set<UINT> kinds;
+    for (const auto& [msg, seen] : hostSaw) {
+        kinds.insert(msg);
+        EXPECT_EQ(seen, kTraps) << "message " << msg;
+    }
+    // The language, a line's buffer and the line, the start and the stop.
+    EXPECT_TRUE(kinds.count(WM_HOST_LANG) && kinds.count(WM_HOST_BUFFER) && kinds.count(WM_HOST_LOG) &&
+                kinds.count(WM_HOST_RUN));
+    EXPECT_EQ(host.Lines().size(), 3u);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ TestMath::TestMath(const wchar_t* file) : Module(LoadLibraryW(file)) {
     Find(Module, "TestMathMutex", Mutex);
     Find(Module, "TestMathReset", Reset);
     Find(Module, "TestMathFault", Fault);
+    Find(Module, "TestMathSeenState", SeenState);
     Reset();
 }
 TestMath::~TestMath() { FreeLibrary(Module); }
@@ -31,6 +32,7 @@ TestCompo::TestCompo(const wchar_t* file) : Module(LoadLibraryW(file)) {
     Find(Module, "TestCompoCallCount", CallCount);
     Find(Module, "TestCompoCall", Call);
     Find(Module, "TestCompoFault", Fault);
+    Find(Module, "TestCompoSeenState", SeenState);
     Reset();
 }
 TestCompo::~TestCompo() { FreeLibrary(Module); }

@@ -21,9 +21,11 @@ struct TestMath {
     int (*LockCalls)();
     HANDLE (*Mutex)();
     void (*Reset)();
-    // Function 1 (FloatToStrElc) or 2 (MathLock) raises fault 1 (an access violation) or 2 (a
-    // RaiseException) from now on; 0: none.
+    // Function 1 (FloatToStrElc) or 2 (MathLock) raises fault 1 (an access violation), 2 (a
+    // RaiseException) or 3 (0/0, a trap where invalid operations are unmasked) from now on; 0: none.
     void (*Fault)(int function, int fault);
+    // The MXCSR (the return) and x87 control word function 1 or 2 last ran under.
+    uint32_t (*SeenState)(int function, uint16_t* x87);
 };
 
 struct TestCompo {
@@ -34,8 +36,11 @@ struct TestCompo {
     void (*Reset)();
     int (*CallCount)();
     void (*Call)(int k, AComposant* component, void** address, PTPa** parameters);
-    // TypeCompoVisual raises fault 1 (an access violation) or 2 (a RaiseException) for `key`.
+    // TypeCompoVisual raises fault 1 (an access violation), 2 (a RaiseException) or 3 (0/0) for
+    // `key`.
     void (*Fault)(uint16_t key, int fault);
+    // The MXCSR (the return) and x87 control word TypeCompoVisual last ran under.
+    uint32_t (*SeenState)(uint16_t* x87);
 };
 
 }  // namespace testhost

@@ -1,7 +1,9 @@
 // A maths library for the tests: FloatToStrElc and MathLock as the panel finds them by name,
 // each present or not by build (TESTMATH_NO_FLOAT, TESTMATH_NO_LOCK), with answers a test sets;
-// either may raise a structured exception instead.
+// either may raise a structured exception instead, and reports the floating-point state it last
+// ran under.
 #include <windows.h>
+#include <xmmintrin.h>
 
 #include <cstdint>
 #include <cwchar>
@@ -18,11 +20,22 @@ HANDLE g_mutex = nullptr;
 int g_lockCalls = 0;
 int g_floatFault = 0, g_lockFault = 0;
 
-// 1: an access violation; 2: a RaiseException of the library's own.
+// 1: an access violation; 2: a RaiseException of the library's own; 3: 0/0, which traps only
+// where the caller's state unmasks invalid operations.
 void Raise(int fault) {
     volatile int* volatile nowhere = nullptr;
     if (fault == 1) *nowhere = 1;
     if (fault == 2) RaiseException(0xE0BADA55, 0, 0, nullptr);
+    volatile double zero = 0.0;
+    if (fault == 3) zero = zero / zero;
+}
+
+// The floating-point control state FloatToStrElc (0) and MathLock (1) last ran under.
+uint32_t g_seenMxcsr[2] = {};
+uint16_t g_seenX87[2] = {};
+void See(int function) {
+    g_seenMxcsr[function] = _mm_getcsr();
+    asm volatile("fnstcw %0" : "=m"(g_seenX87[function]));
 }
 }  // namespace
 
@@ -31,6 +44,7 @@ extern "C" {
 #ifndef TESTMATH_NO_FLOAT
 __declspec(dllexport) void FloatToStrElc(double value, wchar_t* buffer, int32_t capacity) {
     ++g_calls;
+    See(0);
     Raise(g_floatFault);
     g_lastValue = value;
     g_lastCapacity = capacity;
@@ -55,6 +69,7 @@ __declspec(dllexport) void FloatToStrElc(double value, wchar_t* buffer, int32_t 
 #ifndef TESTMATH_NO_LOCK
 __declspec(dllexport) uint64_t MathLock() {
     ++g_lockCalls;
+    See(1);
     Raise(g_lockFault);
     if (g_mutex == nullptr) g_mutex = CreateMutexW(nullptr, FALSE, nullptr);
     return reinterpret_cast<uint64_t>(g_mutex);
@@ -71,6 +86,12 @@ __declspec(dllexport) int TestMathCalls(double* lastValue, int32_t* lastCapacity
     if (lastCapacity) *lastCapacity = g_lastCapacity;
     if (zeroedBuffers) *zeroedBuffers = g_sawZeroedBuffer;
     return g_calls;
+}
+// The MXCSR (the return) and x87 control word FloatToStrElc (function 1) or MathLock (2) last ran
+// under.
+__declspec(dllexport) uint32_t TestMathSeenState(int function, uint16_t* x87) {
+    if (x87) *x87 = g_seenX87[function == 1 ? 0 : 1];
+    return g_seenMxcsr[function == 1 ? 0 : 1];
 }
 __declspec(dllexport) int TestMathLockCalls() { return g_lockCalls; }
 __declspec(dllexport) HANDLE TestMathMutex() {
