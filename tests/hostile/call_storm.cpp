@@ -30,8 +30,11 @@ uintptr_t HandleIndexNow() {
 // The loader's count of references to `module`: Wine keeps it in the 16-bit LoadCount of the
 // module's loader entry (x64 offsets: DllBase at 0x30, LoadCount at 0x6C), where a count that
 // passes 32,767 wraps. -1 when the module is not loaded.
+// GCC 12 takes the TEB read through gs for an access of a zero-length array.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 int LoaderCount(HMODULE module) {
-    const auto* peb = reinterpret_cast<const PEB*>(__readgsqword(0x60));
+    const auto* peb = NtCurrentTeb()->ProcessEnvironmentBlock;
     const LIST_ENTRY* head = &peb->Ldr->InMemoryOrderModuleList;
     for (const LIST_ENTRY* e = head->Flink; e != head; e = e->Flink) {
         const char* entry = reinterpret_cast<const char*>(e) - 0x10;
@@ -39,6 +42,7 @@ int LoaderCount(HMODULE module) {
     }
     return -1;
 }
+#pragma GCC diagnostic pop
 
 // The storm's threads, each calling one kind of entry in a loop until stopped. `pinned` adds a
 // thread whose DoClick (no components: an error line sent to the host's window) reaches out, in
