@@ -67,6 +67,11 @@ void MemoryStaysFlat(Checks& c) {
     // gives a window's module reference back) have ended: their stacks are not left behind.
     // The system keeps the stack of the thread that ended last until another ends (Wine: 2 MB
     // with its kernel stack), so a thread of the test's own ends last before each measure.
+    // The reference that the host's calls so far pinned is given back by a helper thread of the
+    // library's, which ends once it has none: counted before it ended, it would pass for one of
+    // the host's and hide a thread left by the cycles.
+    const int before = ThreadsOfThisProcess();
+    PumpUntil([&] { return ThreadsOfThisProcess() < before; }, 500);
     const int threads = ThreadsOfThisProcess();
     auto settled = [&] {
         c.Expect(PumpUntil([&] { return ThreadsOfThisProcess() <= threads; }, 3000), "the threads of the cycles ended");
