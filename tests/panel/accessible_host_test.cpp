@@ -92,6 +92,9 @@ TEST_F(AccessibleHost, AClientInAnotherThreadReadsEveryKindAndWorksTheSwitchAndT
         {ROLE_SYSTEM_PROGRESSBAR, L"Level5", L"0"},
     };
     ASSERT_EQ(nodes.size(), size_t{kChildren}) << Describe(nodes);
+    // Nothing read twice: no name of a control comes again as a label of its own.
+    for (size_t k = 0; k < nodes.size(); ++k)
+        for (size_t j = k + 1; j < nodes.size(); ++j) EXPECT_NE(nodes[k].Name, nodes[j].Name) << Describe(nodes);
     for (size_t k = 0; k < nodes.size(); ++k) {
         SCOPED_TRACE(testing::Message() << "child " << k + 1);
         EXPECT_EQ(nodes[k].Role, expected[k].role);

@@ -484,6 +484,23 @@ TEST_F(SampleCircuit, EachKindsTipGivesTheNameAndTheValue) {
 // The first line of a tip: the name and value, before the extremes of a run.
 std::wstring FirstLine(const std::wstring& tip) { return tip.substr(0, tip.find(L'\n')); }
 
+// The keyboard's hover: Tab reaches the LED, an indicator, and its tip shows after the system's
+// hover time; Esc hides it; Tab on shows the next control's.
+TEST_F(SampleCircuit, TabReachesAnLedAndItsTipShowsUntilEscape) {
+    HWND tip = nullptr;
+    auto shown = [&] { return (tip = FindTip(panel, false)) != nullptr && IsWindowVisible(tip); };
+    for (int k = 0; k < 4; ++k) Key(panel, VK_TAB);  // the button, the run LED, the switch, the LED
+    ASSERT_TRUE(PumpUntil(shown, 3000));
+    EXPECT_EQ(FirstLine(WindowText(tip)), L"LED1: 250\u00A0m");
+    Key(panel, VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    PumpFor(600);
+    EXPECT_FALSE(IsWindowVisible(tip)) << "Esc hid it for good";
+    Key(panel, VK_TAB);  // the supply's dial
+    ASSERT_TRUE(PumpUntil(shown, 3000));
+    EXPECT_EQ(FirstLine(WindowText(tip)), L"U2: 3\u00A0V");
+}
+
 TEST_F(SampleCircuit, AShownTipFollowsTheValueDuringARunWithItsExtremesSinceTheStart) {
     ToggleRun();
     EXPECT_EQ(FirstLine(TipOver(lamp)), L"LED1: 250\u00A0m");
