@@ -28,10 +28,13 @@ TLabel* NameLabel(TControl& c) { return dynamic_cast<TLabel*>(c.AccessNameFrom()
 TFaceValues::TFaceValues(TFenVarnodelt& panel, TComponentControls& components)
     : panel_(panel),
       components_(components),
-      words_{LangStr(kTextNaN), LangStr(kTextPlusInfinity), LangStr(kTextMinusInfinity)} {}
+      words_{LangStr(kTextNaN), LangStr(kTextPlusInfinity), LangStr(kTextMinusInfinity)},
+      lit_(LangStr(kTextLit)),
+      dark_(LangStr(kTextDark)),
+      decimal_(DecimalSeparator()) {}
 
 std::wstring TFaceValues::Text(double v, std::wstring_view unit) const {
-    return FormatForPeople(v, unit, view_.digits, DecimalSeparator(), words_);
+    return FormatForPeople(v, unit, view_.digits, decimal_, words_);
 }
 
 std::wstring TFaceValues::ComponentText(intptr_t t, double v) const {
@@ -40,7 +43,7 @@ std::wstring TFaceValues::ComponentText(intptr_t t, double v) const {
 
 std::wstring TFaceValues::FaceText(TControl& c, intptr_t t) {
     const TControlKind* kind = components_.KindOf(c);
-    if (kind == ControlKind(KindLed)) return LangStr(static_cast<TLed&>(c).Status() ? kTextLit : kTextDark);
+    if (kind == ControlKind(KindLed)) return static_cast<TLed&>(c).Status() ? lit_ : dark_;
     if (kind == ControlKind(KindSegments)) return static_cast<TSegmentDisplay&>(c).Text();
     if (kind == ControlKind(KindBar)) {
         const auto it = barReceived_.find(t);
@@ -71,6 +74,7 @@ void TFaceValues::ShowsAsIs(TControl& c) {
 
 void TFaceValues::Apply(const TViewSettings& view) {
     view_ = view;
+    decimal_ = DecimalSeparator();
     panel_.ForEachBuilt([this](TControl& c) {
         const TControlKind* kind = components_.KindOf(c);
         if (kind == nullptr || kind->ShowReceived == nullptr) return;

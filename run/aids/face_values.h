@@ -56,6 +56,8 @@ private:
     TComponentControls& components_;
     TViewSettings view_;
     platform::TNumberWords words_;
+    std::wstring lit_, dark_;
+    wchar_t decimal_;  // the user's, read when the panel opens and at each change of the view
     // What each bar last received: it shows a position, its face the value.
     std::unordered_map<intptr_t, double> barReceived_;
 };

@@ -3,12 +3,15 @@
 // and the context menu's choices (TLivePanel::ApplyView) reword or hide them.
 #include <bit>
 
+#include "platform/controls/dial.h"
 #include "platform/controls/label.h"
 #include "platform/controls/led.h"
 #include "platform/controls/progress_bar.h"
 #include "platform/controls/seven_segment.h"
 #include "platform/text/display_number.h"
+#include "platform/form/accessible_controls.h"
 #include "platform/text/sysutils.h"
+#include "run/base/view_menu.h"
 #include "run/aids/face_values.h"
 #include "run/live_panel.h"
 #include "tests/panel/panel_fixture.h"
@@ -70,6 +73,15 @@ TEST_F(Face, TheValuesFollowARunAndAStopLeavesWhatTheControlsShow) {
     comps[2].TypeRecCtrl = 0.0125;  // below the bar's threshold, in another prefix
     comps[0].TypeRecCtrl = 0.0;
     EXPECT_TRUE(FacesAre(L"dark", point, L"12.5_mA")) << Seen();
+    // A client reads the bar's value received with its unit, not its position, and hears that it
+    // is in its error band; the dial's value sent, as the same format writes it.
+    TAccessibleControls& access = panel->AccessibleControls();
+    const TAccessInfo barInfo = access.InfoOf(*bar);
+    EXPECT_EQ(barInfo.Value, Blank(L"12.5_mA"));
+    EXPECT_EQ(barInfo.Description.substr(0, 5), L"error") << std::string(barInfo.Description.begin(), barInfo.Description.end());
+    auto* dial = ControlOf<TDial>(*panel, 3);
+    ASSERT_TRUE(panel->SetDialValue(*dial, 12.5));
+    EXPECT_EQ(access.InfoOf(*dial).Value, Blank(L"12.5_V"));
     panel->AM->Click();
     // The LED and the digit are switched off; the bar keeps its last value, and says it.
     EXPECT_TRUE(FacesAre(L"dark", L"", L"12.5_mA")) << Seen();
@@ -113,6 +125,39 @@ TEST_F(Face, TheDigitsRewordAndTheSwitchHidesTheValuesEvenDuringARun) {
     EXPECT_TRUE(FacesAre(L"lit", L"", L"1E-20_A")) << Seen();
     panel->AM->Click();
     EXPECT_TRUE(PumpUntil([&] { return host.Lines().size() >= 3; }, 3000));
+}
+
+TEST_F(Face, TheMenusViewItemsCheckTheChoiceAndEachCommandGivesItsView) {
+    OpenSample();
+    HMENU menu = CreatePopupMenu();
+    varnodelt::AppendViewMenu(menu, {6, false});
+    ASSERT_EQ(GetMenuItemCount(menu), 2);
+    auto text = [](HMENU m, UINT at) {
+        wchar_t buf[64] = {};
+        GetMenuStringW(m, at, buf, 64, MF_BYPOSITION);
+        return std::wstring(buf);
+    };
+    auto checked = [](HMENU m, UINT at) { return (GetMenuState(m, at, MF_BYPOSITION) & MF_CHECKED) != 0; };
+    HMENU digits = GetSubMenu(menu, 0);
+    ASSERT_NE(digits, nullptr);
+    EXPECT_EQ(text(menu, 0), L"Significant digits");
+    ASSERT_EQ(GetMenuItemCount(digits), 4);
+    const struct {
+        const wchar_t* item;
+        int digits;
+    } choices[] = {{L"3", 3}, {L"4", 4}, {L"6", 6}, {L"Exact value", 0}};
+    for (UINT k = 0; k < 4; ++k) {
+        EXPECT_EQ(text(digits, k), choices[k].item);
+        EXPECT_EQ(checked(digits, k), choices[k].digits == 6);
+        const auto view = varnodelt::ViewAfter(GetMenuItemID(digits, static_cast<int>(k)), {6, false});
+        ASSERT_TRUE(view.has_value());
+        EXPECT_EQ(*view, (varnodelt::TViewSettings{choices[k].digits, false}));
+    }
+    EXPECT_EQ(text(menu, 1), L"Show values");
+    EXPECT_FALSE(checked(menu, 1));
+    EXPECT_EQ(varnodelt::ViewAfter(GetMenuItemID(menu, 1), {6, false}), (varnodelt::TViewSettings{6, true}));
+    EXPECT_EQ(varnodelt::ViewAfter(1, {6, false}), std::nullopt) << "the recording's command";
+    DestroyMenu(menu);
 }
 
 }  // namespace
