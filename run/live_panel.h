@@ -67,7 +67,19 @@ private:
     void Stop();
     // A control that shows its component's received value (not the run LED).
     bool ShowsReceived(platform::TControl& c);
-    // The lock taken around one control's read of its received value.
+    // One control's read in a pass: taken under the maths lock, shown after it is let go.
+    struct TPassRead {
+        platform::TControl* Control;
+        const TControlKind* Kind;
+        intptr_t Component;
+        double Received = 0, Sample = 0;
+        bool Read = false;
+    };
+    // Reads far more than a screenful holds stay well under a millisecond's hold.
+    static constexpr size_t kReadsPerHold = 1024;
+    void ReadUnderOneHold(TPassRead* first, size_t count);
+    void ShowRead(TPassRead& r);
+    // A stale control's read alone, when it is drawn or read between passes.
     void RefreshControl(platform::TControl& c);
     void MarkAllStale();
     void SendOwedEndLines();
@@ -76,6 +88,9 @@ private:
     int stops_ = 0;  // stop requests so far: a pass tests it between controls
     // Brought up to date since the last pass: stale again once the pass finds them out of view.
     std::vector<platform::TControl*> fresh_;
+    // A pass's own buffers, kept so that a pass allocates nothing.
+    std::vector<platform::TControl*> inView_;
+    std::vector<TPassRead> reads_;
     int run_ = 0;
     int endsOwed_ = 0;           // runs started whose end line is not yet sent
     bool running_ = false;       // started and not stopped (the host was told so)

@@ -200,6 +200,8 @@ public:
     // order; none while the window is hidden or minimised. Costs what is in view, not the count.
     // Each pointer stands until that child is deleted.
     void ControlsInView(std::vector<TControl*>& out) const;
+    // Changes whenever children are built, freed or moved: pointers taken before may be stale.
+    uint64_t ChildrenVersion() const { return layoutVersion_; }
     // Input for the form's owner beside its controls. OnControlPress: a press on a control, after
     // the control had it (doubleClick: the second press of a double click). OnMouseOver: the
     // pointer came over another control, or over none (nullptr). OnKeyDown: a key the focused
@@ -211,6 +213,10 @@ public:
 
     // Repaints the rectangle (content coordinates) at the next paint.
     void InvalidateContent(const RECT& r) final;
+    // Between a hold and its release, what children mark changed reaches the system as one
+    // rectangle at the release: a refresh that changes many controls costs one paint. Nested.
+    void HoldInvalidation();
+    void ReleaseInvalidation();
 
     // The size of a one-line text in the form's font (height: the font's line).
     SIZE TextExtent(std::wstring_view text) const final;
@@ -375,6 +381,8 @@ private:
     // the scroll position it shows.
     std::unique_ptr<TBackBuffer> buffer_;
     int pageTop_ = 0;
+    int invalidationHolds_ = 0;
+    RECT heldInvalid_{};  // what a hold has gathered, on the screen
     RECT painting_{};  // the area WM_PAINT is drawing, while it does
     mutable HDC measureDC_ = nullptr;
     // Cleared by the destructor; lets the window procedure notice a form freed by its own handler.
