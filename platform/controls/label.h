@@ -30,10 +30,11 @@ protected:
 
 private:
     void AutoSize();
-    // The caption's width and the gap before the value text, in the form's font.
-    int ValueLeft() const;
 
     TShortText value_;
+    // As last measured in the form's font: the caption, and where the value text begins (the
+    // caption and two blanks' width).
+    int captionWidth_ = 0, captionHeight_ = 0, valueLeft_ = 0;
     TControl* for_ = nullptr;  // the control this label names or shows the value of
     bool forValue_ = false;
 };
