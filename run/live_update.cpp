@@ -5,6 +5,7 @@
 
 #include "boundary/module_state.h"
 #include "platform/module/application.h"
+#include "run/aids/face_values.h"
 #include "run/base/math_lock.h"
 #include "run/recording/panel_recording.h"
 
@@ -21,6 +22,7 @@ void TLivePanel::ShowRead(TPassRead& r) {
     try {
         if (running_) history_.Record(static_cast<uint32_t>(r.Component), r.Sample);
         r.Kind->ShowReceived(*r.Control, r.Component, r.Received);
+        face_->Received(*r.Control, r.Component, r.Received);
         if (r.Kind->ShowPeak != nullptr)
             if (const TExtremes* e = history_.Extremes(static_cast<uint32_t>(r.Component)))
                 r.Kind->ShowPeak(*r.Control, e->Max);
@@ -73,8 +75,11 @@ void TLivePanel::ControlsBuilt(intptr_t, const TComponentSlot& slot) {
     // as a control built at construction would. After a stop only what the stop leaves (a bar's
     // last value); what it switches off is off as built.
     TControl* c = slot.Control;
-    if (c == nullptr || !ShowsReceived(*c) || run_ == 0) return;
-    if (running_ || components_.KindOf(*c)->SwitchOff == nullptr) c->MarkStale();
+    if (c == nullptr || !ShowsReceived(*c)) return;
+    if (run_ != 0 && (running_ || components_.KindOf(*c)->SwitchOff == nullptr))
+        c->MarkStale();  // its face follows as it is brought up to date
+    else
+        face_->ShowsAsIs(*c);
 }
 
 void TLivePanel::WMAffMesTd(TMessage& Message) {

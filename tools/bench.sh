@@ -2,8 +2,8 @@
 # The live display's benchmark (not a test): builds, then under one virtual display and Wine
 # measures the floor, the product through the DLL and the platform layer alone. Prints one table
 # and writes the plot build/bench/pass_time.png; then what remembering and recording cost (the
-# history and the recorder, without the panel); then a call of the library's against a bare export.
-# Takes a few minutes.
+# history and the recorder, without the panel); then a call of the library's against a bare export,
+# and what the values on the face cost. Takes a few minutes.
 # Usage: bash tools/bench.sh [--passes | --costs | --calls] [BUILD_DIR]   (default: build)
 #   The display: tools/display.sh (VARNODELT_DISPLAY gives one, else a virtual one).
 #   --passes: the floor and the refresh passes alone (the first table), in a minute or two;
@@ -17,7 +17,7 @@ case "${1:-}" in --passes|--costs|--calls) part=$1; shift ;; esac
 build=${1:-build}
 bash tools/setup.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target varnodelt_bench varnodelt_memory_bench varnodelt_call_bench
+cmake --build "$build" --target varnodelt_bench varnodelt_memory_bench varnodelt_call_bench varnodelt_face_bench
 mkdir -p "$build/bench"
 bin=$(cd "$build/bin" && pwd)
 cd "$build/bench"
@@ -34,3 +34,5 @@ echo
 on_display ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_memory_bench.exe" | tee -a table.md
 echo
 on_display ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_call_bench.exe" | tee -a table.md
+echo
+on_display ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_face_bench.exe" | tee -a table.md
