@@ -3,6 +3,7 @@
 
 #include <windowsx.h>
 
+#include "platform/form/children.h"
 #include "platform/module/application.h"
 
 namespace platform {
@@ -12,16 +13,16 @@ void TForm::FocusNext(bool backwards) {
     int cur = -1;
     if (focused_)
         for (int i = 0; i < n; ++i)
-            if (BuiltAt(i) == focused_) {
+            if (children_->BuiltAt(i) == focused_) {
                 cur = i;
                 break;
             }
     for (int step = 1; step <= n; ++step) {
         int i = cur < 0 ? (backwards ? n - step : step - 1) : ((cur + (backwards ? -step : step)) % n + n) % n;
         // A child not built yet is built enabled: its record says whether it takes the focus.
-        const TControl* built = BuiltAt(i);
-        if (built ? !built->CanFocus() || !built->Enabled() : !(Entry(i).group & kFocusable)) continue;
-        if (TControl* c = At(i); c && c->CanFocus() && c->Enabled()) {
+        const TControl* built = children_->BuiltAt(i);
+        if (built ? !built->CanFocus() || !built->Enabled() : !children_->Focusable(i)) continue;
+        if (TControl* c = children_->At(i); c && c->CanFocus() && c->Enabled()) {
             SetFocusedControl(c);
             return;
         }
