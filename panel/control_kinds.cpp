@@ -192,23 +192,28 @@ TControl& PlaceBarProbe(const TFenVarnodelt& panel, const TTypeCompoDonVisual& d
 }
 
 template <class T, void (*Shape)(T&, const TFenVarnodelt&, const TTypeCompoDonVisual&, bool)>
-std::unique_ptr<TControl> Made(TFenVarnodelt& panel, int, const TTypeCompoDonVisual& d, bool linear) {
+std::unique_ptr<TControl> Made(TFenVarnodelt& panel, int, const TTypeCompoDonVisual& d, const TControlRecord& record) {
     auto control = std::make_unique<T>();
-    Shape(*control, panel, d, linear);
+    Shape(*control, panel, d, (record.State & TControlRecord::kLinearDial) != 0);
     return control;
 }
 
-std::unique_ptr<TControl> MadeCheckBox(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, bool linear) {
+// What the operator set is set again before the events are wired: nothing is sent to the host.
+std::unique_ptr<TControl> MadeCheckBox(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d,
+                                       const TControlRecord& record) {
     auto box = std::make_unique<TCheckBox>();
     box->SetCaption(NameOf(i));
-    ShapeCheckBox(*box, panel, d, linear);
+    ShapeCheckBox(*box, panel, d, false);
+    if (record.State & TControlRecord::kKept) box->SetChecked(record.Kept != 0);
     box->OnClick = [&panel](TObject* s) { panel.OnClickInt(s); };
     return box;
 }
 
-std::unique_ptr<TControl> MadeDial(TFenVarnodelt& panel, int, const TTypeCompoDonVisual& d, bool linear) {
+std::unique_ptr<TControl> MadeDial(TFenVarnodelt& panel, int, const TTypeCompoDonVisual& d,
+                                   const TControlRecord& record) {
     auto dial = std::make_unique<TDial>();
-    ShapeDial(*dial, panel, d, linear);
+    ShapeDial(*dial, panel, d, (record.State & TControlRecord::kLinearDial) != 0);
+    if (record.State & TControlRecord::kKept) dial->SetPosition(record.Kept);
     dial->OnChange = [&panel](TObject* s) { panel.OnChangeRota(s); };
     return dial;
 }
@@ -220,13 +225,25 @@ double FirstDialValue(const TControl& dial, const TTypeCompoDonVisual& d, bool l
 
 double FirstSwitchValue(const TControl&, const TTypeCompoDonVisual& d, bool) { return d.Max == 0.0 ? 0.0 : 1.0; }
 
+// The value a dial built again shows: the one it sent last, as its label showed it.
+double SentOrFirst(int i, const TControl& dial, const TTypeCompoDonVisual& d, bool linear) {
+    try {
+        return Compo(i).TypeEnvCtrl;
+    } catch (const ERangeError&) {
+        return FirstDialValue(dial, d, linear);
+    }
+}
+
 // The value label under a dial, added once the dial and its name have joined.
-void AddDialValueLabel(TFenVarnodelt& panel, int i, int32_t top, const TTypeCompoDonVisual& d, bool linear,
+void AddDialValueLabel(TFenVarnodelt& panel, int i, const TControlRecord& record, const TTypeCompoDonVisual& d,
                        FloatToStrElcFn floatToStrElc, TComponentSlot& slot) {
     auto& dial = static_cast<TDial&>(*slot.Control);
+    const bool linear = (record.State & TControlRecord::kLinearDial) != 0;
+    const int32_t top = record.Top;
     // The first value text shows the value written, also where the position was cut to the
     // dial's range.
-    const double value = FirstDialValue(dial, d, linear);
+    const double value =
+        record.State & TControlRecord::kKept ? SentOrFirst(i, dial, d, linear) : FirstDialValue(dial, d, linear);
     const std::wstring text = KeptLeftToRight(DialNumberText(d, floatToStrElc, value) + L" " + FieldText(d.TypeOpC));
     TLabel* valueLabel = AddLabel(panel, dial, LabelTop(top, kDialValueDrop), text, i);
     valueLabel->SetFontColor(clBlue);
@@ -236,8 +253,10 @@ void AddDialValueLabel(TFenVarnodelt& panel, int i, int32_t top, const TTypeComp
 
 struct TKindForm {
     TControl& (*PlaceProbe)(const TFenVarnodelt& panel, const TTypeCompoDonVisual& d, bool linear, int32_t cursor);
-    // The control shaped, its events and caption set, not yet placed.
-    std::unique_ptr<TControl> (*Make)(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, bool linear);
+    // The control shaped (as the operator left it, for a record kept), its events and caption
+    // set, not yet placed.
+    std::unique_ptr<TControl> (*Make)(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d,
+                                      const TControlRecord& record);
     // The first value sent; null: 0.
     double (*FirstSent)(const TControl& placed, const TTypeCompoDonVisual& d, bool linear);
     // The name label's drop below the control's top; a kind that shows its name itself has none.
@@ -245,17 +264,23 @@ struct TKindForm {
     int32_t NameDrop;
     // Labels beyond the name, reserved and added after it.
     int32_t ExtraLabelDrop;
-    void (*AddExtraLabel)(TFenVarnodelt& panel, int i, int32_t top, const TTypeCompoDonVisual& d, bool linear,
+    void (*AddExtraLabel)(TFenVarnodelt& panel, int i, const TControlRecord& record, const TTypeCompoDonVisual& d,
                           FloatToStrElcFn floatToStrElc, TComponentSlot& slot);
+    // What the operator set, into the record; null for a kind that takes no input.
+    void (*Keep)(const TControl& control, TControlRecord& record);
 };
 
-const TKindForm kCheckBoxForm = {PlaceProbe<TCheckBox>, MadeCheckBox, FirstSwitchValue, false, 0, 0, nullptr};
-const TKindForm kLedForm = {PlaceProbe<TLed>, Made<TLed, ShapeLed>, nullptr, true, 0, 0, nullptr};
+void KeepCheck(const TControl& box, TControlRecord& record) { record.Kept = static_cast<const TCheckBox&>(box).Checked(); }
+void KeepPosition(const TControl& dial, TControlRecord& record) { record.Kept = static_cast<const TDial&>(dial).Position(); }
+
+const TKindForm kCheckBoxForm = {PlaceProbe<TCheckBox>, MadeCheckBox, FirstSwitchValue, false, 0, 0, nullptr, KeepCheck};
+const TKindForm kLedForm = {PlaceProbe<TLed>, Made<TLed, ShapeLed>, nullptr, true, 0, 0, nullptr, nullptr};
 const TKindForm kDialForm = {PlaceDialProbe, MadeDial, FirstDialValue, true, kDialNameDrop, kDialValueDrop,
-                             AddDialValueLabel};
+                             AddDialValueLabel, KeepPosition};
 const TKindForm kSegmentsForm = {PlaceSegmentsProbe, Made<TSegmentDisplay, ShapeSegments>, nullptr, true, 0, 0,
-                                 nullptr};
-const TKindForm kBarForm = {PlaceBarProbe, Made<TBarGraph, ShapeBar>, nullptr, true, 0, 0, nullptr};
+                                 nullptr, nullptr};
+const TKindForm kBarForm = {PlaceBarProbe, Made<TBarGraph, ShapeBar>, nullptr, true, 0, 0, nullptr, nullptr};
+const TKindForm* const kFormByKind[] = {nullptr, &kCheckBoxForm, &kLedForm, &kDialForm, &kSegmentsForm, &kBarForm};
 
 void LayAs(const TKindForm& form, TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, bool linear,
            int32_t& cursor, TControlRecord& record) {
@@ -272,13 +297,12 @@ void LayAs(const TKindForm& form, TFenVarnodelt& panel, int i, const TTypeCompoD
 TComponentSlot BuildAs(const TKindForm& form, TFenVarnodelt& panel, int i, const TControlRecord& record,
                        FloatToStrElcFn floatToStrElc) {
     const TTypeCompoDonVisual d = Visu()[i];
-    const bool linear = (record.State & TControlRecord::kLinearDial) != 0;
-    std::unique_ptr<TControl> control = form.Make(panel, i, d, linear);
+    std::unique_ptr<TControl> control = form.Make(panel, i, d, record);
     control->SetTop(record.Top);
     control->SetTag(i);
     TComponentSlot slot{panel.InsertControl(std::move(control))};
     if (form.NameLabel) AddNameLabel(panel, *slot.Control, i, LabelTop(record.Top, form.NameDrop));
-    if (form.AddExtraLabel) form.AddExtraLabel(panel, i, record.Top, d, linear, floatToStrElc, slot);
+    if (form.AddExtraLabel) form.AddExtraLabel(panel, i, record, d, floatToStrElc, slot);
     return slot;
 }
 
@@ -395,6 +419,14 @@ std::wstring DialNumberText(const TTypeCompoDonVisual& d, FloatToStrElcFn floatT
 void LayControl(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) {
     record.Top = cursor;
     if (const TControlKind* row = ControlKind(record.Kind)) row->Lay(panel, i, d, cursor, record);
+}
+
+void KeepControlState(const TComponentSlot& slot, TControlRecord& record) {
+    if (slot.Control == nullptr || record.Kind >= std::size(kFormByKind) || kFormByKind[record.Kind] == nullptr) return;
+    const TKindForm& form = *kFormByKind[record.Kind];
+    if (form.Keep == nullptr) return;
+    form.Keep(*slot.Control, record);
+    record.State |= TControlRecord::kKept;
 }
 
 TComponentSlot BuildControls(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn floatToStrElc) {

@@ -38,6 +38,7 @@ public:
     void WindowGone() override;
     void BroughtUpToDate(platform::TControl& c) override;
     void ControlsBuilt(intptr_t t, const TComponentSlot& slot) override;
+    void ControlsDropping(intptr_t t, const TComponentSlot& slot) override;
 
     // Which control shows which component, and its kind.
     TComponentControls& Components() { return components_; }

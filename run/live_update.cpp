@@ -61,6 +61,11 @@ void TLivePanel::ControlsBuilt(intptr_t, const TComponentSlot& slot) {
     if (running_ || components_.KindOf(*c)->SwitchOff == nullptr) c->MarkStale();
 }
 
+void TLivePanel::ControlsDropping(intptr_t, const TComponentSlot& slot) {
+    std::erase(fresh_, slot.Control);
+    std::erase(fresh_, slot.ValueLabel);
+}
+
 void TLivePanel::WMAffMesTd(TMessage& Message) {
     if (Message.WParam != 0 && (Message.WParam != static_cast<WPARAM>(run_) || !running_)) return;
     // What was shown since the last pass and is now out of view may change unseen from here on.

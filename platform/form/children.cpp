@@ -142,6 +142,36 @@ void TChildren::DropGroup(uint32_t group, std::vector<TControl*>& dropped) {
     }
 }
 
+void TChildren::GroupsBuiltOutside(long long top, long long bottom, std::vector<uint32_t>& out) const {
+    out.clear();
+    std::vector<uint32_t> meeting;
+    for (auto [list, built] : {std::pair{&leading_, &builtLeading_}, std::pair{&trailing_, &builtTrailing_}})
+        for (const auto& [place, control] : *built) {
+            const uint32_t flags = (*list)[place].group;
+            if (flags & kAdopted) continue;
+            const TChildRect r = owner_.BoundsOf(*control);
+            const bool meets = r.top < bottom && std::max(r.bottom, r.top + 1) > top;
+            (meets ? meeting : out).push_back(flags & kMaxGroup);
+        }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    std::sort(meeting.begin(), meeting.end());
+    std::erase_if(out, [&](uint32_t g) { return std::binary_search(meeting.begin(), meeting.end(), g); });
+}
+
+void TChildren::BuiltOfGroup(uint32_t group, std::vector<TControl*>& out) const {
+    out.clear();
+    for (auto [list, built] : {std::pair{&leading_, &builtLeading_}, std::pair{&trailing_, &builtTrailing_}}) {
+        auto it = std::lower_bound(list->begin(), list->end(), group & kMaxGroup,
+                                   [](const TChild& e, uint32_t g) { return (e.group & kMaxGroup) < g; });
+        for (; it != list->end() && (it->group & kMaxGroup) == (group & kMaxGroup); ++it) {
+            if ((it->group & (kBuilt | kAdopted)) != kBuilt) continue;
+            const auto node = built->find(static_cast<uint32_t>(it - list->begin()));
+            if (node != built->end()) out.push_back(node->second);
+        }
+    }
+}
+
 TChildRect TChildren::RectAt(uint32_t order) const {
     if (const TControl* c = BuiltAt(order)) return owner_.BoundsOf(*c);
     return RecordRect(Entry(order));

@@ -62,6 +62,12 @@ public:
     // took no reserved place has no record to go back to and stays.
     void DropGroup(uint32_t group, std::vector<TControl*>& dropped);
 
+    // The groups with a control built of a record, none of whose built controls meets rows
+    // top..bottom-1: what may go back to records. Ascending, each once; builds nothing.
+    void GroupsBuiltOutside(long long top, long long bottom, std::vector<uint32_t>& out) const;
+    // The controls built of the group's records, in child order; builds nothing.
+    void BuiltOfGroup(uint32_t group, std::vector<TControl*>& out) const;
+
     // The place's rectangle: its control's once built, its record's before (which covers it).
     TChildRect RectAt(uint32_t order) const;
     bool Meets(uint32_t order, long long top, long long bottom, int left, int right) const;

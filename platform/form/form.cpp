@@ -75,6 +75,31 @@ void TForm::Forget(TControl* control) {
     control->parent_ = nullptr;
 }
 
+void TForm::DropFarGroups() {
+    sweepPosted_ = false;
+    // Only between messages: a handler further up the stack may hold a control.
+    if (!OnDropGroup || handlerDepth_ > 1 || destroying_ || !hwnd_ || !shown_ || clientH_ <= 0) return;
+    const long long top = vertScrollBar_.Position(), page = clientH_;
+    std::vector<uint32_t> groups;
+    children_->GroupsBuiltOutside(top - 2 * page, top + 3 * page, groups);
+    std::vector<TControl*> controls;
+    for (uint32_t group : groups) {
+        children_->BuiltOfGroup(group, controls);
+        const bool held = std::any_of(controls.begin(), controls.end(), [&](const TControl* c) {
+            return c == focused_ || c == hovered_ || c == captured_ ||
+                   std::any_of(shortcuts_.begin(), shortcuts_.end(), [&](const TShortcut& s) { return s.Control == c; });
+        });
+        if (held || !OnDropGroup(group)) continue;
+        controls.clear();
+        children_->DropGroup(group, controls);
+        for (TControl* c : controls) {
+            if (access_) access_->Forget(*c);
+            c->parent_ = nullptr;  // gone with its place kept: no ChildGone
+            delete c;
+        }
+    }
+}
+
 TControl* TForm::ControlAt(int contentX, int contentY) const { return children_->ControlAt(contentX, contentY); }
 
 void TForm::ControlsInView(std::vector<TControl*>& out) const {

@@ -45,14 +45,12 @@ public:
     bool RightToLeftReading() const { return rightToLeftReading_; }
     // The size of a one-line text in the form's font (height: the font's line).
     SIZE TextExtent(std::wstring_view text) const final;
-    // -- Children in the platform's order (TControl::OrderedAfterWindowless): the leading ones as
-    // they came, then the trailing ones. Outside 0..ControlCount-1 ERangeError; Controls builds a
-    // reserved child, BuiltControl gives null for it.
+    // -- Children: the leading ones as they came, then the trailing (OrderedAfterWindowless). Out of
+    // 0..ControlCount-1 ERangeError; Controls builds a reserved child, BuiltControl gives null.
     int ControlCount() const final;
     TControl* Controls(int p) const final;
     TControl* BuiltControl(int p) const final;
-    // Makes `control` a child (the form's from now on); while OnBuildGroup runs, in the next
-    // place reserved for that group.
+    // Makes `control` a child, the form's; while OnBuildGroup runs, in the group's next place.
     template <class T>
     T* InsertControl(std::unique_ptr<T> control) {
         T* raw = control.get();
@@ -66,7 +64,9 @@ public:
     void ReserveControl(uint32_t group, const RECT& designBounds, bool orderedAfterWindowless, bool canFocus);
     std::function<void(uint32_t group)> OnBuildGroup;
     void BuildReserved(uint32_t group);
-    // Room for about this many more children in each list; the room left over given back.
+    // Set: a group two pages or more from the view goes back to its records if the owner agrees.
+    std::function<bool(uint32_t group)> OnDropGroup;
+    // Room for about this many more children in each list, and the room left over given back.
     void ExpectChildren(size_t leading, size_t trailing);
     void TrimChildren();
     // Every child built so far, in child order; builds nothing.
@@ -74,7 +74,7 @@ public:
     // The children meeting the client area as scrolled now, in child order; none while hidden or
     // minimised. Costs what is in view, not the count; each pointer stands until its child goes.
     void ControlsInView(std::vector<TControl*>& out) const;
-    // -- Focus, keys and scrolling.
+    // -- Focus, keys and scrolling (ScrollInView: wholly visible).
     TControl* FocusedControl() const final { return focused_; }
     void SetFocusedControl(TControl* control);
     // A key that works an enabled child's default action (TControl::DoAccessAction) wherever the
@@ -100,8 +100,7 @@ public:
     // platform's help with the form's context).
     std::function<void(TObject* Sender)> OnWindowGone;
     std::function<bool(uint16_t Command, intptr_t Data, bool& CallHelp)> OnHelp;
-    // A handler of one message number sent or posted from any thread, run on the form's; kept
-    // until replaced, an empty one removes it.
+    // A handler of one message number, posted or sent from any thread, run on the form's (empty: none).
     void SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler);
     // -- Drawing the client area as scrolled now, or one control on the form's colour, into the
     // caller's `dc` at (x, y); a rectangle (content coordinates) repainted at the next paint.
@@ -167,6 +166,7 @@ private:
     void Adopt(std::unique_ptr<TControl> control);
     void Forget(TControl* control);
     TControl* ControlAt(int contentX, int contentY) const;
+    void DropFarGroups();
     // -- The kept page, moved with the content or drawn anew.
     bool PageReady();
     void InvalidatePage();
@@ -207,7 +207,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // -- The scroll bar, as last given to the system (none at first).
     TControlScrollBar vertScrollBar_{*this};
-    bool updatingScroll_ = false;
+    bool updatingScroll_ = false, sweepPosted_ = false;  // a DropFarGroups posted, not yet run
     SCROLLINFO shownScroll_{0, 0, 0, -1, 0, -1, 0};
     // -- The page last drawn, the scroll position it shows, the area WM_PAINT draws while it does.
     std::unique_ptr<TBackBuffer> buffer_;

@@ -4,6 +4,11 @@
 
 namespace platform {
 
+UINT FormSweepMessage() {
+    static const UINT msg = RegisterWindowMessageW(L"VarnodeltPlatformFormSweep");
+    return msg;
+}
+
 std::wstring TForm::TAccessView::AccessShortcut(const TControl& child) const {
     for (const TShortcut& s : form_.shortcuts_)
         if (s.Control == &child) return s.Name;

@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// Posted after a scroll: DropFarGroups runs once the messages before it are handled.
+UINT FormSweepMessage();
+
 class TForm::TChildHost final : public TChildOwner {
 public:
     explicit TChildHost(TForm& form) : form_(form) {}

@@ -282,6 +282,10 @@ LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         deleteDue_ = true;
         return 0;
     }
+    if (msg == FormSweepMessage()) {
+        DropFarGroups();
+        return 0;
+    }
     if (auto it = handlers_.find(msg); it != handlers_.end()) {
         // A copy: the handler may replace itself.
         auto handler = it->second;

@@ -79,6 +79,22 @@ TEST_F(Children, ADroppedGroupIsARecordAgainAndIsBuiltAgainInTheSamePlaces) {
     EXPECT_EQ(model.Mismatch(), "");
 }
 
+TEST_F(Children, TheGroupsBuiltOutsideSomeRowsAreThoseWithNoBuiltControlMeetingThem) {
+    model.Append({8, 0, 60, 20}, false);  // of no record: never one to give back
+    for (uint32_t g = 1; g <= 6; ++g) Component(g, 52 * static_cast<int>(g));
+    for (uint32_t o = 0; o < children.Count(); ++o) children.At(o);
+    std::vector<uint32_t> groups;
+    // Rows 160..219 meet group 3 (156..207) and group 4 (208..259) alone.
+    children.GroupsBuiltOutside(160, 220, groups);
+    EXPECT_EQ(groups, (std::vector<uint32_t>{1, 2, 5, 6}));
+    model.Drop(5);
+    children.GroupsBuiltOutside(160, 220, groups);
+    EXPECT_EQ(groups, (std::vector<uint32_t>{1, 2, 6})) << "nothing of 5 is built";
+    std::vector<TControl*> built;
+    children.BuiltOfGroup(6, built);
+    EXPECT_EQ(built.size(), 3u) << "its control, its label, its check box";
+}
+
 TEST_F(Children, AControlBuiltOutsideItsRecordIsToldAndChangesTheLayout) {
     model.moveDown = 5;
     Component(0, 4);
