@@ -405,7 +405,7 @@ ProductFigures MeasureProduct(int components, bool full, bool scroll = false) {
         return r;
     }
     PumpFor(100);
-    if (components == kHoldComponents) r.holds = bench::HoldBench(panel, math.Mutex(), POINT{124, 20}).MeasureAll();
+    if (components == kHoldComponents && !scroll) r.holds = bench::HoldBench(panel, math.Mutex(), POINT{124, 20}).MeasureAll();
     g_watch.Reset(reinterpret_cast<WNDPROC>(SetWindowLongPtrW(panel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PanelProc))));
     if (full) {
         const double c0 = CpuMs();
