@@ -79,6 +79,12 @@ void TFenVarnodelt::StartRecords(FloatToStrElcFn floatToStrElc) {
     OnDropGroup = [this](uint32_t t) { return DropComponent(t); };
 }
 
+void TFenVarnodelt::KeepShown(intptr_t t, double received) {
+    if (t < 0 || static_cast<size_t>(t) >= records_.size()) return;
+    records_[t].Kept = received;
+    records_[t].State |= TControlRecord::kKept;
+}
+
 bool TFenVarnodelt::DropComponent(uint32_t t) {
     const auto it = built_.find(static_cast<int32_t>(t));
     if (it == built_.end() || t >= records_.size()) return false;

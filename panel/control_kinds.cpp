@@ -213,7 +213,7 @@ std::unique_ptr<TControl> MadeDial(TFenVarnodelt& panel, int, const TTypeCompoDo
                                    const TControlRecord& record) {
     auto dial = std::make_unique<TDial>();
     ShapeDial(*dial, panel, d, (record.State & TControlRecord::kLinearDial) != 0);
-    if (record.State & TControlRecord::kKept) dial->SetPosition(record.Kept);
+    if (record.State & TControlRecord::kKept) dial->SetPosition(static_cast<int>(record.Kept));
     dial->OnChange = [&panel](TObject* s) { panel.OnChangeRota(s); };
     return dial;
 }
@@ -432,7 +432,13 @@ void KeepControlState(const TComponentSlot& slot, TControlRecord& record) {
 TComponentSlot BuildControls(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn floatToStrElc) {
     const TControlKind* row = ControlKind(record.Kind);
     if (row == nullptr || !(record.State & TControlRecord::kLaid)) return {};
-    return row->Build(panel, i, record, floatToStrElc);
+    const TComponentSlot slot = row->Build(panel, i, record, floatToStrElc);
+    // An output built again shows what it showed when it went.
+    if (slot.Control && row->ShowReceived && (record.State & TControlRecord::kKept)) try {
+            row->ShowReceived(*slot.Control, i, record.Kept);
+        } catch (const ERangeError&) {
+        }
+    return slot;
 }
 
 }  // namespace varnodelt

@@ -86,6 +86,8 @@ public:
     // Component t's control and value label, built now if they were not; none for a component
     // without a control.
     TComponentSlot ComponentControls(intptr_t t);
+    // The value received that component t's output shows now, kept for when it is built again.
+    void KeepShown(intptr_t t, double received);
 
 private:
     // One empty record per component, and the form's way to build them.

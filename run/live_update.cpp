@@ -31,6 +31,7 @@ void TLivePanel::RefreshControl(TControl& c) {
         }
         if (running_) history_.Record(static_cast<uint32_t>(t), sample);
         kind->ShowReceived(c, t, received);
+        KeepShown(t, received);
         if (kind->ShowPeak != nullptr)
             if (const TExtremes* e = history_.Extremes(static_cast<uint32_t>(t))) kind->ShowPeak(c, e->Max);
     } catch (const ERangeError&) {
@@ -58,7 +59,14 @@ void TLivePanel::ControlsBuilt(intptr_t, const TComponentSlot& slot) {
     // last value); what it switches off is off as built.
     TControl* c = slot.Control;
     if (c == nullptr || !ShowsReceived(*c) || run_ == 0) return;
-    if (running_ || components_.KindOf(*c)->SwitchOff == nullptr) c->MarkStale();
+    const TControlKind* kind = components_.KindOf(*c);
+    // One built again may show what it showed before the stop, which the stop switches off.
+    if (!running_ && kind->SwitchOff != nullptr) kind->SwitchOff(*c);
+    if (running_ || kind->SwitchOff == nullptr) c->MarkStale();
+    if (kind->ShowPeak != nullptr) try {
+            if (const TExtremes* e = history_.Extremes(static_cast<uint32_t>(c->Tag()))) kind->ShowPeak(*c, e->Max);
+        } catch (const ERangeError&) {
+        }
 }
 
 void TLivePanel::ControlsDropping(intptr_t, const TComponentSlot& slot) {

@@ -4,6 +4,7 @@
 
 #include <oleacc.h>
 
+#include "hostkit/pump.h"
 #include "run/aids/panel_aids.h"
 #include "run/live_panel.h"
 
@@ -266,22 +267,32 @@ TEST_F(Dropped, AComponentScrolledFarAwayAndBackShowsWhatItShowedAndKeepsItsAcce
     EXPECT_EQ(read(&IAccessible::get_accName), name);
     EXPECT_EQ(read(&IAccessible::get_accValue), value);
     client->Release();
+    // Built again out of view, the outputs show what they showed when they went, not what has
+    // come since; drawn, they show that.
+    comps[2].TypeRecCtrl = 0.0;
+    comps[3].TypeRecCtrl = 10.0;
+    panel->BuildReserved(2);
+    panel->BuildReserved(3);
+    led = dynamic_cast<TLed*>(panel->BuiltControls(2).Control);
+    auto* bar = dynamic_cast<TBarGraph*>(panel->BuiltControls(3).Control);
+    ASSERT_NE(led, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(led->Status());
+    EXPECT_EQ(bar->Position(), 40);
 
     ScrollToTop(*panel);
     dial = dynamic_cast<TDial*>(panel->BuiltControls(0).Control);
     box = dynamic_cast<TCheckBox*>(panel->BuiltControls(1).Control);
-    led = dynamic_cast<TLed*>(panel->BuiltControls(2).Control);
-    auto* bar = dynamic_cast<TBarGraph*>(panel->BuiltControls(3).Control);
     ASSERT_NE(dial, nullptr);
     ASSERT_NE(box, nullptr);
-    ASSERT_NE(led, nullptr);
-    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(panel->BuiltControls(2).Control, led);
+    ASSERT_EQ(panel->BuiltControls(3).Control, bar);
     EXPECT_EQ(dial->Position(), position);
     EXPECT_EQ(panel->BuiltControls(0).ValueLabel->Caption(), caption);
     EXPECT_EQ(panel->BuiltControls(4).ValueLabel->Caption(), logCaption);
     EXPECT_FALSE(box->Checked());
-    EXPECT_TRUE(led->Status());
-    EXPECT_EQ(bar->Position(), 40);
+    EXPECT_FALSE(led->Status());
+    EXPECT_EQ(bar->Position(), 10);
     EXPECT_EQ(panel->AccessibleControls().ChildId(*dial), id);
     EXPECT_EQ(comps[0].TypeEnvCtrl, sent[0]);
     EXPECT_EQ(comps[1].TypeEnvCtrl, sent[1]);
@@ -289,6 +300,27 @@ TEST_F(Dropped, AComponentScrolledFarAwayAndBackShowsWhatItShowedAndKeepsItsAcce
     // Built again, it works as before: the check box sends its click.
     box->Toggle();
     EXPECT_EQ(comps[1].TypeEnvCtrl, 1.0);
+}
+
+// Paging through every component leaves a few pages of them built, not everything seen.
+TEST_F(Dropped, PagingThroughEverythingKeepsAFewPagesBuilt) {
+    constexpr int kCount = 3000;
+    for (int k = 0; k < kCount; ++k) Add(k % 2 ? KindLed : KindDial, Visual(0, 50, 0x0000FF));
+    TFenVarnodelt* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    UpdateWindow(panel->Handle());
+    const int page = BuiltComponents(*panel, kCount);
+    int most = 0;
+    while (panel->VertScrollBar().Position() + panel->ClientHeight() < panel->VertScrollBar().Range()) {
+        SendMessageW(panel->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+        UpdateWindow(panel->Handle());
+        hostkit::Pump();
+        most = std::max(most, BuiltComponents(*panel, kCount));
+    }
+    EXPECT_NE(panel->BuiltControls(kCount - 1).Control, nullptr);
+    EXPECT_EQ(panel->BuiltControls(0).Control, nullptr);
+    EXPECT_LE(most, 7 * page) << "the view and two pages above and below it, with some slack";
+    EXPECT_LE(BuiltChildren(*panel), 2 + 3 * 7 * page);
 }
 
 // The control with the focus, under the pointer or holding the capture stays built however far
