@@ -73,8 +73,26 @@ void TFenVarnodelt::StartRecords(FloatToStrElcFn floatToStrElc) {
     records_.assign(static_cast<size_t>(CompoCount), TControlRecord{});
     built_.clear();
     floatToStrElc_ = floatToStrElc;
-    // The form asks for a component's controls when they are first needed (group = component).
+    // The form asks for a component's controls when they are first needed (group = component),
+    // and gives them back to their records when they were out of view for long.
     OnBuildGroup = [this](uint32_t t) { BuildComponent(t); };
+    OnDropGroup = [this](uint32_t t) { return DropComponent(t); };
+}
+
+void TFenVarnodelt::KeepShown(intptr_t t, double received) {
+    if (t < 0 || static_cast<size_t>(t) >= records_.size()) return;
+    records_[t].Kept = received;
+    records_[t].State |= TControlRecord::kKept;
+}
+
+bool TFenVarnodelt::DropComponent(uint32_t t) {
+    const auto it = built_.find(static_cast<int32_t>(t));
+    if (it == built_.end() || t >= records_.size()) return false;
+    // Announced first, while every pointer to the controls still holds.
+    ControlsDropping(t, it->second);
+    KeepControlState(it->second, records_[t]);
+    built_.erase(it);
+    return true;
 }
 
 void TFenVarnodelt::BuildComponent(uint32_t t) {

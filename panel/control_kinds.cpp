@@ -89,7 +89,7 @@ void AddNameLabel(TFenVarnodelt& panel, TControl& control, int i, int32_t top) {
 // Each kind in three steps: its control shaped from the description (all that its size and
 // first state depend on), laid out at construction with a control of the kind that is never
 // shown (one per kind, its size that of every control of the kind but a bar's), built from the
-// record when it is needed.
+// record when it is needed. The steps are the same for every kind; a row says what differs.
 
 template <class T>
 T& Probe() {
@@ -103,61 +103,27 @@ TControl& Laid(TControl& probe, int32_t cursor) {
     return probe;
 }
 
-void ShapeCheckBox(TCheckBox& box, const TTypeCompoDonVisual& d) {
+// Shapers take the panel and, for a dial, whether it has 100 steps; each kind uses what it needs.
+void ShapeCheckBox(TCheckBox& box, const TFenVarnodelt&, const TTypeCompoDonVisual& d, bool) {
     box.SetLeft(kControlLeft);
     box.SetColor(static_cast<TColor>(d.Couleur));
     box.SetChecked(d.Max != 0.0);
 }
 
-void LayCheckBox(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) {
-    const TControl& box = Laid(Probe<TCheckBox>(), cursor);
-    Compo(i).TypeEnvCtrl = d.Max == 0.0 ? 0.0 : 1.0;
-    const int32_t next = Below(box, cursor);
-    ReserveLike(panel, i, box);
-    record.State |= TControlRecord::kLaid;
-    cursor = next;
-}
-
-TComponentSlot BuildCheckBox(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn) {
-    auto box = std::make_unique<TCheckBox>();
-    box->SetTop(record.Top);
-    box->SetCaption(NameOf(i));
-    ShapeCheckBox(*box, Visu()[i]);
-    box->SetTag(i);
-    box->OnClick = [&panel](TObject* s) { panel.OnClickInt(s); };
-    return {panel.InsertControl(std::move(box))};
-}
-
-void ShapeLed(TLed& led, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d) {
+void ShapeLed(TLed& led, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d, bool) {
     led.SetLeft(kControlLeft);
     led.SetStatus(false);
     led.SetColorOff(panel.Color());
     led.SetColorOn(static_cast<TColor>(d.Couleur));
 }
 
-void LayLed(TFenVarnodelt& panel, int i, TTypeCompoDonVisual&, int32_t& cursor, TControlRecord& record) {
-    const TControl& led = Laid(Probe<TLed>(), cursor);
-    const int32_t next = Below(led, cursor);
-    ReserveLike(panel, i, led);
-    ReserveLabel(panel, i, led, cursor);
-    record.State |= TControlRecord::kLaid;
-    cursor = next;
-    Compo(i).TypeEnvCtrl = 0.0;
-}
-
-TComponentSlot BuildLed(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn) {
-    auto led = std::make_unique<TLed>();
-    led->SetTop(record.Top);
-    ShapeLed(*led, panel, Visu()[i]);
-    led->SetTag(i);
-    TLed* added = panel.InsertControl(std::move(led));
-    AddNameLabel(panel, *added, i, record.Top);
-    return {added};
+int FirstDialPosition(const TTypeCompoDonVisual& d, bool linear) {
+    return linear ? (d.Taux != 0 ? d.Taux : 50) : 0;
 }
 
 // d as adjusted by LayDial; linear: a dial of 100 steps. Throws the range error of a step count
 // beyond 32 bits.
-void ShapeDial(TDial& dial, const TTypeCompoDonVisual& d, bool linear) {
+void ShapeDial(TDial& dial, const TFenVarnodelt&, const TTypeCompoDonVisual& d, bool linear) {
     dial.SetLeft(kControlLeft);
     dial.SetPointerShape(psTriangle);
     dial.SetTickStyle(tsNone);
@@ -165,68 +131,12 @@ void ShapeDial(TDial& dial, const TTypeCompoDonVisual& d, bool linear) {
     dial.SetColor(static_cast<TColor>(d.Couleur));
     dial.SetPointerColorOn(clBlack);
     dial.SetPointerColorOff(clBlack);
-    if (linear) {
-        const int p = d.Taux != 0 ? d.Taux : 50;
-        dial.SetDefaultPos(p);
-        dial.SetPosition(p);
-    } else {
-        if (!d.LogOnOff) dial.SetMax(TruncToInt32((d.Max - d.Min) / d.Ecart));
-        dial.SetDefaultPos(0);
-        dial.SetPosition(0);
-    }
+    if (!linear && !d.LogOnOff) dial.SetMax(TruncToInt32((d.Max - d.Min) / d.Ecart));
+    dial.SetDefaultPos(FirstDialPosition(d, linear));
+    dial.SetPosition(FirstDialPosition(d, linear));
 }
 
-// The value a dial is made with, written at construction.
-double FirstDialValue(const TDial& dial, const TTypeCompoDonVisual& d, bool linear) {
-    return linear ? dial.Position() * d.Ecart + d.Min : d.Min;
-}
-
-void LayDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& given, int32_t& cursor, TControlRecord& record) {
-    // Adjusted apart: the description written stays the one given until the dial is laid.
-    TTypeCompoDonVisual d = given;
-    d.Ecart = std::fabs(d.Ecart);
-    if (d.Max - d.Min <= 0) return;  // no control, no room
-    const bool linear = d.Ecart == 0;
-    if (linear) d.Ecart = (d.Max - d.Min) / 100;
-    // What shaping it would check and set: the steps within 32 bits, the first position within
-    // the dial's range.
-    if (!linear && !d.LogOnOff) TruncToInt32((d.Max - d.Min) / d.Ecart);
-    TDial& dial = Probe<TDial>();
-    dial.SetPosition(linear ? (d.Taux != 0 ? d.Taux : 50) : 0);
-    Laid(dial, cursor);
-    Compo(i).TypeEnvCtrl = FirstDialValue(dial, d, linear);
-    Visu()[i] = d;
-    given = d;
-    const int32_t next = Below(dial, cursor);
-    ReserveLike(panel, i, dial);
-    ReserveLabel(panel, i, dial, LabelTop(cursor, kDialNameDrop));
-    ReserveLabel(panel, i, dial, LabelTop(cursor, kDialValueDrop));
-    record.State |= TControlRecord::kLaid | (linear ? TControlRecord::kLinearDial : 0);
-    cursor = next;
-}
-
-TComponentSlot BuildDial(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn floatToStrElc) {
-    const TTypeCompoDonVisual d = Visu()[i];
-    const bool linear = (record.State & TControlRecord::kLinearDial) != 0;
-    auto dial = std::make_unique<TDial>();
-    dial->SetTop(record.Top);
-    ShapeDial(*dial, d, linear);
-    dial->SetTag(i);
-    dial->OnChange = [&panel](TObject* s) { panel.OnChangeRota(s); };
-    TDial* added = panel.InsertControl(std::move(dial));
-
-    AddNameLabel(panel, *added, i, LabelTop(record.Top, kDialNameDrop));
-    // The first value text shows the value written, also where the position was cut to the
-    // dial's range.
-    const double value = FirstDialValue(*added, d, linear);
-    const std::wstring text = KeptLeftToRight(DialNumberText(d, floatToStrElc, value) + L" " + FieldText(d.TypeOpC));
-    TLabel* valueLabel = AddLabel(panel, *added, LabelTop(record.Top, kDialValueDrop), text, i);
-    valueLabel->SetFontColor(clBlue);
-    added->SetAccessValueFrom(valueLabel);
-    return {added, valueLabel};
-}
-
-void ShapeSegments(TSegmentDisplay& display, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d) {
+void ShapeSegments(TSegmentDisplay& display, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d, bool) {
     display.SetLeft(kControlLeft);
     display.SetColor(panel.Color());
     display.SetParentColor(false);
@@ -235,30 +145,8 @@ void ShapeSegments(TSegmentDisplay& display, const TFenVarnodelt& panel, const T
     display.Digits().Add()->SetUseDP(d.LogOnOff != 0);
 }
 
-void LaySegments(TFenVarnodelt& panel, int i, TTypeCompoDonVisual&, int32_t& cursor, TControlRecord& record) {
-    TSegmentDisplay& display = Probe<TSegmentDisplay>();
-    if (display.Digits().Count() == 0) display.Digits().Add();
-    Laid(display, cursor);
-    const int32_t next = Below(display, cursor);
-    ReserveLike(panel, i, display);
-    ReserveLabel(panel, i, display, cursor);
-    record.State |= TControlRecord::kLaid;
-    cursor = next;
-    Compo(i).TypeEnvCtrl = 0.0;
-}
-
-TComponentSlot BuildSegments(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn) {
-    auto display = std::make_unique<TSegmentDisplay>();
-    display->SetTop(record.Top);
-    ShapeSegments(*display, panel, Visu()[i]);
-    display->SetTag(i);
-    TSegmentDisplay* added = panel.InsertControl(std::move(display));
-    AddNameLabel(panel, *added, i, record.Top);
-    return {added};
-}
-
 // Throws the range error of a position beyond 32 bits.
-void ShapeBar(TBarGraph& bar, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d) {
+void ShapeBar(TBarGraph& bar, const TFenVarnodelt& panel, const TTypeCompoDonVisual& d, bool) {
     bar.SetLeft(kControlLeft);
     bar.SetBackgroundColor(panel.Color());
     bar.SetBarColor(static_cast<TColor>(d.Couleur));
@@ -276,28 +164,170 @@ void ShapeBar(TBarGraph& bar, const TFenVarnodelt& panel, const TTypeCompoDonVis
     }
 }
 
-void LayBar(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) {
-    // Shaped afresh from the size a bar is made with: a bar's size follows its description.
+// The kind's probe placed at the cursor, with the size the description gives it.
+template <class T>
+TControl& PlaceProbe(const TFenVarnodelt&, const TTypeCompoDonVisual&, bool, int32_t cursor) {
+    return Laid(Probe<T>(), cursor);
+}
+
+TControl& PlaceDialProbe(const TFenVarnodelt&, const TTypeCompoDonVisual& d, bool linear, int32_t cursor) {
+    TDial& dial = Probe<TDial>();
+    dial.SetPosition(FirstDialPosition(d, linear));
+    return Laid(dial, cursor);
+}
+
+TControl& PlaceSegmentsProbe(const TFenVarnodelt&, const TTypeCompoDonVisual&, bool, int32_t cursor) {
+    TSegmentDisplay& display = Probe<TSegmentDisplay>();
+    if (display.Digits().Count() == 0) display.Digits().Add();
+    return Laid(display, cursor);
+}
+
+// Shaped afresh from the size a bar is made with: a bar's size follows its description.
+TControl& PlaceBarProbe(const TFenVarnodelt& panel, const TTypeCompoDonVisual& d, bool linear, int32_t cursor) {
     TBarGraph& bar = Probe<TBarGraph>();
     static const SIZE made{bar.DesignWidth(), bar.DesignHeight()};
     bar.SetBounds(kControlLeft, cursor, made.cx, made.cy);
-    ShapeBar(bar, panel, d);
-    const int32_t next = Below(bar, cursor);
-    ReserveLike(panel, i, bar);
-    ReserveLabel(panel, i, bar, cursor);
-    record.State |= TControlRecord::kLaid;
-    cursor = next;
-    Compo(i).TypeEnvCtrl = 0.0;
+    ShapeBar(bar, panel, d, linear);
+    return bar;
 }
 
-TComponentSlot BuildBar(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn) {
-    auto bar = std::make_unique<TBarGraph>();
-    bar->SetTop(record.Top);
-    ShapeBar(*bar, panel, Visu()[i]);
-    bar->SetTag(i);
-    TBarGraph* added = panel.InsertControl(std::move(bar));
-    AddNameLabel(panel, *added, i, record.Top);
-    return {added};
+template <class T, void (*Shape)(T&, const TFenVarnodelt&, const TTypeCompoDonVisual&, bool)>
+std::unique_ptr<TControl> Made(TFenVarnodelt& panel, int, const TTypeCompoDonVisual& d, const TControlRecord& record) {
+    auto control = std::make_unique<T>();
+    Shape(*control, panel, d, (record.State & TControlRecord::kLinearDial) != 0);
+    return control;
+}
+
+// What the operator set is set again before the events are wired: nothing is sent to the host.
+std::unique_ptr<TControl> MadeCheckBox(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d,
+                                       const TControlRecord& record) {
+    auto box = std::make_unique<TCheckBox>();
+    box->SetCaption(NameOf(i));
+    ShapeCheckBox(*box, panel, d, false);
+    if (record.State & TControlRecord::kKept) box->SetChecked(record.Kept != 0);
+    box->OnClick = [&panel](TObject* s) { panel.OnClickInt(s); };
+    return box;
+}
+
+std::unique_ptr<TControl> MadeDial(TFenVarnodelt& panel, int, const TTypeCompoDonVisual& d,
+                                   const TControlRecord& record) {
+    auto dial = std::make_unique<TDial>();
+    ShapeDial(*dial, panel, d, (record.State & TControlRecord::kLinearDial) != 0);
+    if (record.State & TControlRecord::kKept) dial->SetPosition(static_cast<int>(record.Kept));
+    dial->OnChange = [&panel](TObject* s) { panel.OnChangeRota(s); };
+    return dial;
+}
+
+// The value a dial is made with, written at construction.
+double FirstDialValue(const TControl& dial, const TTypeCompoDonVisual& d, bool linear) {
+    return linear ? static_cast<const TDial&>(dial).Position() * d.Ecart + d.Min : d.Min;
+}
+
+double FirstSwitchValue(const TControl&, const TTypeCompoDonVisual& d, bool) { return d.Max == 0.0 ? 0.0 : 1.0; }
+
+// The value a dial built again shows: the one it sent last, as its label showed it.
+double SentOrFirst(int i, const TControl& dial, const TTypeCompoDonVisual& d, bool linear) {
+    try {
+        return Compo(i).TypeEnvCtrl;
+    } catch (const ERangeError&) {
+        return FirstDialValue(dial, d, linear);
+    }
+}
+
+// The value label under a dial, added once the dial and its name have joined.
+void AddDialValueLabel(TFenVarnodelt& panel, int i, const TControlRecord& record, const TTypeCompoDonVisual& d,
+                       FloatToStrElcFn floatToStrElc, TComponentSlot& slot) {
+    auto& dial = static_cast<TDial&>(*slot.Control);
+    const bool linear = (record.State & TControlRecord::kLinearDial) != 0;
+    const int32_t top = record.Top;
+    // The first value text shows the value written, also where the position was cut to the
+    // dial's range.
+    const double value =
+        record.State & TControlRecord::kKept ? SentOrFirst(i, dial, d, linear) : FirstDialValue(dial, d, linear);
+    const std::wstring text = KeptLeftToRight(DialNumberText(d, floatToStrElc, value) + L" " + FieldText(d.TypeOpC));
+    TLabel* valueLabel = AddLabel(panel, dial, LabelTop(top, kDialValueDrop), text, i);
+    valueLabel->SetFontColor(clBlue);
+    dial.SetAccessValueFrom(valueLabel);
+    slot.ValueLabel = valueLabel;
+}
+
+struct TKindForm {
+    TControl& (*PlaceProbe)(const TFenVarnodelt& panel, const TTypeCompoDonVisual& d, bool linear, int32_t cursor);
+    // The control shaped (as the operator left it, for a record kept), its events and caption
+    // set, not yet placed.
+    std::unique_ptr<TControl> (*Make)(TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d,
+                                      const TControlRecord& record);
+    // The first value sent; null: 0.
+    double (*FirstSent)(const TControl& placed, const TTypeCompoDonVisual& d, bool linear);
+    // The name label's drop below the control's top; a kind that shows its name itself has none.
+    bool NameLabel;
+    int32_t NameDrop;
+    // Labels beyond the name, reserved and added after it.
+    int32_t ExtraLabelDrop;
+    void (*AddExtraLabel)(TFenVarnodelt& panel, int i, const TControlRecord& record, const TTypeCompoDonVisual& d,
+                          FloatToStrElcFn floatToStrElc, TComponentSlot& slot);
+    // What the operator set, into the record; null for a kind that takes no input.
+    void (*Keep)(const TControl& control, TControlRecord& record);
+};
+
+void KeepCheck(const TControl& box, TControlRecord& record) { record.Kept = static_cast<const TCheckBox&>(box).Checked(); }
+void KeepPosition(const TControl& dial, TControlRecord& record) { record.Kept = static_cast<const TDial&>(dial).Position(); }
+
+const TKindForm kCheckBoxForm = {PlaceProbe<TCheckBox>, MadeCheckBox, FirstSwitchValue, false, 0, 0, nullptr, KeepCheck};
+const TKindForm kLedForm = {PlaceProbe<TLed>, Made<TLed, ShapeLed>, nullptr, true, 0, 0, nullptr, nullptr};
+const TKindForm kDialForm = {PlaceDialProbe, MadeDial, FirstDialValue, true, kDialNameDrop, kDialValueDrop,
+                             AddDialValueLabel, KeepPosition};
+const TKindForm kSegmentsForm = {PlaceSegmentsProbe, Made<TSegmentDisplay, ShapeSegments>, nullptr, true, 0, 0,
+                                 nullptr, nullptr};
+const TKindForm kBarForm = {PlaceBarProbe, Made<TBarGraph, ShapeBar>, nullptr, true, 0, 0, nullptr, nullptr};
+const TKindForm* const kFormByKind[] = {nullptr, &kCheckBoxForm, &kLedForm, &kDialForm, &kSegmentsForm, &kBarForm};
+
+void LayAs(const TKindForm& form, TFenVarnodelt& panel, int i, const TTypeCompoDonVisual& d, bool linear,
+           int32_t& cursor, TControlRecord& record) {
+    const TControl& probe = form.PlaceProbe(panel, d, linear, cursor);
+    Compo(i).TypeEnvCtrl = form.FirstSent ? form.FirstSent(probe, d, linear) : 0.0;
+    const int32_t next = Below(probe, cursor);
+    ReserveLike(panel, i, probe);
+    if (form.NameLabel) ReserveLabel(panel, i, probe, LabelTop(cursor, form.NameDrop));
+    if (form.AddExtraLabel) ReserveLabel(panel, i, probe, LabelTop(cursor, form.ExtraLabelDrop));
+    record.State |= TControlRecord::kLaid | (linear ? TControlRecord::kLinearDial : 0);
+    cursor = next;
+}
+
+TComponentSlot BuildAs(const TKindForm& form, TFenVarnodelt& panel, int i, const TControlRecord& record,
+                       FloatToStrElcFn floatToStrElc) {
+    const TTypeCompoDonVisual d = Visu()[i];
+    std::unique_ptr<TControl> control = form.Make(panel, i, d, record);
+    control->SetTop(record.Top);
+    control->SetTag(i);
+    TComponentSlot slot{panel.InsertControl(std::move(control))};
+    if (form.NameLabel) AddNameLabel(panel, *slot.Control, i, LabelTop(record.Top, form.NameDrop));
+    if (form.AddExtraLabel) form.AddExtraLabel(panel, i, record, d, floatToStrElc, slot);
+    return slot;
+}
+
+template <const TKindForm& Form>
+void Lay(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cursor, TControlRecord& record) {
+    LayAs(Form, panel, i, d, false, cursor, record);
+}
+
+template <const TKindForm& Form>
+TComponentSlot Build(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn floatToStrElc) {
+    return BuildAs(Form, panel, i, record, floatToStrElc);
+}
+
+void LayDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& given, int32_t& cursor, TControlRecord& record) {
+    // Adjusted apart: the description written stays the one given until the dial is laid.
+    TTypeCompoDonVisual d = given;
+    d.Ecart = std::fabs(d.Ecart);
+    if (d.Max - d.Min <= 0) return;  // no control, no room
+    const bool linear = d.Ecart == 0;
+    if (linear) d.Ecart = (d.Max - d.Min) / 100;
+    // What shaping it would check: the steps within 32 bits.
+    if (!linear && !d.LogOnOff) TruncToInt32((d.Max - d.Min) / d.Ecart);
+    Visu()[i] = d;
+    given = d;
+    LayAs(kDialForm, panel, i, d, linear, cursor, record);
 }
 
 // ---- What the panel at work needs of each kind ----
@@ -362,16 +392,16 @@ bool TakeDialNumber(TFenVarnodelt& panel, TControl& c, double value) {
 }
 
 // The table: a row per kind.
-const TControlKind kSwitch = {.NameText = kTextKindSwitch, .Lay = LayCheckBox, .Build = BuildCheckBox, .TipShowsSent = true,
+const TControlKind kSwitch = {.NameText = kTextKindSwitch, .Lay = Lay<kCheckBoxForm>, .Build = Build<kCheckBoxForm>, .TipShowsSent = true,
                               .TipValue = SwitchTip, .HistorySample = Sent};
-const TControlKind kLed = {.NameText = kTextKindLed, .Lay = LayLed, .Build = BuildLed, .ShowReceived = ShowLed, .SwitchOff = SwitchOffLed,
+const TControlKind kLed = {.NameText = kTextKindLed, .Lay = Lay<kLedForm>, .Build = Build<kLedForm>, .ShowReceived = ShowLed, .SwitchOff = SwitchOffLed,
                            .TipValue = NumberText, .HistorySample = Received};
-const TControlKind kDial = {.NameText = kTextKindDial, .Lay = LayDial, .Build = BuildDial, .TipShowsSent = true, .TipValue = DialTip,
+const TControlKind kDial = {.NameText = kTextKindDial, .Lay = LayDial, .Build = Build<kDialForm>, .TipShowsSent = true, .TipValue = DialTip,
                             .UnitCell = true, .TakeNumber = TakeDialNumber, .HistorySample = Sent};
-const TControlKind kDigit = {.NameText = kTextKindDigit, .Lay = LaySegments, .Build = BuildSegments, .ShowReceived = ShowDigit,
+const TControlKind kDigit = {.NameText = kTextKindDigit, .Lay = Lay<kSegmentsForm>, .Build = Build<kSegmentsForm>, .ShowReceived = ShowDigit,
                              .SwitchOff = SwitchOffDigit, .TipValue = DigitTip, .ReceivedCell = DigitText,
                              .HistorySample = DigitSample};
-const TControlKind kBar = {.NameText = kTextKindBar, .Lay = LayBar, .Build = BuildBar, .ShowReceived = ShowBar, .ShowPeak = ShowBarPeak,
+const TControlKind kBar = {.NameText = kTextKindBar, .Lay = Lay<kBarForm>, .Build = Build<kBarForm>, .ShowReceived = ShowBar, .ShowPeak = ShowBarPeak,
                            .TipValue = NumberText, .HistorySample = Received};
 
 static_assert(KindCheckBox == 1 && KindLed == 2 && KindDial == 3 && KindSegments == 4 && KindBar == 5);
@@ -391,10 +421,24 @@ void LayControl(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cu
     if (const TControlKind* row = ControlKind(record.Kind)) row->Lay(panel, i, d, cursor, record);
 }
 
+void KeepControlState(const TComponentSlot& slot, TControlRecord& record) {
+    if (slot.Control == nullptr || record.Kind >= std::size(kFormByKind) || kFormByKind[record.Kind] == nullptr) return;
+    const TKindForm& form = *kFormByKind[record.Kind];
+    if (form.Keep == nullptr) return;
+    form.Keep(*slot.Control, record);
+    record.State |= TControlRecord::kKept;
+}
+
 TComponentSlot BuildControls(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn floatToStrElc) {
     const TControlKind* row = ControlKind(record.Kind);
     if (row == nullptr || !(record.State & TControlRecord::kLaid)) return {};
-    return row->Build(panel, i, record, floatToStrElc);
+    const TComponentSlot slot = row->Build(panel, i, record, floatToStrElc);
+    // An output built again shows what it showed when it went.
+    if (slot.Control && row->ShowReceived && (record.State & TControlRecord::kKept)) try {
+            row->ShowReceived(*slot.Control, i, record.Kept);
+        } catch (const ERangeError&) {
+        }
+    return slot;
 }
 
 }  // namespace varnodelt

@@ -61,6 +61,10 @@ void LayControl(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& d, int32_t& cu
 // Builds component i's reserved control and labels through its kind's row.
 TComponentSlot BuildControls(TFenVarnodelt& panel, int i, const TControlRecord& record, FloatToStrElcFn floatToStrElc);
 
+// What the operator set on component i's built control (a dial's position, a check box's
+// check), kept in its record so that the control is built again as it is now.
+void KeepControlState(const TComponentSlot& slot, TControlRecord& record);
+
 // A dial's number text: FloatToStrElc's when OutValL is set, else the general number text.
 std::wstring DialNumberText(const TTypeCompoDonVisual& d, FloatToStrElcFn floatToStrElc, double value);
 

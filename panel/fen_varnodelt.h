@@ -70,8 +70,11 @@ public:
     virtual void WindowGone() {}
     // Brings a control that is stale (out of view during a run) up to date with its component.
     virtual void BroughtUpToDate(platform::TControl& /*c*/) {}
-    // Component t's control and labels were just built from its record (first needed).
+    // Component t's control and labels were just built from its record (needed, first or again).
     virtual void ControlsBuilt(intptr_t /*t*/, const TComponentSlot& /*slot*/) {}
+    // Component t's control and labels go back to its record (out of view for long) and are
+    // deleted right after: whatever keeps a pointer to them forgets it here.
+    virtual void ControlsDropping(intptr_t /*t*/, const TComponentSlot& /*slot*/) {}
 
     // The kind of component t as its library gave it; null for one without a control of a known
     // kind (panel/control_kinds.h).
@@ -83,11 +86,14 @@ public:
     // Component t's control and value label, built now if they were not; none for a component
     // without a control.
     TComponentSlot ComponentControls(intptr_t t);
+    // The value received that component t's output shows now, kept for when it is built again.
+    void KeepShown(intptr_t t, double received);
 
 private:
     // One empty record per component, and the form's way to build them.
     void StartRecords(FloatToStrElcFn floatToStrElc);
     void BuildComponent(uint32_t t);
+    bool DropComponent(uint32_t t);
 
     // One record per component, as FormCreate laid it out.
     std::vector<TControlRecord> records_;

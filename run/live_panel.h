@@ -12,6 +12,7 @@
 #include "run/history/history.h"
 #include "platform/controls/dial.h"
 #include "platform/module/entry.h"
+#include "platform/module/private_heap.h"
 
 namespace varnodelt {
 
@@ -40,6 +41,7 @@ public:
     void WindowGone() override;
     void BroughtUpToDate(platform::TControl& c) override;
     void ControlsBuilt(intptr_t t, const TComponentSlot& slot) override;
+    void ControlsDropping(intptr_t t, const TComponentSlot& slot) override;
 
     // Which control shows which component, and its kind.
     TComponentControls& Components() { return components_; }
@@ -99,7 +101,9 @@ private:
     DWORD thread_ = GetCurrentThreadId();  // the panel's, where its handlers run
     platform::UniqueHandle stopping_;  // the previous run's thread, until it has ended
     TComponentControls components_{*this};
-    THistory history_;
+    // The history's memory, given back whole with the panel.
+    platform::TPrivateHeap historyHeap_;
+    THistory history_{&historyHeap_};
     LARGE_INTEGER startCount_{};  // the performance counter at the run's start
     SYSTEMTIME startedAt_{};
     std::unique_ptr<TPanelRecording> recording_;

@@ -22,6 +22,7 @@ void TLivePanel::ShowRead(TPassRead& r) {
     try {
         if (running_) history_.Record(static_cast<uint32_t>(r.Component), r.Sample);
         r.Kind->ShowReceived(*r.Control, r.Component, r.Received);
+        KeepShown(r.Component, r.Received);
         face_->Received(*r.Control, r.Component, r.Received);
         if (r.Kind->ShowPeak != nullptr)
             if (const TExtremes* e = history_.Extremes(static_cast<uint32_t>(r.Component)))
@@ -76,10 +77,26 @@ void TLivePanel::ControlsBuilt(intptr_t, const TComponentSlot& slot) {
     // last value); what it switches off is off as built.
     TControl* c = slot.Control;
     if (c == nullptr || !ShowsReceived(*c)) return;
-    if (run_ != 0 && (running_ || components_.KindOf(*c)->SwitchOff == nullptr))
+    if (run_ == 0) {
+        face_->ShowsAsIs(*c);
+        return;
+    }
+    const TControlKind* kind = components_.KindOf(*c);
+    // One built again may show what it showed before the stop, which the stop switches off.
+    if (!running_ && kind->SwitchOff != nullptr) kind->SwitchOff(*c);
+    if (running_ || kind->SwitchOff == nullptr)
         c->MarkStale();  // its face follows as it is brought up to date
     else
         face_->ShowsAsIs(*c);
+    if (kind->ShowPeak != nullptr) try {
+            if (const TExtremes* e = history_.Extremes(static_cast<uint32_t>(c->Tag()))) kind->ShowPeak(*c, e->Max);
+        } catch (const ERangeError&) {
+        }
+}
+
+void TLivePanel::ControlsDropping(intptr_t, const TComponentSlot& slot) {
+    std::erase(fresh_, slot.Control);
+    std::erase(fresh_, slot.ValueLabel);
 }
 
 void TLivePanel::WMAffMesTd(TMessage& Message) {

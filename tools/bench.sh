@@ -4,16 +4,17 @@
 # and writes the plot build/bench/pass_time.png; then what remembering and recording cost (the
 # history and the recorder, without the panel); then a call of the library's against a bare export,
 # and what the values on the face cost. Takes a few minutes.
-# Usage: bash tools/bench.sh [--passes | --costs | --calls] [BUILD_DIR]   (default: build)
+# Usage: bash tools/bench.sh [--passes | --costs | --memory | --calls] [BUILD_DIR]   (default: build)
 #   The display: tools/display.sh (VARNODELT_DISPLAY gives one, else a virtual one).
 #   --passes: the floor and the refresh passes alone (the first table), in a minute or two;
 #   --costs: what the screen costs from the first frame alone, and its plot;
+#   --memory: committed memory after scrolling through 65,535 components during a run, and after close;
 #   --calls: GetTypOp and Caption against a bare export alone, in seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/display.sh
 part=
-case "${1:-}" in --passes|--costs|--calls) part=$1; shift ;; esac
+case "${1:-}" in --passes|--costs|--memory|--calls) part=$1; shift ;; esac
 build=${1:-build}
 bash tools/setup.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-TCheckBox::TCheckBox() : TControl(97, 17) {}
+TCheckBox::TCheckBox() : TPressable(97, 17) {}
 
 void TCheckBox::SetChecked(bool v) {
     if (v == checked_) return;
@@ -23,31 +23,12 @@ void TCheckBox::Toggle() {
     if (Enabled()) SetChecked(!checked_);
 }
 
-void TCheckBox::MouseDown(int, int) {
-    if (!Enabled()) return;
-    pressed_ = true;
-    Invalidate();
-}
-
-void TCheckBox::MouseUp(int x, int y) {
-    if (!pressed_) return;
-    pressed_ = false;
-    Invalidate();
-    if (Inside(*this, x, y)) Toggle();
-}
-
-bool TCheckBox::KeyDown(UINT vk) {
-    if (vk != VK_SPACE || !Enabled()) return false;
-    Toggle();
-    return true;
-}
-
 void TCheckBox::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
     FillRectColor(dc, all, PartColor(TPart::Back, ColorToRGB(Color())));
     const int size = ScaleValue(13);
     RECT box{0, (Height() - size) / 2, size, (Height() - size) / 2 + size};
-    FillRectColor(dc, box, Enabled() && !pressed_ ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
+    FillRectColor(dc, box, Enabled() && !Pressed() ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
     DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
     if (checked_) {
         COLORREF mark = Enabled() ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
@@ -76,12 +57,6 @@ void TCheckBox::Paint(HDC dc) {
 TAccessInfo TCheckBox::AccessInfo() const {
     return {ROLE_SYSTEM_CHECKBUTTON, checked_ ? STATE_SYSTEM_CHECKED : 0, AccessibleName(), {}, {},
             checked_ ? UiTexts().Uncheck : UiTexts().Check};
-}
-
-bool TCheckBox::DoAccessAction() {
-    if (!Enabled()) return false;
-    Toggle();
-    return true;
 }
 
 }  // namespace platform

@@ -3,16 +3,15 @@
 
 #include <windows.h>
 
-#include "platform/controls/control.h"
+#include "platform/controls/pressable.h"
 
 namespace platform {
 
 // A check box with its caption at its right; 97 x 17. Setting Checked to a new state calls
 // OnClick, as a user's toggle (mouse, Space) does.
-class TCheckBox : public TControl {
+class TCheckBox : public TPressable {
     // First, in the room the control's own fields leave.
     bool checked_ = false;
-    bool pressed_ = false;
 
 public:
     TCheckBox();
@@ -23,13 +22,12 @@ public:
     TNotifyEvent OnClick;
 
     bool OrderedAfterWindowless() const override { return true; }
-    bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
-    bool DoAccessAction() override;
-    void MouseDown(int x, int y) override;
-    void MouseUp(int x, int y) override;
-    bool KeyDown(UINT vk) override;
+
+private:
+    void Press() override { Toggle(); }
+    bool PressKey(UINT vk) const override { return vk == VK_SPACE && Enabled(); }
 };
 
 }  // namespace platform

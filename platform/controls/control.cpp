@@ -2,9 +2,40 @@
 
 #include <oleacc.h>
 
+#include <new>
+
 namespace platform {
 
 TControl::TControl(int width, int height) : width_(width), height_(height), design_{0, 0, width, height} {}
+
+namespace {
+
+SRWLOCK g_heapLock = SRWLOCK_INIT;
+HANDLE g_heap = nullptr;
+size_t g_liveControls = 0;
+
+}  // namespace
+
+void* TControl::operator new(size_t size) {
+    AcquireSRWLockExclusive(&g_heapLock);
+    if (!g_heap) g_heap = HeapCreate(0, 0, 0);
+    void* p = g_heap ? HeapAlloc(g_heap, 0, size) : nullptr;
+    if (p) ++g_liveControls;
+    ReleaseSRWLockExclusive(&g_heapLock);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void TControl::operator delete(void* p) noexcept {
+    if (!p) return;
+    AcquireSRWLockExclusive(&g_heapLock);
+    HeapFree(g_heap, 0, p);
+    if (--g_liveControls == 0) {
+        HeapDestroy(g_heap);
+        g_heap = nullptr;
+    }
+    ReleaseSRWLockExclusive(&g_heapLock);
+}
 
 TControl::~TControl() {
     if (parent_) parent_->ChildGone(*this);

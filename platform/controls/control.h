@@ -79,6 +79,10 @@ public:
     ~TControl() override;
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
+    // From a heap of the controls' own, made with the first and destroyed with the last (any
+    // thread): what a closed form's controls took goes back to the system whole.
+    static void* operator new(size_t size);
+    static void operator delete(void* p) noexcept;
 
     int Left() const { return left_; }
     int Top() const { return top_; }

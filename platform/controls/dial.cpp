@@ -27,14 +27,13 @@ POINT AtSweep(double cx, double cy, double fraction, double radius) {
 TDial::TDial() : TControl(51, 51) {}
 
 void TDial::MoveTo(int64_t v) {
-    SetPosition(static_cast<int>(std::clamp<int64_t>(v, min_, max_)));
+    SetPosition(static_cast<int>(std::clamp<int64_t>(v, range_.min, range_.max)));
 }
 
-int64_t TDial::Span() const { return int64_t{max_} - min_; }
+int64_t TDial::Span() const { return int64_t{range_.max} - range_.min; }
 
 void TDial::SetPosition(int v) {
-    if (v < min_) v = min_;
-    if (v > max_) v = max_;
+    v = range_.Clamp(v);
     if (v == position_) return;
     position_ = v;
     Invalidate();
@@ -43,17 +42,13 @@ void TDial::SetPosition(int v) {
 }
 
 void TDial::SetMin(int v) {
-    if (v == min_) return;
-    min_ = v;
-    if (max_ < min_) max_ = min_;
+    if (!range_.SetMin(v)) return;
     Invalidate();
     SetPosition(position_);
 }
 
 void TDial::SetMax(int v) {
-    if (v == max_) return;
-    max_ = v;
-    if (min_ > max_) min_ = max_;
+    if (!range_.SetMax(v)) return;
     Invalidate();
     SetPosition(position_);
 }
@@ -97,7 +92,7 @@ void TDial::Paint(HDC dc) {
     SetDCPenColor(dc, Blend(face, RGB(0, 0, 0), 40));
     Arc(dc, l + 1, t + 1, r - 1, b - 1, l, b, r, t);
 
-    double f = max_ > min_ ? double(int64_t{position_} - min_) / double(Span()) : 0.0;
+    double f = range_.max > range_.min ? double(int64_t{position_} - range_.min) / double(Span()) : 0.0;
     PaintPointer(dc, cx, cy, knob, f,
                  Enabled() ? PartColor(TPart::Text, ColorToRGB(pointerColorOn_))
                            : PartColor(TPart::Gray, ColorToRGB(pointerColorOff_)));
@@ -152,7 +147,7 @@ void TDial::TurnTo(int x, int y) {
         f = t / kDialSweep;
     else  // the gap at the bottom: the nearer end
         f = t < kDialSweep + (360 - kDialSweep) / 2 ? 1.0 : 0.0;
-    MoveTo(min_ + std::llround(f * double(Span())));
+    MoveTo(range_.min + std::llround(f * double(Span())));
 }
 
 void TDial::MouseDown(int x, int y) {
@@ -179,8 +174,8 @@ bool TDial::KeyDown(UINT vk) {
         case VK_LEFT: MoveTo(int64_t{position_} - 1); return true;
         case VK_PRIOR: MoveTo(position_ + page); return true;
         case VK_NEXT: MoveTo(position_ - page); return true;
-        case VK_HOME: SetPosition(min_); return true;
-        case VK_END: SetPosition(max_); return true;
+        case VK_HOME: SetPosition(range_.min); return true;
+        case VK_END: SetPosition(range_.max); return true;
         default: return false;
     }
 }
@@ -218,7 +213,7 @@ bool TDial::SetAccessValue(const std::wstring& text) {
     if (Holder() && Holder()->DialValueHook()) return Holder()->DialValueHook()(*this, text);
     double v;
     if (!ParseNumber(text, v) || !std::isfinite(v)) return false;
-    SetPosition(static_cast<int>(std::fmax(std::fmin(std::nearbyint(v), max_), min_)));
+    SetPosition(static_cast<int>(std::fmax(std::fmin(std::nearbyint(v), range_.max), range_.min)));
     return true;
 }
 

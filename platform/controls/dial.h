@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/controls/control.h"
+#include "platform/controls/range.h"
 
 namespace platform {
 
@@ -23,8 +24,8 @@ public:
     void SetPosition(int v);
     int DefaultPos() const { return defaultPos_; }
     void SetDefaultPos(int v) { defaultPos_ = v; }
-    int Min() const { return min_; }
-    int Max() const { return max_; }
+    int Min() const { return range_.min; }
+    int Max() const { return range_.max; }
     void SetMin(int v);
     void SetMax(int v);
     TDialPointerShape PointerShape() const { return pointerShape_; }
@@ -58,7 +59,7 @@ private:
     int64_t Span() const;
     int position_ = 0;
     int defaultPos_ = 0;
-    int min_ = 0, max_ = 100;
+    TIntRange range_;
     TDialPointerShape pointerShape_ = psLine;
     TDialTickStyle tickStyle_ = tsAuto;
     TColor pointerColorOn_ = clBlack;

@@ -13,8 +13,7 @@ namespace platform {
 TBarGraph::TBarGraph() : TControl(150, SystemMetricAt96(SM_CYVSCROLL)) {}
 
 void TBarGraph::SetPosition(int v) {
-    if (v < min_) v = min_;
-    if (v > max_) v = max_;
+    v = range_.Clamp(v);
     if (v == position_) return;
     position_ = v;
     Invalidate();
@@ -22,18 +21,14 @@ void TBarGraph::SetPosition(int v) {
 }
 
 void TBarGraph::SetMin(int v) {
-    if (v == min_) return;
-    min_ = v;
-    if (max_ < min_) max_ = min_;
-    if (position_ < min_) position_ = min_;
+    if (!range_.SetMin(v)) return;
+    position_ = range_.Clamp(position_);
     Invalidate();
 }
 
 void TBarGraph::SetMax(int v) {
-    if (v == max_) return;
-    max_ = v;
-    if (min_ > max_) min_ = max_;
-    if (position_ > max_) position_ = max_;
+    if (!range_.SetMax(v)) return;
+    position_ = range_.Clamp(position_);
     Invalidate();
 }
 
@@ -48,8 +43,7 @@ void TBarGraph::SetState(TProgressBarState v) {
 }
 
 void TBarGraph::SetPeak(int v) {
-    if (v < min_) v = min_;
-    if (v > max_) v = max_;
+    v = range_.Clamp(v);
     if (hasPeak_ && v == peak_) return;
     hasPeak_ = true;
     peak_ = v;
@@ -88,9 +82,9 @@ void TBarGraph::Paint(HDC dc) {
     TColor bar = state_ == pbsError ? TColor{0x0000FF} : state_ == pbsPaused ? TColor{0x00FFFF} : barColor_;
     bool horizontal = orientation_ == pbHorizontal;
     long long length = horizontal ? inner.right - inner.left : inner.bottom - inner.top;
-    if (length > 0 && max_ > min_) {
-        int filled = static_cast<int>(length * (static_cast<long long>(position_) - min_) /
-                                      (static_cast<long long>(max_) - min_));
+    if (length > 0 && range_.max > range_.min) {
+        int filled = static_cast<int>(length * (static_cast<long long>(position_) - range_.min) /
+                                      (static_cast<long long>(range_.max) - range_.min));
         RECT r = inner;
         if (horizontal)
             r.right = r.left + filled;
@@ -105,8 +99,8 @@ void TBarGraph::Paint(HDC dc) {
 }
 
 void TBarGraph::PaintPeak(HDC dc, const RECT& inner, long long length, bool horizontal) const {
-    const int at = static_cast<int>(length * (static_cast<long long>(peak_) - min_) /
-                                    (static_cast<long long>(max_) - min_));
+    const int at = static_cast<int>(length * (static_cast<long long>(peak_) - range_.min) /
+                                    (static_cast<long long>(range_.max) - range_.min));
     RECT mark = inner;
     if (horizontal) {
         mark.left = std::max<long>(inner.left, inner.left + at - 2);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/controls/control.h"
+#include "platform/controls/range.h"
 
 namespace platform {
 
@@ -19,8 +20,8 @@ public:
     int Position() const { return position_; }
     // Kept within Min to Max.
     void SetPosition(int v);
-    int Min() const { return min_; }
-    int Max() const { return max_; }
+    int Min() const { return range_.min; }
+    int Max() const { return range_.max; }
     void SetMin(int v);
     void SetMax(int v);
     TProgressBarOrientation Orientation() const { return orientation_; }
@@ -48,7 +49,7 @@ public:
 
 private:
     int position_ = 0;
-    int min_ = 0, max_ = 100;
+    TIntRange range_;
     TColor barColor_ = 0xD77800;
     TColor backgroundColor_ = clBtnFace;
     TProgressBarOrientation orientation_ = pbHorizontal;

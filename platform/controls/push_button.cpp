@@ -7,7 +7,7 @@
 
 namespace platform {
 
-TPushButton::TPushButton() : TControl(75, 25) {}
+TPushButton::TPushButton() : TPressable(75, 25) {}
 
 void TPushButton::SetDown(bool v) {
     if (ChangeShown(down_, v)) AccessChanged(acState);
@@ -41,28 +41,9 @@ void TPushButton::Click() {
     if (OnClick) OnClick(this);
 }
 
-void TPushButton::MouseDown(int, int) {
-    if (!Enabled()) return;
-    pressed_ = true;
-    Invalidate();
-}
-
-void TPushButton::MouseUp(int x, int y) {
-    if (!pressed_) return;
-    pressed_ = false;
-    Invalidate();
-    if (Inside(*this, x, y)) Click();
-}
-
-bool TPushButton::KeyDown(UINT vk) {
-    if (vk != VK_SPACE && vk != VK_RETURN) return false;
-    Click();
-    return true;
-}
-
 void TPushButton::Paint(HDC dc) {
     RECT r{0, 0, Width(), Height()};
-    bool sunk = down_ || pressed_;
+    bool sunk = down_ || Pressed();
     COLORREF face = PartColor(TPart::Face, ColorToRGB(Color()));
     if (sunk && !HighContrast()) face = Blend(face, RGB(0, 0, 0), 18);
     FillRectColor(dc, r, face);
@@ -87,14 +68,8 @@ void TPushButton::Paint(HDC dc) {
 }
 
 TAccessInfo TPushButton::AccessInfo() const {
-    const long state = down_ || pressed_ ? STATE_SYSTEM_PRESSED : 0;
+    const long state = down_ || Pressed() ? STATE_SYSTEM_PRESSED : 0;
     return {ROLE_SYSTEM_PUSHBUTTON, state, AccessibleName(), {}, {}, UiTexts().Press};
-}
-
-bool TPushButton::DoAccessAction() {
-    if (!Enabled()) return false;
-    Click();
-    return true;
 }
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/controls/control.h"
+#include "platform/controls/pressable.h"
 
 namespace platform {
 
@@ -13,7 +13,7 @@ enum TFrameStyle : uint8_t { fsRegular, fsNone };
 // then calls OnClick. Setting Down in code calls nothing. Disabled: greyed and deaf to clicks.
 // Without AllowAllUp a click only puts it down, releasing the buttons of its group on the form.
 // It takes the focus; Space or Enter on it is a click, as is its accessible default action.
-class TPushButton : public TControl {
+class TPushButton : public TPressable {
 public:
     TPushButton();
     bool Down() const { return down_; }
@@ -34,17 +34,14 @@ public:
     void Click();
 
     bool OrderedAfterWindowless() const override { return false; }
-    bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
-    bool DoAccessAction() override;
-    void MouseDown(int x, int y) override;
-    void MouseUp(int x, int y) override;
-    bool KeyDown(UINT vk) override;
 
 private:
+    void Press() override { Click(); }
+    bool PressKey(UINT vk) const override { return vk == VK_SPACE || vk == VK_RETURN; }
+
     bool down_ = false;
-    bool pressed_ = false;
     int groupIndex_ = 0;
     bool allowAllUp_ = false;
     int borderWidth_ = 1;

@@ -2,6 +2,7 @@
 // again when the system moves the window to another.
 #include "platform/form/form.h"
 
+#include "platform/form/children.h"
 #include "platform/screen/system_dpi.h"
 
 namespace platform {
@@ -38,8 +39,7 @@ void TForm::RescaleControls(int oldDpi) {
         c.ParentChanged();  // labels fit their texts in the new font
     });
     vertScrollBar_.Rescale(dpi_, oldDpi);
-    bands_.MarkDirty();
-    ++layoutVersion_;
+    children_->AllMoved();
 }
 
 LRESULT TForm::DpiChanged(WPARAM wp, LPARAM lp) {

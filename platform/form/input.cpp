@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "platform/form/accessible_controls.h"
+#include "platform/form/children.h"
 #include "platform/module/application.h"
 
 namespace platform {

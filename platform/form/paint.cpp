@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/form/children.h"
 #include "platform/form/back_buffer.h"
 
 namespace platform {
@@ -81,12 +82,12 @@ void TForm::BringUpToDateIn(const RECT& area) {
     const long long top = static_cast<long long>(area.top) + vertScrollBar_.Position();
     const long long bottom = static_cast<long long>(area.bottom) + vertScrollBar_.Position();
     std::vector<uint32_t> hits;
-    Candidates(top, bottom, hits);
+    children_->Candidates(top, bottom, hits);
     std::vector<TControl*> stale;
     for (uint32_t i : hits) {
         // What comes into view is built here, before it is drawn (its record covers it).
-        if (!Meets(i, top, bottom, area.left, area.right)) continue;
-        TControl* c = At(i);
+        if (!children_->Meets(i, top, bottom, area.left, area.right)) continue;
+        TControl* c = children_->At(i);
         if (!c || !c->Stale()) continue;
         if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
         if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
@@ -106,9 +107,9 @@ void TForm::DrawPage(const RECT& area) {
     const long long top = static_cast<long long>(area.top) + pageTop_;
     const long long bottom = static_cast<long long>(area.bottom) + pageTop_;
     std::vector<uint32_t> hits;
-    Candidates(top, bottom, hits);
+    children_->Candidates(top, bottom, hits);
     for (uint32_t i : hits) {
-        TControl* c = BuiltAt(i);
+        TControl* c = children_->BuiltAt(i);
         if (!c || c->width_ <= 0 || c->height_ <= 0) continue;
         if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
         if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
@@ -169,7 +170,7 @@ LRESULT TForm::WmPaint() {
 void TForm::InvalidateContent(const RECT& r) {
     // A hidden window is painted whole when shown; skipping it keeps building big forms cheap. A
     // control being built was never drawn: what it covers is drawn once it is built.
-    if (!hwnd_ || !shown_ || building_ != ~0u) return;
+    if (!hwnd_ || !shown_ || children_->Building() != TChildren::kNone) return;
     RECT onScreen = r;
     OffsetRect(&onScreen, 0, -vertScrollBar_.Position());
     RECT client{0, 0, clientW_, clientH_}, hit;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/form/back_buffer.h"
+#include "platform/form/form_views.h"
 
 namespace platform {
 
@@ -20,6 +21,8 @@ constexpr int kLineStep = 8;       // pixels per scroll line (arrow keys, scroll
 void TForm::ScrollChanged(bool moved) {
     UpdateScrollBar();
     if (moved && hwnd_) ScrollPage();
+    if (moved && hwnd_ && OnDropGroup && !sweepPosted_)
+        sweepPosted_ = PostMessageW(hwnd_, FormSweepMessage(), 0, 0) != FALSE;
 }
 
 // The window's pixels and the kept page move together, and only the strip that came into view is

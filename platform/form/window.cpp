@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/form/form_views.h"
 #include "platform/module/application.h"
 #include "platform/module/entry.h"
 #include "platform/form/accessible_controls.h"
@@ -57,7 +58,9 @@ TForm::TForm(const TFormDesign& design)
       helpContext_(design.HelpContext),
       position_(design.Position),
       mirrored_(design.Mirrored),
-      rightToLeftReading_(design.RightToLeftReading) {
+      rightToLeftReading_(design.RightToLeftReading),
+      childHost_(std::make_unique<TChildHost>(*this)),
+      children_(std::make_unique<TChildren>(*childHost_)) {
     // The setting may have changed while no form was there to hear it.
     RereadHighContrast();
     designFontHeight_ = design.FontHeight;
@@ -120,10 +123,7 @@ TForm::~TForm() {
         DestroyWindow(h);
     }
     focused_ = captured_ = nullptr;
-    builtLeading_.clear();
-    builtTrailing_.clear();
-    leading_.clear();
-    trailing_.clear();
+    children_->Clear();
     DropBuffer();
     if (measureDC_) DeleteDC(measureDC_);
     if (font_) DeleteObject(font_);
@@ -239,13 +239,6 @@ void TForm::SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler) 
         handlers_.erase(msg);
 }
 
-void TForm::SetAccessHandler(UINT msg, std::function<void()> handler) {
-    if (handler)
-        SetMessageHandler(msg, [handler = std::move(handler)](TMessage&) { handler(); });
-    else
-        SetMessageHandler(msg, nullptr);
-}
-
 // Runs on the form's thread, for every message of its window; the system owns what it passes.
 LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     CallerScope caller;  // first: it ends after every other local
@@ -287,6 +280,10 @@ LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCDESTROY) return WmNcDestroy(wp, lp);
     if (msg == ReleaseMessage()) {
         deleteDue_ = true;
+        return 0;
+    }
+    if (msg == FormSweepMessage()) {
+        DropFarGroups();
         return 0;
     }
     if (auto it = handlers_.find(msg); it != handlers_.end()) {

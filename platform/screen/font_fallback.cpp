@@ -3,6 +3,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/text/reading_order.h"
+
 namespace platform {
 
 namespace {
@@ -71,8 +73,7 @@ size_t MissingGlyphs(HDC dc, std::wstring_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         // Controls and marks of layout have no glyph of their own in any face.
         const wchar_t c = text[i];
-        const bool layout = c < L' ' || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-                            (c >= 0x2066 && c <= 0x2069);
+        const bool layout = c < L' ' || (c >= 0x200B && c <= 0x200D) || IsBidiControl(c);
         if (glyphs[i] == 0xFFFF && !layout) ++missing;
     }
     return missing;

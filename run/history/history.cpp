@@ -15,14 +15,16 @@ uint32_t Milliseconds(double seconds) {
 
 }  // namespace
 
-THistory::THistory() : tracks_(0, std::hash<uint32_t>(), std::equal_to<uint32_t>(), TCounted<TTracks::value_type>(&bytes_)) {}
+THistory::THistory(std::pmr::memory_resource* memory)
+    : memory_(memory),
+      tracks_(0, std::hash<uint32_t>(), std::equal_to<uint32_t>(), TCounted<TTracks::value_type>(&bytes_, memory)) {}
 
 THistory::~THistory() { Start(); }
 
 void THistory::Start() {
     for (auto& [control, t] : tracks_) Release(t);
     // A new table, not a cleared one: clearing would keep the old run's buckets.
-    TTracks fresh(0, std::hash<uint32_t>(), std::equal_to<uint32_t>(), TCounted<TTracks::value_type>(&bytes_));
+    TTracks fresh(0, std::hash<uint32_t>(), std::equal_to<uint32_t>(), TCounted<TTracks::value_type>(&bytes_, memory_));
     tracks_.swap(fresh);
     oldest_ = newest_ = nullptr;
     pass_ = 0;
@@ -105,7 +107,7 @@ void THistory::Push(TTrack& t, double value) {
 void THistory::Grow(TTrack& t) {
     // By halves, not doubles: a control that passes through the view holds little spare room.
     const uint32_t size = t.Size == 0 ? kFirstRing : std::min(t.Size + t.Size / 2, kRingSize);
-    TCounted<THistorySample> alloc(&bytes_);
+    TCounted<THistorySample> alloc(&bytes_, memory_);
     THistorySample* ring = alloc.allocate(size);
     for (uint32_t i = 0; i < t.Count; ++i) ring[i] = At(t, i);
     if (t.Ring != nullptr)
@@ -120,7 +122,7 @@ void THistory::Grow(TTrack& t) {
 
 void THistory::Release(TTrack& t) {
     if (t.Ring == nullptr) return;
-    TCounted<THistorySample>(&bytes_).deallocate(t.Ring, t.Size);
+    TCounted<THistorySample>(&bytes_, memory_).deallocate(t.Ring, t.Size);
     ringBytes_ -= t.Size * sizeof(THistorySample);
     t.Ring = nullptr;
     t.Size = t.Head = t.Count = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <memory_resource>
 #include <span>
 #include <unordered_map>
 
@@ -58,7 +59,8 @@ public:
     static constexpr uint32_t kRingSize = kKeptMs / kPassMs;  // the most samples a ring holds
     static constexpr uint32_t kFirstRing = 8;                 // a control seen briefly costs 128 bytes
 
-    THistory();
+    // Its memory from `memory` (the general heap by default), which outlives it.
+    explicit THistory(std::pmr::memory_resource* memory = std::pmr::new_delete_resource());
     ~THistory();
     THistory(const THistory&) = delete;
     THistory& operator=(const THistory&) = delete;
@@ -87,24 +89,26 @@ public:
     size_t Rings() const { return rings_; }
 
 private:
-    // Counts the heap bytes of the rings and the index into bytes_.
+    // Counts the heap bytes of the rings and the index into bytes_, taken from memory.
     template <class T>
     struct TCounted {
         using value_type = T;
         size_t* bytes;
-        explicit TCounted(size_t* b) : bytes(b) {}
+        std::pmr::memory_resource* memory;
+        TCounted(size_t* b, std::pmr::memory_resource* m) : bytes(b), memory(m) {}
         template <class U>
-        TCounted(const TCounted<U>& o) : bytes(o.bytes) {}
+        TCounted(const TCounted<U>& o) : bytes(o.bytes), memory(o.memory) {}
         T* allocate(size_t n) {
+            T* p = static_cast<T*>(memory->allocate(n * sizeof(T), alignof(T)));
             *bytes += n * sizeof(T);
-            return std::allocator<T>().allocate(n);
+            return p;
         }
         void deallocate(T* p, size_t n) {
             *bytes -= n * sizeof(T);
-            std::allocator<T>().deallocate(p, n);
+            memory->deallocate(p, n * sizeof(T), alignof(T));
         }
         template <class U>
-        bool operator==(const TCounted<U>& o) const { return bytes == o.bytes; }
+        bool operator==(const TCounted<U>& o) const { return bytes == o.bytes && memory == o.memory; }
     };
     struct TTrack {
         TExtremes Extremes;
@@ -124,6 +128,7 @@ private:
     void DropExpiredRings();
     THistorySample& At(const TTrack& t, uint32_t i) const;
 
+    std::pmr::memory_resource* memory_;
     size_t bytes_ = 0;
     size_t ringBytes_ = 0;
     size_t rings_ = 0;

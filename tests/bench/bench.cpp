@@ -260,6 +260,10 @@ struct ProductFigures {
     bool recorded = false;
     double recordPassUs = 0, recordPassMaxUs = 0, recordBytesPerRow = 0;
     long long recordRows = 0, recordPasses = 0;
+    // Committed memory per component after a page-by-page scroll through every component during
+    // the run, and once the panel closed and the plug-in's object was released (scrolled runs only).
+    bool scrolled = false;
+    double scrolledBytesPerComponent = 0, closedBytesPerComponent = 0;
 };
 
 constexpr int kRecordSizes[] = {1000, 65535};
@@ -359,7 +363,22 @@ void MeasureRecordedPasses(HWND panel, int components, ProductFigures& r) {
     DeleteFileW(full);
 }
 
-ProductFigures MeasureProduct(int components, bool full) {
+// Page by page to the end, each page drawn and the panel's messages handled, as a user holding
+// Page Down does.
+void ScrollThroughEverything(HWND panel) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        GetScrollInfo(panel, SB_VERT, &si);
+        if (si.nPos + static_cast<int>(si.nPage) > si.nMax) break;
+        SendMessageW(panel, WM_VSCROLL, SB_PAGEDOWN, 0);
+        UpdateWindow(panel);
+        hostkit::Pump();
+    }
+}
+
+ProductFigures MeasureProduct(int components, bool full, bool scroll = false) {
     const int threads = ThreadsOfThisProcess();
     ProductFigures r;
     r.inView = RefreshedInView(components);
@@ -406,7 +425,7 @@ ProductFigures MeasureProduct(int components, bool full) {
         return r;
     }
     PumpFor(100);
-    if (components == kHoldComponents) r.holds = bench::HoldBench(panel, math.Mutex(), POINT{124, 20}).MeasureAll();
+    if (components == kHoldComponents && !scroll) r.holds = bench::HoldBench(panel, math.Mutex(), POINT{124, 20}).MeasureAll();
     g_watch.Reset(reinterpret_cast<WNDPROC>(SetWindowLongPtrW(panel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PanelProc))));
     if (full) {
         const double c0 = CpuMs();
@@ -466,8 +485,16 @@ ProductFigures MeasureProduct(int components, bool full) {
     simulation.join();
     r.changeUs = Median(g_watch.latencies);
     r.changeMaxUs = Max(g_watch.latencies);
-    if (std::find(std::begin(kRecordSizes), std::end(kRecordSizes), components) != std::end(kRecordSizes))
+    if (std::find(std::begin(kRecordSizes), std::end(kRecordSizes), components) != std::end(kRecordSizes) && !scroll)
         MeasureRecordedPasses(panel, components, r);
+    if (scroll) {
+        ScrollThroughEverything(panel);
+        PumpFor(300);
+        r.scrolled = true;
+        r.scrolledBytesPerComponent = static_cast<double>(settled() - m0) / components;
+        SendMessageW(panel, WM_VSCROLL, SB_TOP, 0);
+        UpdateWindow(panel);
+    }
 
     ClickAt(panel, 124, 20);
     PumpUntil([&] { return host.Lines().size() >= 3; }, 60000);
@@ -476,6 +503,7 @@ ProductFigures MeasureProduct(int components, bool full) {
     PumpFor(100);
     v.Release(object);
     FreeLibrary(compo);
+    if (scroll) r.closedBytesPerComponent = static_cast<double>(settled() - m0) / components;
     return r;
 }
 
@@ -628,6 +656,17 @@ int main(int argc, char** argv) {
             std::fprintf(f, "%.3f\n", bytes);
             std::fclose(f);
         }
+        return 0;
+    }
+    // --memory: committed memory per component after scrolling through 65,535 during a run, and after
+    // the panel closed, against the 104-byte description each component has.
+    if (argc > 1 && std::strcmp(argv[1], "--memory") == 0) {
+        const ProductFigures p = MeasureProduct(kHoldComponents, false, true);
+        std::printf("| components | at open | after scrolling through all during a run | after close |\n");
+        std::printf("|---:|---:|---:|---:|\n");
+        std::printf("| %d | %.0f B = %.2f x 104 | %.0f B = %.2f x 104 | %.1f B |\n", kHoldComponents,
+                    p.bytesPerComponent, p.bytesPerComponent / 104, p.scrolledBytesPerComponent,
+                    p.scrolledBytesPerComponent / 104, p.closedBytesPerComponent);
         return 0;
     }
     // --costs: what the screen costs from the first frame alone (opening, memory, keys, copy, expose, scroll).

@@ -2,6 +2,9 @@
 // when a control is first needed, during a run and after one.
 #include "tests/panel/panel_fixture.h"
 
+#include <oleacc.h>
+
+#include "hostkit/pump.h"
 #include "run/aids/panel_aids.h"
 #include "run/live_panel.h"
 
@@ -12,6 +15,7 @@
 #include "platform/controls/label.h"
 #include "platform/controls/led.h"
 #include "platform/controls/progress_bar.h"
+#include "platform/form/accessible_controls.h"
 #include "platform/text/sysutils.h"
 
 using namespace testhost;
@@ -182,5 +186,173 @@ TEST_F(Records, ACopiedDigitCellIsThatOfItsOwnCode) {
         at = end + 2;
     }
 }
+
+
+// ---- Controls out of view for long go back to their records ----
+
+class Dropped : public Records {
+protected:
+    // Scrolls to the end, then waits until the form gave component `gone` back to its record.
+    bool ScrolledAwayFrom(TFenVarnodelt& panel, int gone) {
+        panel.VertScrollBar().SetPosition(panel.VertScrollBar().Range());
+        UpdateWindow(panel.Handle());
+        return PumpUntil([&] { return panel.BuiltControls(gone).Control == nullptr; }, 3000);
+    }
+    void ScrollToTop(TFenVarnodelt& panel) {
+        panel.VertScrollBar().SetPosition(0);
+        UpdateWindow(panel.Handle());
+    }
+    static POINT CentreOf(const TControl& c) { return {c.Left() + c.Width() / 2, c.Top() + c.Height() / 2}; }
+};
+
+// What the operator set and what the run showed come back with the controls, the host told
+// nothing new; an accessibility client's child id names the same control all along; a pass of the
+// run with the controls gone reads what is in view and nothing freed.
+TEST_F(Dropped, AComponentScrolledFarAwayAndBackShowsWhatItShowedAndKeepsItsAccessibleId) {
+    constexpr int kCount = 600;
+    Add(KindDial, Visual(0, 50, 0x00FF00, 30, 0, false, L"V"));
+    Add(KindCheckBox, Visual(0, 1));
+    Add(KindLed, Visual(0, 0, 0x0000FF));
+    Add(KindBar, Visual(0, 100, 0x0000FF));
+    Add(KindDial, Visual(1, 6, 0, 0, 1, true, L"Ohm"));  // logarithmic, never turned
+    for (int k = 5; k < kCount; ++k) Add(KindLed, Visual(0, 0, 0x0000FF));
+    auto* panel = static_cast<varnodelt::TLivePanel*>(Open());
+    ASSERT_NE(panel, nullptr);
+    UpdateWindow(panel->Handle());
+    auto* dial = dynamic_cast<TDial*>(panel->ComponentControls(0).Control);
+    auto* box = dynamic_cast<TCheckBox*>(panel->ComponentControls(1).Control);
+    ASSERT_NE(dial, nullptr);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(panel->SetDialValue(*dial, 40.0));
+    box->SetChecked(false);
+    const int position = dial->Position();
+    const std::wstring caption = panel->ComponentControls(0).ValueLabel->Caption();
+    const std::wstring logCaption = panel->ComponentControls(4).ValueLabel->Caption();
+    const double sent[] = {comps[0].TypeEnvCtrl, comps[1].TypeEnvCtrl, comps[4].TypeEnvCtrl};
+    ASSERT_EQ(sent[0], 40.0);
+    ASSERT_EQ(sent[1], 0.0);
+
+    comps[2].TypeRecCtrl = 1.0;
+    comps[3].TypeRecCtrl = 40.0;
+    panel->AM->Click();
+    auto* led = dynamic_cast<TLed*>(panel->ComponentControls(2).Control);
+    ASSERT_NE(led, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return led->Status(); }));
+
+    // The client holds the dial's id and reads it while the dial is gone and after.
+    IAccessible* client = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(panel->Handle(), OBJID_CLIENT, __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&client)),
+              S_OK);
+    const long id = panel->AccessibleControls().ChildId(*dial);
+    auto read = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+        VARIANT child{};
+        child.vt = VT_I4;
+        child.lVal = id;
+        BSTR text = nullptr;
+        std::wstring out = (client->*get)(child, &text) == S_OK && text ? text : L"?";
+        SysFreeString(text);
+        return out;
+    };
+    const std::wstring name = read(&IAccessible::get_accName), value = read(&IAccessible::get_accValue);
+    ASSERT_EQ(name, L"C0");
+
+    const int childCount = panel->ControlCount();
+    ASSERT_TRUE(ScrolledAwayFrom(*panel, 0));
+    for (int k = 1; k < 5; ++k) EXPECT_EQ(panel->BuiltControls(k).Control, nullptr) << k;
+    EXPECT_EQ(panel->ControlCount(), childCount) << "the places stay";
+    // Passes run with the controls gone.
+    const uint32_t until = panel->History().Pass() + 3;
+    ASSERT_TRUE(PumpUntil([&] { return panel->History().Pass() >= until; }, 3000));
+    EXPECT_EQ(read(&IAccessible::get_accName), name);
+    EXPECT_EQ(read(&IAccessible::get_accValue), value);
+    client->Release();
+    // Built again out of view, the outputs show what they showed when they went, not what has
+    // come since; drawn, they show that.
+    comps[2].TypeRecCtrl = 0.0;
+    comps[3].TypeRecCtrl = 10.0;
+    panel->BuildReserved(2);
+    panel->BuildReserved(3);
+    led = dynamic_cast<TLed*>(panel->BuiltControls(2).Control);
+    auto* bar = dynamic_cast<TBarGraph*>(panel->BuiltControls(3).Control);
+    ASSERT_NE(led, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(led->Status());
+    EXPECT_EQ(bar->Position(), 40);
+
+    ScrollToTop(*panel);
+    dial = dynamic_cast<TDial*>(panel->BuiltControls(0).Control);
+    box = dynamic_cast<TCheckBox*>(panel->BuiltControls(1).Control);
+    ASSERT_NE(dial, nullptr);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(panel->BuiltControls(2).Control, led);
+    ASSERT_EQ(panel->BuiltControls(3).Control, bar);
+    EXPECT_EQ(dial->Position(), position);
+    EXPECT_EQ(panel->BuiltControls(0).ValueLabel->Caption(), caption);
+    EXPECT_EQ(panel->BuiltControls(4).ValueLabel->Caption(), logCaption);
+    EXPECT_FALSE(box->Checked());
+    EXPECT_FALSE(led->Status());
+    EXPECT_EQ(bar->Position(), 10);
+    EXPECT_EQ(panel->AccessibleControls().ChildId(*dial), id);
+    EXPECT_EQ(comps[0].TypeEnvCtrl, sent[0]);
+    EXPECT_EQ(comps[1].TypeEnvCtrl, sent[1]);
+    EXPECT_EQ(comps[4].TypeEnvCtrl, sent[2]);
+    // Built again, it works as before: the check box sends its click.
+    box->Toggle();
+    EXPECT_EQ(comps[1].TypeEnvCtrl, 1.0);
+}
+
+// Paging through every component leaves a few pages of them built, not everything seen.
+TEST_F(Dropped, PagingThroughEverythingKeepsAFewPagesBuilt) {
+    constexpr int kCount = 3000;
+    for (int k = 0; k < kCount; ++k) Add(k % 2 ? KindLed : KindDial, Visual(0, 50, 0x0000FF));
+    TFenVarnodelt* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    UpdateWindow(panel->Handle());
+    const int page = BuiltComponents(*panel, kCount);
+    int most = 0;
+    while (panel->VertScrollBar().Position() + panel->ClientHeight() < panel->VertScrollBar().Range()) {
+        SendMessageW(panel->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+        UpdateWindow(panel->Handle());
+        hostkit::Pump();
+        most = std::max(most, BuiltComponents(*panel, kCount));
+    }
+    EXPECT_NE(panel->BuiltControls(kCount - 1).Control, nullptr);
+    EXPECT_EQ(panel->BuiltControls(0).Control, nullptr);
+    EXPECT_LE(most, 7 * page) << "the view and two pages above and below it, with some slack";
+    EXPECT_LE(BuiltChildren(*panel), 2 + 3 * 7 * page);
+}
+
+// The control with the focus, under the pointer or holding the capture stays built however far
+// the panel scrolls, while its neighbour goes back to its record.
+enum class THeld { Focus, Hover, Capture };
+
+class Held : public Dropped, public ::testing::WithParamInterface<THeld> {};
+
+TEST_P(Held, ControlStaysBuiltWhileItsNeighbourGoes) {
+    const THeld held = GetParam();
+    Add(KindCheckBox, Visual(0, 1));
+    for (int k = 1; k < 600; ++k) Add(KindLed, Visual(0, 0, 0x0000FF));
+    TFenVarnodelt* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    UpdateWindow(panel->Handle());
+    // The check box takes the focus; an LED takes none, so that the pointer and the capture are
+    // all it has.
+    const int keptAt = held == THeld::Focus ? 0 : 1, goneAt = held == THeld::Focus ? 1 : 0;
+    TControl* kept = panel->ComponentControls(keptAt).Control;
+    ASSERT_NE(kept, nullptr);
+    const POINT at = CentreOf(*kept);
+    if (held == THeld::Focus) panel->SetFocusedControl(kept);
+    if (held == THeld::Hover) SendMessageW(panel->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    if (held == THeld::Capture) SendMessageW(panel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ASSERT_TRUE(ScrolledAwayFrom(*panel, goneAt));
+    EXPECT_EQ(panel->BuiltControls(keptAt).Control, kept);
+    if (held == THeld::Focus) {
+        EXPECT_EQ(panel->FocusedControl(), kept);
+    }
+    if (held == THeld::Capture) SendMessageW(panel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+INSTANTIATE_TEST_SUITE_P(FocusHoverCapture, Held, ::testing::Values(THeld::Focus, THeld::Hover, THeld::Capture));
 
 }  // namespace

@@ -54,6 +54,8 @@ TEST(MissingGlyphs, CountsTheCharactersWithoutAGlyphButNotTheMarksOfLayout) {
     EXPECT_EQ(MissingIn(L"Tahoma", L"abc"), 0u);
     EXPECT_EQ(MissingIn(L"Tahoma", L"a\uE000b\uE001"), 2u);
     EXPECT_EQ(MissingIn(L"Tahoma", L"\u200Fabc\u2066\u2069"), 0u) << "direction marks and isolates draw nothing";
+    EXPECT_EQ(MissingIn(L"Tahoma", L"\u061Ca\u200B\u200Cb\u200D\u202Ac\u202E"), 0u)
+        << "the Arabic letter mark, zero-width spaces and joiners, embeddings and overrides draw nothing";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory_resource>
 #include <vector>
 
 using namespace varnodelt;
@@ -201,6 +202,42 @@ TEST(History, APassEarlierThanTheLastKeepsTimeInOrder) {
     const THistoryWindow w = h.Last(0, 10);
     ASSERT_EQ(w.size(), 2u);
     EXPECT_LE(w[0].Ms, w[1].Ms);
+}
+
+// A resource that counts what is outstanding: every byte the history holds is the resource's,
+// and all of it is given back by the end.
+class TCountingResource final : public std::pmr::memory_resource {
+public:
+    size_t outstanding = 0, allocations = 0;
+
+private:
+    void* do_allocate(size_t bytes, size_t alignment) override {
+        outstanding += bytes;
+        ++allocations;
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+    void do_deallocate(void* p, size_t bytes, size_t alignment) override {
+        outstanding -= bytes;
+        std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+    }
+    bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+};
+
+TEST(History, TakesAllItsMemoryFromTheResourceGivenAndGivesItAllBack) {
+    TCountingResource memory;
+    {
+        THistory h(&memory);
+        h.Start();
+        for (uint32_t pass = 1; pass <= 200; ++pass) {
+            h.BeginPass(pass * 0.02);
+            for (uint32_t c = 0; c < 500; c += 1 + pass % 3) h.Record(c, pass + c);
+        }
+        EXPECT_GT(memory.allocations, 500u);
+        EXPECT_EQ(memory.outstanding, h.Bytes()) << "the history counts what it holds, all of it the resource's";
+        h.Start();
+        EXPECT_EQ(memory.outstanding, h.Bytes());
+    }
+    EXPECT_EQ(memory.outstanding, 0u);
 }
 
 }  // namespace
