@@ -12,6 +12,7 @@
 #include "panel/fen_varnodelt.h"
 #include "platform/text/numbers.h"
 #include "run/base/component_controls.h"
+#include "run/base/formula_guard.h"
 #include "run/base/math_lock.h"
 
 namespace varnodelt {
@@ -44,12 +45,19 @@ bool ReadValues(const std::vector<uint32_t>& shown, std::vector<Row>& rows) {
     return true;
 }
 
+// A text cell, after an apostrophe where a spreadsheet would run it as a formula; numbers are
+// not text cells.
+void AppendTextCell(std::wstring& text, std::wstring_view cell) {
+    if (RunsAsFormula(cell)) text += static_cast<wchar_t>(kFormulaGuard);
+    text += cell;
+}
+
 // The field's text appended without a string of its own.
 template <size_t N>
 void AppendField(std::wstring& text, const HostChar (&field)[N]) {
     size_t n = 0;
     while (n < N && field[n] != 0) ++n;
-    text.append(field, n);
+    AppendTextCell(text, std::wstring_view(field, n));
 }
 
 }  // namespace
@@ -83,9 +91,9 @@ std::wstring TTableCopy::TableText() {
         const uint32_t t = shown[k];
         const TControlKind* kind = panel_.KindOf(t);
         if (kind == nullptr) continue;
-        text += names.Name(t);
+        AppendTextCell(text, names.Name(t));
         text += L'\t';
-        text += kinds[kind->NameText - kTextKindSwitch];
+        AppendTextCell(text, kinds[kind->NameText - kTextKindSwitch]);
         text += L'\t';
         AppendFloatText(text, r.sent, separator);
         text += L'\t';
@@ -96,7 +104,7 @@ std::wstring TTableCopy::TableText() {
                 cellKind = kind;
                 cellCode = code;
             }
-            text += cell;
+            AppendTextCell(text, cell);
         } else {
             AppendFloatText(text, r.received, separator);
         }

@@ -310,4 +310,33 @@ TEST(Recorder, ANewStartEndsTheRecordingBefore) {
     ExpectFile(hostkit::ReadFileBytes(folder.File(L"second.csv")), {"x"}, {{0.5, {4.0}}});
 }
 
+// A recording stopped with its sweep part way through, then started again: the new recording's
+// first sweep starts at the first component, and its first row holds every column.
+TEST(Recorder, AStartAfterAStopInTheMiddleOfASweepReadsEveryColumnForItsFirstRow) {
+    TScriptSource source(3000);
+    source.readMicroseconds = 2;  // a sweep of 6 ms, many holds
+    for (size_t k = 0; k < source.values.size(); ++k) source.values[k] = k + 0.5;
+    TTempFolder folder;
+    TEnds ends;
+    TRecorder recorder(source, ends.Callback(), std::chrono::microseconds(100));
+    const std::vector<std::string> names(3000, "c");
+    for (const wchar_t* file : {L"first.csv", L"second.csv"}) {
+        SCOPED_TRACE(testing::Message() << "stopped in " << static_cast<char>(file[0]));
+        ASSERT_EQ(recorder.Start(folder.File(file), names).Failure, TRecordFailure::None);
+        ASSERT_EQ(recorder.ReadBatch(), TBatch::More);
+        ASSERT_EQ(recorder.ReadBatch(), TBatch::More);
+        recorder.Stop();
+    }
+    ASSERT_EQ(recorder.Start(folder.File(L"third.csv"), names).Failure, TRecordFailure::None);
+    recorder.Pass(0.02);
+    recorder.Stop();
+    const hostkit::TCsvText csv = hostkit::ReadCsv(hostkit::ReadFileBytes(folder.File(L"third.csv")));
+    ASSERT_EQ(csv.Error, "");
+    ASSERT_EQ(csv.Rows.size(), 2u);
+    ASSERT_EQ(csv.Rows[1].size(), 3001u);
+    for (size_t k = 0; k < 3000; ++k) ASSERT_TRUE(SameDouble(csv.Rows[1][k + 1], k + 0.5)) << "column " << k;
+    // The files of the stopped ones: a header and no row, for no sweep of theirs ended.
+    EXPECT_EQ(hostkit::ReadCsv(hostkit::ReadFileBytes(folder.File(L"first.csv"))).Rows.size(), 1u);
+}
+
 }  // namespace
