@@ -76,6 +76,10 @@ enum : uint16_t {
     kTextRecordDiskFull = 603,
     kTextRecordWriteFailed = 604,
     kTextRecordNoMemory = 605,
+    kTextRecordInUse = 621,  // another program has the file open
+
+    // Ctrl+C found the clipboard held by another program for the whole of its retries.
+    kTextClipboardBusy = 620,
 };
 
 // The texts every language has had from the start (Hebrew has no text 57).
@@ -93,6 +97,7 @@ inline constexpr auto kPanelTexts = std::to_array<uint16_t>({
     kTextStopRecording,  kTextRecordFailed,  kTextCsvFiles,   kTextMin,         kTextMax,             kTextWatchedSince,
     kTextRunKey,
     kTextRecordCannotOpen, kTextRecordNotWritable, kTextRecordDiskFull, kTextRecordWriteFailed, kTextRecordNoMemory,
+    kTextClipboardBusy,  kTextRecordInUse,
 });
 
 }  // namespace varnodelt

@@ -115,9 +115,39 @@ std::wstring TTableCopy::TableText() {
     return text;
 }
 
-bool TTableCopy::CopyTable() {
-    const std::wstring text = TableText();
-    if (text.empty() || !OpenClipboard(panel_.Handle())) return false;
+TTableCopy::~TTableCopy() { StopRetrying(); }
+
+void TTableCopy::CopyTable() {
+    StopRetrying();
+    std::wstring text = TableText();
+    if (text.empty() || Put(text) != TPut::Busy || panel_.Handle() == nullptr) return;
+    waiting_ = std::move(text);
+    until_ = GetTickCount64() + kBusyMs;
+    // The object is the timer's id: the callback finds it without any table.
+    timing_ = SetTimer(panel_.Handle(), reinterpret_cast<UINT_PTR>(this), kRetryMs, &TTableCopy::Tick) != 0;
+    if (!timing_) waiting_.clear();
+}
+
+void CALLBACK TTableCopy::Tick(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cast<TTableCopy*>(id)->Retry(); }
+
+void TTableCopy::Retry() {
+    if (!timing_) return;
+    const TPut put = Put(waiting_);
+    if (put == TPut::Busy && GetTickCount64() < until_) return;
+    StopRetrying();
+    if (put == TPut::Busy && OnBusy) OnBusy();
+}
+
+void TTableCopy::StopRetrying() {
+    if (timing_ && panel_.Handle() != nullptr) KillTimer(panel_.Handle(), reinterpret_cast<UINT_PTR>(this));
+    timing_ = false;
+    waiting_.clear();
+    waiting_.shrink_to_fit();
+}
+
+TTableCopy::TPut TTableCopy::Put(const std::wstring& text) {
+    // Another program's window, or another thread, has it open: only then is it worth a retry.
+    if (!OpenClipboard(panel_.Handle())) return TPut::Busy;
     bool done = false;
     if (EmptyClipboard()) {
         const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
@@ -132,7 +162,7 @@ bool TTableCopy::CopyTable() {
         }
     }
     CloseClipboard();
-    return done;
+    return done ? TPut::Done : TPut::Failed;
 }
 
 }  // namespace varnodelt
