@@ -23,6 +23,7 @@ uint16_t FailureText(TRecordFailure f) {
     switch (f) {
         case TRecordFailure::CannotOpen: return kTextRecordCannotOpen;
         case TRecordFailure::NotWritable: return kTextRecordNotWritable;
+        case TRecordFailure::InUse: return kTextRecordInUse;
         case TRecordFailure::DiskFull: return kTextRecordDiskFull;
         case TRecordFailure::NoMemory: return kTextRecordNoMemory;
         default: return kTextRecordWriteFailed;
@@ -91,7 +92,8 @@ std::wstring TPanelRecording::AskFile() {
     SYSTEMTIME now;
     GetLocalTime(&now);
     std::wstring file = DefaultRecordName(panel_.Caption(), now);
-    file.resize(std::max<size_t>(file.size() + 1, 4096));
+    // Room for the longest path the system has, so that none comes back cut.
+    file.resize(std::max<size_t>(file.size() + 1, 32768));
     const std::wstring folder = DocumentsFolder();
     // The filter: its name, the pattern, each ended by a NUL, the list by a second one.
     std::wstring filter = LangStr(kTextCsvFiles) + L" (*.csv)";

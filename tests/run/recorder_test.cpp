@@ -250,7 +250,7 @@ TEST(Recorder, ATargetItCannotWriteIsRefusedAndLeftAsItWas) {
         const char* left;  // the file's bytes after the refusal; nullptr: no file
     } cases[] = {
         {"a read-only file", readOnly, TRecordFailure::NotWritable, "keep"},
-        {"a file another program holds", held, TRecordFailure::NotWritable, "keep"},
+        {"a file another program holds", held, TRecordFailure::InUse, "keep"},
         {"a folder that does not exist", folder.File(L"no-such-folder\\run.csv"), TRecordFailure::CannotOpen, nullptr},
         {"a folder's own name", folder.File(L""), TRecordFailure::NotWritable, nullptr},
     };
@@ -271,6 +271,47 @@ TEST(Recorder, ATargetItCannotWriteIsRefusedAndLeftAsItWas) {
         }
     }
     CloseHandle(other);
+}
+
+// A path longer than MAX_PATH, with a relative part in it: the file is made where the whole path
+// says, never at a path cut short; a path that no file can have is refused.
+TEST(Recorder, APathLongerThanMaxPathIsRecordedWhole) {
+    TTempFolder folder;
+    const std::wstring top = folder.File(L"");
+    std::vector<std::wstring> made;  // \\?\ forms, deepest last
+    std::wstring dir = top.substr(0, top.size() - 1);
+    while (dir.size() < 300) {
+        dir += L"\\" + std::wstring(60, L'd') + std::to_wstring(made.size());
+        made.push_back(L"\\\\?\\" + dir);
+        ASSERT_TRUE(CreateDirectoryW(made.back().c_str(), nullptr)) << GetLastError();
+    }
+    const std::wstring path = dir + L"\\sub\\..\\" + std::wstring(40, L'f') + L".csv";
+    const std::wstring resolved = L"\\\\?\\" + dir + L"\\" + std::wstring(40, L'f') + L".csv";
+    ASSERT_GT(path.size(), static_cast<size_t>(MAX_PATH));
+    // The form the system takes past MAX_PATH (this Wine takes plain long paths as well).
+    EXPECT_EQ(WholePath(path), resolved);
+    EXPECT_EQ(WholePath(L"C:\\short\\run.csv"), L"C:\\short\\run.csv");
+    EXPECT_EQ(WholePath(resolved), resolved);
+    const std::wstring share = L"\\\\server\\share\\" + std::wstring(300, L'n') + L".csv";
+    EXPECT_EQ(WholePath(share), L"\\\\?\\UNC\\server\\share\\" + std::wstring(300, L'n') + L".csv");
+    TScriptSource source(2);
+    source.values = {1.5, -2};
+    TEnds ends;
+    TRecorder recorder(source, ends.Callback());
+    const TRecordStatus started = recorder.Start(path, {"a", "b"});
+    ASSERT_EQ(started.Failure, TRecordFailure::None) << started.SystemError;
+    recorder.Pass(0.02);
+    recorder.Stop();
+    ASSERT_EQ(ends.told.size(), 1u);
+    EXPECT_EQ(ends.told[0].Failure, TRecordFailure::None);
+    ExpectFile(hostkit::ReadFileBytes(resolved), {"a", "b"}, {{0.02, {1.5, -2.0}}});
+
+    const std::wstring tooLong = dir + L"\\" + std::wstring(40000, L'x') + L".csv";
+    EXPECT_NE(recorder.Start(tooLong, {"a"}).Failure, TRecordFailure::None);
+    EXPECT_FALSE(recorder.Recording());
+
+    DeleteFileW(resolved.c_str());
+    for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryW(it->c_str());
 }
 
 TEST(Recorder, AFullDiskEndsTheRecordingAndSaysSo) {
