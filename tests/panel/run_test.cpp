@@ -11,6 +11,8 @@
 
 #include "boundary/exports.h"
 #include "boundary/host_messages.h"
+#include "hostkit/csv_reader.h"
+#include "hostkit/file_bytes.h"
 #include "hostkit/picture.h"
 #include "platform/controls/dial.h"
 #include "platform/controls/led.h"
@@ -671,6 +673,45 @@ TEST_F(RunTest, APassThatFindsARecordingsSweepUnderWayLeavesItUntilThePassEnds) 
     EXPECT_EQ(recording.Stats().Rows, 1u);
     recording.Stop();
     DeleteFileW(path.c_str());
+}
+
+// A recording of as many columns as a circuit can have components, started again after a stop
+// in the middle of a sweep: the next recording's first row holds every column.
+TEST_F(RunTest, ARecordingStartedAfterAStopInTheMiddleOfASweepHasEveryColumnInItsFirstRow) {
+    constexpr int kCount = 65535;
+    auto* panel = static_cast<varnodelt::TLivePanel*>(OpenLeds(kCount, 1.0));
+    wchar_t dir[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, dir);
+    const std::wstring first = std::wstring(dir) + L"varnodelt-wide-1.csv", second = std::wstring(dir) + L"varnodelt-wide-2.csv";
+    varnodelt::TPanelRecording& recording = panel->Recording();
+    const auto oneBatch = [&] {
+        MSG m;
+        if (!PeekMessageW(&m, panel->Handle(), varnodelt::TPanelRecording::kBatchMessage,
+                          varnodelt::TPanelRecording::kBatchMessage, PM_REMOVE))
+            return false;
+        DispatchMessageW(&m);
+        return true;
+    };
+    ASSERT_TRUE(recording.StartInto(first));
+    SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);  // a pass: its sweep begins
+    ASSERT_TRUE(oneBatch());
+    ASSERT_TRUE(oneBatch());
+    ASSERT_EQ(recording.Stats().Rows, 0u) << "the sweep is under way";
+    recording.Stop();
+    ASSERT_TRUE(recording.StartInto(second));
+    SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return recording.Stats().Rows == 1; }));
+    recording.Stop();
+    const hostkit::TCsvText csv = hostkit::ReadCsv(hostkit::ReadFileBytes(second));
+    ASSERT_EQ(csv.Error, "");
+    ASSERT_EQ(csv.Rows.size(), 2u);
+    ASSERT_EQ(csv.Rows[1].size(), kCount + 1u);
+    size_t empty = 0;
+    for (size_t k = 1; k <= kCount; ++k) empty += csv.Rows[1][k] != "1";
+    EXPECT_EQ(empty, 0u) << "columns without the value received";
+    EXPECT_EQ(hostkit::ReadCsv(hostkit::ReadFileBytes(first)).Rows.size(), 1u);
+    DeleteFileW(first.c_str());
+    DeleteFileW(second.c_str());
 }
 
 // A window that only counts what a refresh thread sends it.

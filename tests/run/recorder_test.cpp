@@ -380,4 +380,31 @@ TEST(Recorder, AStartAfterAStopInTheMiddleOfASweepReadsEveryColumnForItsFirstRow
     EXPECT_EQ(hostkit::ReadCsv(hostkit::ReadFileBytes(folder.File(L"first.csv"))).Rows.size(), 1u);
 }
 
+// As many columns as a circuit can have components: every row whole, each value in its column.
+TEST(Recorder, ARecordingOf65535ColumnsReadsBackWhole) {
+    constexpr size_t n = 65535;
+    TScriptSource source(n);
+    std::vector<std::string> names;
+    names.reserve(n);
+    for (size_t k = 0; k < n; ++k) names.push_back("C" + std::to_string(k));
+    TTempFolder folder;
+    const std::wstring path = folder.File(L"wide.csv");
+    TEnds ends;
+    TRecorder recorder(source, ends.Callback());
+    ASSERT_EQ(recorder.Start(path, names).Failure, TRecordFailure::None);
+    std::vector<TExpectedRow> expected;
+    for (int pass = 1; pass <= 3; ++pass) {
+        for (size_t k = 0; k < n; ++k) source.values[k] = pass * 100000.0 + k;
+        source.readable[n - 1] = pass != 2;
+        recorder.Pass(pass * 0.02);
+        expected.push_back(Expected(source, pass * 0.02, expected.empty() ? nullptr : &expected.back()));
+    }
+    recorder.Stop();
+    ASSERT_EQ(ends.told.size(), 1u);
+    EXPECT_EQ(ends.told[0].Failure, TRecordFailure::None);
+    EXPECT_EQ(recorder.Stats().RowsSkipped, 0u);
+    EXPECT_EQ(recorder.RowsWritten(), 3u);
+    ExpectFile(hostkit::ReadFileBytes(path), names, expected);
+}
+
 }  // namespace
