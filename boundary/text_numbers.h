@@ -77,6 +77,7 @@ enum : uint16_t {
     kTextRecordWriteFailed = 604,
     kTextRecordNoMemory = 605,
     kTextRecordInUse = 621,  // another program has the file open
+    kTextPathTooLong = 622,  // %1 the most characters a path may have
 
     // Ctrl+C found the clipboard held by another program for the whole of its retries.
     kTextClipboardBusy = 620,
@@ -97,7 +98,7 @@ inline constexpr auto kPanelTexts = std::to_array<uint16_t>({
     kTextStopRecording,  kTextRecordFailed,  kTextCsvFiles,   kTextMin,         kTextMax,             kTextWatchedSince,
     kTextRunKey,
     kTextRecordCannotOpen, kTextRecordNotWritable, kTextRecordDiskFull, kTextRecordWriteFailed, kTextRecordNoMemory,
-    kTextClipboardBusy,  kTextRecordInUse,
+    kTextClipboardBusy,  kTextRecordInUse,  kTextPathTooLong,
 });
 
 }  // namespace varnodelt

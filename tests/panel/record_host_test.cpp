@@ -426,4 +426,62 @@ TEST_F(Recording, TwoPanelsInTwoProcessesRecordingIntoOneFileLeaveTheFirstsRowsA
     DeleteFileW(path.c_str());
 }
 
+// A file name typed into the Save As dialog whose whole path is longer than MAX_PATH: the
+// recording goes to that very path, or is refused with a message while the dialog stays open;
+// never to a path cut short, and the dialog never takes it (this Wine's overruns its stack).
+TEST_F(Recording, ASaveAsPathLongerThanMaxPathIsRecordedWholeOrRefused) {
+    std::wstring dir = TempPath(L"varnodelt-long");
+    std::vector<std::wstring> made{L"\\\\?\\" + dir};  // \\?\ forms, deepest last
+    while (dir.size() < 280) {
+        dir += L"\\" + std::wstring(50, L'd') + std::to_wstring(made.size());
+        made.push_back(L"\\\\?\\" + dir);
+    }
+    for (const std::wstring& d : made)
+        ASSERT_TRUE(CreateDirectoryW(d.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) << GetLastError();
+    const std::wstring path = dir + L"\\" + std::wstring(30, L'f') + L".csv";
+    ASSERT_GT(path.size(), static_cast<size_t>(MAX_PATH));
+    Press();
+    StartSimulation();
+    std::wstring message;
+    bool dialogStayed = false;
+    std::thread user([&] {
+        const DWORD thread = GetWindowThreadProcessId(panel, nullptr);
+        HWND dialog = SaveAs(thread, path, nullptr);
+        // Either the panel records (no box), or the dialog or the panel says why it cannot.
+        HWND box = AwaitDialog(thread, 3000, dialog);
+        if (!box) return;
+        message = TextOf(GetDlgItem(box, 0xFFFF));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        while (IsWindow(box)) Sleep(10);
+        dialogStayed = IsWindow(dialog) && IsWindowVisible(dialog);
+        if (IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    CtrlKey('R');
+    user.join();
+    const bool recording = WindowText(panel).find(L"Recording") != std::wstring::npos;
+    PumpFor(200);
+    Press();
+    StopSimulation();
+    const std::wstring whole = L"\\\\?\\" + path;
+    if (recording) {
+        const hostkit::TCsvText csv = hostkit::ReadCsv(hostkit::ReadFileBytes(whole));
+        EXPECT_EQ(csv.Error, "");
+        EXPECT_GE(csv.Rows.size(), 2u);
+        EXPECT_EQ(message, L"");
+    } else {
+        EXPECT_EQ(message, L"The whole path is longer than 259 characters. Choose a shorter name or folder.");
+        EXPECT_TRUE(dialogStayed) << "the dialog stays open for another name";
+    }
+    // Nothing was made at any shorter path on the way.
+    WIN32_FIND_DATAW found;
+    for (const std::wstring& d : made) {
+        HANDLE f = FindFirstFileW((d + L"\\*.csv").c_str(), &found);
+        const bool any = f != INVALID_HANDLE_VALUE;
+        if (any) FindClose(f);
+        EXPECT_EQ(any, recording && d == made.back()) << "in the folder of " << d.size() << " characters";
+    }
+    DeleteFileW(whole.c_str());
+    for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryW(it->c_str());
+}
+
 }  // namespace
