@@ -76,6 +76,11 @@ enum : uint16_t {
     kTextRecordDiskFull = 603,
     kTextRecordWriteFailed = 604,
     kTextRecordNoMemory = 605,
+    kTextRecordInUse = 621,  // another program has the file open
+    kTextPathTooLong = 622,  // %1 the most characters a path may have
+
+    // Ctrl+C found the clipboard held by another program for the whole of its retries.
+    kTextClipboardBusy = 620,
 
     // How the panel shows its values: the context menu's choices, the words of what is no number.
     kTextDigits = 640,        // the submenu of how many significant digits a value shows
@@ -102,6 +107,7 @@ inline constexpr auto kPanelTexts = std::to_array<uint16_t>({
     kTextRunKey,
     kTextRecordCannotOpen, kTextRecordNotWritable, kTextRecordDiskFull, kTextRecordWriteFailed, kTextRecordNoMemory,
     kTextDigits, kTextDigitsExact, kTextShowValues, kTextNaN, kTextPlusInfinity, kTextMinusInfinity,
+    kTextClipboardBusy,  kTextRecordInUse,  kTextPathTooLong,
 });
 
 }  // namespace varnodelt

@@ -96,4 +96,10 @@ TCsvText ReadCsv(std::string_view text) {
     return out;
 }
 
+std::string_view WithoutFormulaGuard(std::string_view field) {
+    if (field.size() >= 2 && field[0] == '\'' && std::string_view("=+-@\t\r").find(field[1]) != std::string_view::npos)
+        field.remove_prefix(1);
+    return field;
+}
+
 }  // namespace hostkit

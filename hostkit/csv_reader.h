@@ -19,4 +19,8 @@ struct TCsvText {
 
 TCsvText ReadCsv(std::string_view text);
 
+// A text field as it was before the writer guarded it against a spreadsheet's formulas: without
+// the apostrophe written before a leading '=', '+', '-', '@', tab or carriage return.
+std::string_view WithoutFormulaGuard(std::string_view field);
+
 }  // namespace hostkit

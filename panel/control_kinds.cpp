@@ -220,7 +220,7 @@ std::unique_ptr<TControl> MadeDial(TFenVarnodelt& panel, int, const TTypeCompoDo
 
 // The value a dial is made with, written at construction.
 double FirstDialValue(const TControl& dial, const TTypeCompoDonVisual& d, bool linear) {
-    return linear ? static_cast<const TDial&>(dial).Position() * d.Ecart + d.Min : d.Min;
+    return linear ? StepValue(static_cast<const TDial&>(dial).Position(), d.Ecart, d.Min) : d.Min;
 }
 
 double FirstSwitchValue(const TControl&, const TTypeCompoDonVisual& d, bool) { return d.Max == 0.0 ? 0.0 : 1.0; }
@@ -323,6 +323,12 @@ void LayDial(TFenVarnodelt& panel, int i, TTypeCompoDonVisual& given, int32_t& c
     if (d.Max - d.Min <= 0) return;  // no control, no room
     const bool linear = d.Ecart == 0;
     if (linear) d.Ecart = (d.Max - d.Min) / 100;
+    // What is not a finite number never reaches the host's record or a label: bounds, width and
+    // step must be finite, and a logarithmic dial's top value too. A range error, as for a step
+    // count beyond 32 bits, before anything is written for the dial.
+    if (!std::isfinite(d.Min) || !std::isfinite(d.Max) || !std::isfinite(d.Max - d.Min) || !std::isfinite(d.Ecart) ||
+        (d.LogOnOff && !std::isfinite(std::pow(10.0, std::max(d.Max, 0.0)) * d.Ecart)))
+        throw ERangeError();
     // What shaping it would check: the steps within 32 bits.
     if (!linear && !d.LogOnOff) TruncToInt32((d.Max - d.Min) / d.Ecart);
     Visu()[i] = d;

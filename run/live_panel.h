@@ -85,6 +85,9 @@ private:
     void RefreshControl(platform::TControl& c);
     void MarkAllStale();
     void SendOwedEndLines();
+    // The end-of-run steps of `run`: its end line, and the button reset for the newest run.
+    void PerformEnd(int run);
+    void ReleaseHeldEnd();
     void Dispose();
 
     int stops_ = 0;  // stop requests so far: a pass tests it between controls
@@ -95,6 +98,8 @@ private:
     std::vector<TPassRead> reads_;
     int run_ = 0;
     int endsOwed_ = 0;           // runs started whose end line is not yet sent
+    int stopLineSent_ = 0;       // the newest run whose stop line the host has
+    int heldEnd_ = 0;            // a run that ended before its stop line was out, or 0
     bool running_ = false;       // started and not stopped (the host was told so)
     bool inTransition_ = false;  // a start or stop is under way on the stack
     bool gone_ = false;

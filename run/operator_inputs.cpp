@@ -25,7 +25,7 @@ void TLivePanel::OnChangeRota(TObject* Sender) {
         const TTypeCompoDonVisual& d = Visu()[t];
         const double P = dial->Position();
         const double D = dial->Max();
-        const double v = d.LogOnOff ? std::pow(10.0, P * d.Max / D) * d.Ecart : P * d.Ecart + d.Min;
+        const double v = d.LogOnOff ? std::pow(10.0, P * d.Max / D) * d.Ecart : StepValue(P, d.Ecart, d.Min);
         double sent;
         {
             // The write alone under the lock: the label is made after it, without the simulation waiting.

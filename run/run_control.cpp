@@ -1,5 +1,6 @@
 // The On/Off button and the panel's form-level handlers: start, stop, close, help, end of run.
 #include <limits>
+#include <utility>
 
 #include "boundary/host_messages.h"
 #include "boundary/module_state.h"
@@ -73,15 +74,20 @@ void TLivePanel::Settle() {
         for (;;) {
             const bool wanted = !gone_ && AM->Down();
             if (wanted == running_) break;
-            if (wanted)
+            if (wanted) {
                 Start();
-            else
+            } else {
                 Stop();
+                // Before the next start's lines: each run's lines in their order.
+                ReleaseHeldEnd();
+            }
         }
     } catch (const ERangeError&) {
     } catch (const EExternalException&) {
     }
     inTransition_ = false;
+    // A stop that failed part way still owes the host its end line.
+    ReleaseHeldEnd();
 }
 
 void TLivePanel::Start() {
@@ -121,6 +127,7 @@ void TLivePanel::Stop() {
     ++stops_;
     SendToHost(WM_HOST_RUN, 0, 0);
     SendLine(LangStr(kTextOff), kLineRun);
+    stopLineSent_ = run_;
     AM->SetColor(clBlack);
     AM->SetCaption(LangStr(kTextOff));
     RunState = 0;
@@ -139,9 +146,25 @@ void TLivePanel::Stop() {
 
 void TLivePanel::EndOfRun(int run) {
     if (endsOwed_ == 0) return;
+    // A host whose stop handler waits while letting sent messages in (a thread's WaitFor) hands
+    // the end over before the stop line is out: it is held until then.
+    if (run > stopLineSent_) {
+        heldEnd_ = run;
+        return;
+    }
+    PerformEnd(run);
+}
+
+void TLivePanel::ReleaseHeldEnd() {
+    if (const int run = std::exchange(heldEnd_, 0); run != 0) PerformEnd(run);
+}
+
+void TLivePanel::PerformEnd(int run) {
+    if (endsOwed_ == 0) return;
     --endsOwed_;
-    // Every run gets its end line; only the newest one's resets the button.
-    if (run == run_) {
+    // Every run gets its end line; only the newest one's resets the button, unless the host asked
+    // for a new run while it was handling the stop.
+    if (run == run_ && !AM->Down()) {
         AM->SetCaption(LangStr(kTextOff));
         AM->SetDown(false);
         AM->SetColor(clBlack);
@@ -150,6 +173,7 @@ void TLivePanel::EndOfRun(int run) {
 }
 
 void TLivePanel::SendOwedEndLines() {
+    heldEnd_ = 0;
     for (; endsOwed_ > 0; --endsOwed_) SendEndLine();
 }
 

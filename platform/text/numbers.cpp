@@ -85,6 +85,13 @@ int RoundToInt32(double value) {
     return static_cast<int>(r);
 }
 
+double StepValue(double position, double step, double origin) {
+    const double v = position * step + origin;
+    if (std::isfinite(v)) return v;
+    // In halves, which are exact this near the top: the product no longer overflows.
+    return 2 * (position * (step / 2) + origin / 2);
+}
+
 int TruncToInt32(double value) {
     if (!std::isfinite(value)) throw ERangeError();
     double t = std::trunc(value);

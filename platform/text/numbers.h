@@ -23,5 +23,9 @@ double RoundHalfEven(double value);
 int RoundToInt32(double value);
 // Cuts toward zero; ERangeError outside the signed 32-bit range (NaN included).
 int TruncToInt32(double value);
+// position x step + origin, as plainly computed; where the product alone would overflow while the
+// sum is finite (a range of finite bounds whose width nears the largest double), the sum of the
+// halves doubled instead, so that a finite range gives finite values.
+double StepValue(double position, double step, double origin);
 
 }  // namespace platform

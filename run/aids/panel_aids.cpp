@@ -1,11 +1,17 @@
 #include "run/aids/panel_aids.h"
 
+#include "boundary/texts.h"
 #include "panel/fen_varnodelt.h"
 #include "run/base/component_controls.h"
 
 namespace varnodelt {
 
 using namespace platform;
+
+namespace {
+// Long enough to read the sentence.
+constexpr UINT kBusyTipMs = 4000;
+}  // namespace
 
 TPanelAids::TPanelAids(TFenVarnodelt& panel, TComponentControls& components, const THistory& history,
                        const SYSTEMTIME& startedAt, const TFaceValues& face, std::function<void()> toggleRecording)
@@ -33,9 +39,11 @@ TPanelAids::TPanelAids(TFenVarnodelt& panel, TComponentControls& components, con
     };
     // One tip at a time: a search's letters show in the hover tip's place.
     search_.OnShow = [this](const std::wstring& text, UINT ms) { tips_.ShowPassing(panel_.FocusedControl(), text, ms); };
+    copy_.OnBusy = [this] { tips_.ShowPassing(panel_.FocusedControl(), LangStr(kTextClipboardBusy), kBusyTipMs); };
 }
 
 TPanelAids::~TPanelAids() {
+    copy_.OnBusy = nullptr;
     panel_.OnControlPress = nullptr;
     panel_.OnMouseOver = nullptr;
     panel_.OnKeyDown = nullptr;

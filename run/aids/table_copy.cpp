@@ -12,6 +12,7 @@
 #include "panel/fen_varnodelt.h"
 #include "platform/text/numbers.h"
 #include "run/base/component_controls.h"
+#include "run/base/formula_guard.h"
 #include "run/base/math_lock.h"
 
 namespace varnodelt {
@@ -44,12 +45,19 @@ bool ReadValues(const std::vector<uint32_t>& shown, std::vector<Row>& rows) {
     return true;
 }
 
+// A text cell, after an apostrophe where a spreadsheet would run it as a formula; numbers are
+// not text cells.
+void AppendTextCell(std::wstring& text, std::wstring_view cell) {
+    if (RunsAsFormula(cell)) text += static_cast<wchar_t>(kFormulaGuard);
+    text += cell;
+}
+
 // The field's text appended without a string of its own.
 template <size_t N>
 void AppendField(std::wstring& text, const HostChar (&field)[N]) {
     size_t n = 0;
     while (n < N && field[n] != 0) ++n;
-    text.append(field, n);
+    AppendTextCell(text, std::wstring_view(field, n));
 }
 
 }  // namespace
@@ -83,9 +91,9 @@ std::wstring TTableCopy::TableText() {
         const uint32_t t = shown[k];
         const TControlKind* kind = panel_.KindOf(t);
         if (kind == nullptr) continue;
-        text += names.Name(t);
+        AppendTextCell(text, names.Name(t));
         text += L'\t';
-        text += kinds[kind->NameText - kTextKindSwitch];
+        AppendTextCell(text, kinds[kind->NameText - kTextKindSwitch]);
         text += L'\t';
         AppendFloatText(text, r.sent, separator);
         text += L'\t';
@@ -96,7 +104,7 @@ std::wstring TTableCopy::TableText() {
                 cellKind = kind;
                 cellCode = code;
             }
-            text += cell;
+            AppendTextCell(text, cell);
         } else {
             AppendFloatText(text, r.received, separator);
         }
@@ -107,9 +115,39 @@ std::wstring TTableCopy::TableText() {
     return text;
 }
 
-bool TTableCopy::CopyTable() {
-    const std::wstring text = TableText();
-    if (text.empty() || !OpenClipboard(panel_.Handle())) return false;
+TTableCopy::~TTableCopy() { StopRetrying(); }
+
+void TTableCopy::CopyTable() {
+    StopRetrying();
+    std::wstring text = TableText();
+    if (text.empty() || Put(text) != TPut::Busy || panel_.Handle() == nullptr) return;
+    waiting_ = std::move(text);
+    until_ = GetTickCount64() + kBusyMs;
+    // The object is the timer's id: the callback finds it without any table.
+    timing_ = SetTimer(panel_.Handle(), reinterpret_cast<UINT_PTR>(this), kRetryMs, &TTableCopy::Tick) != 0;
+    if (!timing_) waiting_.clear();
+}
+
+void CALLBACK TTableCopy::Tick(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cast<TTableCopy*>(id)->Retry(); }
+
+void TTableCopy::Retry() {
+    if (!timing_) return;
+    const TPut put = Put(waiting_);
+    if (put == TPut::Busy && GetTickCount64() < until_) return;
+    StopRetrying();
+    if (put == TPut::Busy && OnBusy) OnBusy();
+}
+
+void TTableCopy::StopRetrying() {
+    if (timing_ && panel_.Handle() != nullptr) KillTimer(panel_.Handle(), reinterpret_cast<UINT_PTR>(this));
+    timing_ = false;
+    waiting_.clear();
+    waiting_.shrink_to_fit();
+}
+
+TTableCopy::TPut TTableCopy::Put(const std::wstring& text) {
+    // Another program's window, or another thread, has it open: only then is it worth a retry.
+    if (!OpenClipboard(panel_.Handle())) return TPut::Busy;
     bool done = false;
     if (EmptyClipboard()) {
         const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
@@ -124,7 +162,7 @@ bool TTableCopy::CopyTable() {
         }
     }
     CloseClipboard();
-    return done;
+    return done ? TPut::Done : TPut::Failed;
 }
 
 }  // namespace varnodelt

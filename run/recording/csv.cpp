@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "run/base/formula_guard.h"
+
 namespace varnodelt {
 
 namespace {
@@ -52,11 +54,14 @@ std::string Utf8(std::wstring_view text) {
 }
 
 void AppendCsvField(std::string& out, std::string_view utf8) {
+    const bool guarded = RunsAsFormula(utf8);
     if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+        if (guarded) out += kFormulaGuard;
         out += utf8;
         return;
     }
     out += '"';
+    if (guarded) out += kFormulaGuard;
     for (char c : utf8) {
         if (c == '"') out += '"';
         out += c;

@@ -18,7 +18,8 @@ constexpr size_t kCsvNumberMax = 24;
 // without its pair becomes U+FFFD.
 std::string Utf8(std::wstring_view text);
 
-// A field as it is, or in quotes with its quotes doubled where it holds a comma, a quote, CR or LF.
+// A field as it is, or in quotes with its quotes doubled where it holds a comma, a quote, CR or LF;
+// after a leading apostrophe where a spreadsheet would run it as a formula (run/base/formula_guard.h).
 void AppendCsvField(std::string& out, std::string_view utf8);
 // The shortest text that reads back as `value` (its sign kept for -0; "nan", "inf", "-inf").
 void AppendCsvNumber(std::string& out, double value);

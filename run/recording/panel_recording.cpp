@@ -1,6 +1,8 @@
 #include "run/recording/panel_recording.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
+#include <dlgs.h>
 #include <shlobj.h>
 
 #include <cmath>
@@ -24,10 +26,56 @@ uint16_t FailureText(TRecordFailure f) {
     switch (f) {
         case TRecordFailure::CannotOpen: return kTextRecordCannotOpen;
         case TRecordFailure::NotWritable: return kTextRecordNotWritable;
+        case TRecordFailure::InUse: return kTextRecordInUse;
         case TRecordFailure::DiskFull: return kTextRecordDiskFull;
         case TRecordFailure::NoMemory: return kTextRecordNoMemory;
         default: return kTextRecordWriteFailed;
     }
+}
+
+// The dialog's name field: its name box, whose text is its edit's, or its plain edit.
+HWND NameField(HWND dialog) {
+    if (HWND box = GetDlgItem(dialog, cmb13)) return box;
+    return GetDlgItem(dialog, edt1);
+}
+
+// The length of the whole path the typed name stands for, its folder and extension included
+// (relative parts counted as typed, which only errs long).
+size_t WholePathLength(HWND dialog) {
+    HWND field = NameField(dialog);
+    if (field == nullptr) return 0;
+    std::wstring name(static_cast<size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
+    name.resize(static_cast<size_t>(GetWindowTextW(field, name.data(), static_cast<int>(name.size()))));
+    size_t length = name.size();
+    const bool absolute = name.size() >= 2 && (name[1] == L':' || (name[0] == L'\\' && name[1] == L'\\'));
+    if (!absolute) {
+        // The folder shown, asked for its length alone (the answer counts its NUL).
+        const LRESULT folder = SendMessageW(dialog, CDM_GETFOLDERPATH, 0, 0);
+        length += name.empty() || name[0] != L'\\' ? (folder > 0 ? static_cast<size_t>(folder) : 0) : 2;
+    }
+    if (name.find_last_of(L'.') == std::wstring::npos || name.find_last_of(L'.') < name.find_last_of(L"\\/"))
+        length += 4;  // ".csv"
+    return length;
+}
+
+constexpr UINT_PTR kNameCheck = 1;
+
+// Some systems' dialogs keep the whole path in buffers of MAX_PATH (this Wine's overruns its
+// stack past them): a name whose path would not fit is refused here, the dialog staying open.
+LRESULT CALLBACK CheckedSave(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_COMMAND && LOWORD(wp) == IDOK && WholePathLength(dialog) >= MAX_PATH) {
+        MessageBoxW(dialog, FillIn(LangStr(kTextPathTooLong), {std::to_wstring(MAX_PATH - 1)}).c_str(),
+                    LangStr(kTextRecord).c_str(), MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(dialog, &CheckedSave, kNameCheck);
+    return DefSubclassProc(dialog, msg, wp, lp);
+}
+
+// The dialog's hook: its own dialog is a child of the system's, whose OK it watches.
+UINT_PTR CALLBACK SaveHook(HWND child, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) SetWindowSubclass(GetParent(child), &CheckedSave, kNameCheck, 0);
+    return 0;
 }
 
 std::wstring DocumentsFolder() {
@@ -92,7 +140,8 @@ std::wstring TPanelRecording::AskFile() {
     SYSTEMTIME now;
     GetLocalTime(&now);
     std::wstring file = DefaultRecordName(panel_.Caption(), now);
-    file.resize(std::max<size_t>(file.size() + 1, 4096));
+    // Room for the longest path the system has, so that none comes back cut.
+    file.resize(std::max<size_t>(file.size() + 1, 32768));
     const std::wstring folder = DocumentsFolder();
     // The filter: its name, the pattern, each ended by a NUL, the list by a second one.
     std::wstring filter = LangStr(kTextCsvFiles) + L" (*.csv)";
@@ -110,7 +159,9 @@ std::wstring TPanelRecording::AskFile() {
     ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     ofn.lpstrTitle = title.c_str();
     ofn.lpstrDefExt = L"csv";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_EXPLORER |
+                OFN_ENABLEHOOK | OFN_ENABLESIZING;
+    ofn.lpfnHook = &SaveHook;
     if (!GetSaveFileNameW(&ofn)) return L"";
     return file.c_str();
 }

@@ -11,10 +11,11 @@ namespace {
 TRecordStatus Failed(DWORD error, bool opening) {
     switch (error) {
         case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
         case ERROR_WRITE_PROTECT:
             return {TRecordFailure::NotWritable, error};
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return {TRecordFailure::InUse, error};
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
             return {TRecordFailure::DiskFull, error};
@@ -28,8 +29,22 @@ TRecordStatus Failed(DWORD error, bool opening) {
 
 }  // namespace
 
-TRecordStatus TRecordFile::Create(const std::wstring& path) {
+std::wstring WholePath(const std::wstring& path) {
+    constexpr size_t kPlainLimit = MAX_PATH - 12;
+    if (path.size() < kPlainLimit || path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0) return path;
+    std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+    if (full.empty()) return L"";
+    const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0 || n >= full.size()) return L"";
+    full.resize(n);
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
+    return L"\\\\?\\" + full;
+}
+
+TRecordStatus TRecordFile::Create(const std::wstring& given) {
     Close();
+    const std::wstring path = WholePath(given);
+    if (path.empty()) return Failed(GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_BAD_PATHNAME, true);
     // The system would refuse a read-only file; Wine lets its root user write over one.
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)

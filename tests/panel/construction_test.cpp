@@ -1,6 +1,7 @@
 // Construction from the host's tables: its outcomes, the two walks of the plug-in table, the
 // layout, and range errors met on the way.
 #include <cmath>
+#include <limits>
 
 #include "tests/panel/panel_fixture.h"
 
@@ -302,6 +303,45 @@ TEST_F(Construction, ABarOrDialOutsideThirtyTwoBitsEndsConstructionWithoutThatCo
         TFenVarnodelt* panel = Open();
         EXPECT_EQ(boxes.Seen().size(), boxesExpected);
         EXPECT_EQ(panel->ControlCount(), 2 + c.built);
+        EXPECT_FALSE(panel->AM->Enabled());
+        delete panel;
+        ResetModule();
+        HostWnd = host.Handle();
+        MathLib = math.Module;
+        NumLg = 9;
+    }
+}
+
+// A dial's range must be finite numbers: a bound that is not, or a width beyond the largest
+// double, is a range error before the dial's value reaches the host's record or a label.
+TEST_F(Construction, ADialWithoutAFiniteRangeEndsConstructionBeforeItsValueIsWritten) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case {
+        const char* name;
+        TTypeCompoDonVisual visual;
+    } cases[] = {
+        {"no Min", Visual(nan, 10)},
+        {"no Max", Visual(0, nan)},
+        {"minus to plus infinity", Visual(-inf, inf)},
+        {"to infinity, stepped", Visual(0, inf, 0, 0, 0.5)},
+        {"-1e308 to 1e308, a width beyond the largest double", Visual(-1e308, 1e308)},
+        {"a step that is not a number, logarithmic", Visual(0, 6, 0, 0, nan, true)},
+        {"an infinite step", Visual(0, 10, 0, 0, inf)},
+        {"logarithmic up to ten to the 400th", Visual(0, 400, 0, 0, 1, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pending.clear();
+        compo.Reset();
+        Add(KindLed, Visual(0, 0));
+        Add(KindDial, c.visual);
+        Add(KindLed, Visual(0, 0));
+        boxesExpected++;
+        TFenVarnodelt* panel = Open();
+        ASSERT_EQ(boxes.Seen().size(), boxesExpected);
+        EXPECT_EQ(boxes.Seen().back().Text, L"Range check error");
+        EXPECT_EQ(panel->ControlCount(), 2 + 2);  // the first LED and its label only
+        EXPECT_EQ(comps[1].TypeEnvCtrl, 0.0);
         EXPECT_FALSE(panel->AM->Enabled());
         delete panel;
         ResetModule();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -86,6 +87,10 @@ protected:
         if (!OpenClipboard(host.Handle())) return L"(no clipboard)";
         EmptyClipboard();
         CloseClipboard();
+        CtrlC();
+        return ClipboardText();
+    }
+    void CtrlC() {
         SetFocus(panel);
         BYTE keys[256] = {};
         GetKeyboardState(keys);
@@ -94,6 +99,8 @@ protected:
         Key(panel, 'C');
         keys[VK_CONTROL] = 0;
         SetKeyboardState(keys);
+    }
+    std::wstring ClipboardText() {
         if (!OpenClipboard(host.Handle())) return L"(no clipboard)";
         HANDLE data = GetClipboardData(CF_UNICODETEXT);
         std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
@@ -637,6 +644,93 @@ TEST_F(SampleCircuit, CtrlCReadsTheValuesUnderTheMathsLock) {
     EXPECT_FALSE(copiedWhileHeld);
     EXPECT_NE(text.find(Localised(L"LED1\tLED\t0\t0.75\t\r\n")), std::wstring::npos) << text.size();
     EXPECT_NE(text.find(L"BAR6\tbar\t0\t20\t\r\n"), std::wstring::npos);
+}
+
+// Another program's hold of the clipboard: a thread of its own opens it for a window of its own,
+// leaves `text` in it and keeps it open until Release.
+class ClipboardHolder {
+public:
+    explicit ClipboardHolder(std::wstring text) : text_(std::move(text)) {
+        thread_ = std::thread([this] { Hold(); });
+        // Emptying the clipboard tells its last owner, a window of this thread, with a sent message.
+        PumpUntil([this] { return WaitForSingleObject(ready_, 0) == WAIT_OBJECT_0; }, 5000);
+    }
+    ~ClipboardHolder() {
+        Release();
+        PumpUntil([this] { return WaitForSingleObject(ended_, 0) == WAIT_OBJECT_0; }, 5000);
+        thread_.join();
+        CloseHandle(ended_);
+        CloseHandle(ready_);
+        CloseHandle(release_);
+    }
+    bool Holding() const { return holding_; }
+    void Release() { SetEvent(release_); }
+
+private:
+    void Hold() {
+        HWND w = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        holding_ = OpenClipboard(w) && EmptyClipboard();
+        if (holding_) {
+            const size_t bytes = (text_.size() + 1) * sizeof(wchar_t);
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+            memcpy(GlobalLock(block), text_.c_str(), bytes);
+            GlobalUnlock(block);
+            holding_ = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+        }
+        SetEvent(ready_);
+        WaitForSingleObject(release_, INFINITE);
+        CloseClipboard();
+        DestroyWindow(w);
+        SetEvent(ended_);
+    }
+    std::wstring text_;
+    HANDLE ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE ended_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool holding_ = false;
+    std::thread thread_;
+};
+
+std::vector<std::wstring> ShownTips(HWND panel);
+
+// Ctrl+C while another program holds the clipboard: the key returns at once and the copy is
+// tried again until the clipboard is let go, the maths mutex free all the while. Held past two
+// seconds, a tip says that nothing was copied, and nothing is copied later.
+TEST_F(SampleCircuit, CtrlCWaitsForAClipboardHeldByAnotherProgramAndSaysWhenItStaysHeld) {
+    const std::wstring table = CopiedTable();
+    ASSERT_EQ(table.substr(0, 5), L"Name\t");
+    const auto mutexFree = [&] {
+        bool free = false;
+        std::thread([&] {
+            if (WaitForSingleObject(math.Mutex(), 0) == WAIT_OBJECT_0) {
+                free = true;
+                ReleaseMutex(math.Mutex());
+            }
+        }).join();
+        return free;
+    };
+    {
+        ClipboardHolder holder(L"held");
+        ASSERT_TRUE(holder.Holding());
+        CtrlC();
+        PumpFor(300);
+        EXPECT_TRUE(mutexFree());
+        holder.Release();
+    }
+    EXPECT_TRUE(PumpUntil([&] { return ClipboardText() == table; }, 3000)) << "copied once the clipboard was free";
+    EXPECT_TRUE(ShownTips(panel).empty());
+
+    const std::vector<std::wstring> busy{L"The clipboard is in use by another program; nothing was copied."};
+    ClipboardHolder holder(L"held");
+    ASSERT_TRUE(holder.Holding());
+    const auto pressed = std::chrono::steady_clock::now();
+    CtrlC();
+    ASSERT_TRUE(PumpUntil([&] { return ShownTips(panel) == busy; }, 8000));
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1900)) << "tried for two seconds";
+    EXPECT_TRUE(mutexFree());
+    holder.Release();
+    PumpFor(300);
+    EXPECT_EQ(ClipboardText(), L"held") << "a copy given up is not made later";
 }
 
 // ---- Finding by name ----

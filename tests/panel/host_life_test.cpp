@@ -310,6 +310,84 @@ TEST_F(HostLife, APanelDestroyedFromOutsideDuringARunStopsItAndANewOneOpens) {
     }
 }
 
+// The host's main window, mirrored (a host in Arabic or Hebrew), destroyed during a run that is
+// being recorded. Where it owns the panel, the panel goes with it and the run ends, told while
+// the window still answers; where another window owns it, the panel goes on without a host to
+// tell and stops when asked. The file is whole and closed, and no thread of the library is left.
+TEST_F(HostLife, AMirroredHostWindowDestroyedDuringARecordedRunLeavesAWholeFileAndNoThread) {
+    wchar_t dir[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, dir);
+    const std::wstring path = std::wstring(dir) + L"varnodelt-host-gone.csv";
+    for (const bool ownedByHost : {true, false}) {
+        SCOPED_TRACE(ownedByHost ? "the host's window owns the panel" : "another window owns the panel");
+        DeleteFileW(path.c_str());
+        std::optional<HostWindow> mirrored;
+        mirrored.emplace();
+        const HWND hostWnd = mirrored->Handle();
+        SetWindowLongW(hostWnd, GWL_EXSTYLE, GetWindowLongW(hostWnd, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        plugin->ZOzavoza(reinterpret_cast<uint64_t>(hostWnd), reinterpret_cast<uint64_t>(hostWnd), 9, dll.Ref());
+        HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                     nullptr);
+        HWND panel = Open(ownedByHost ? hostWnd : owner);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_NE(GetWindowLongW(panel, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0) << "the panel follows its mirrored host";
+        Press(panel);
+        std::thread user = AnswerSaveAs(GetCurrentThreadId(), path, nullptr);
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageW(panel, WM_KEYDOWN, 'R', 1);
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        user.join();
+        PumpFor(300);
+        ASSERT_GE(FileNow(path).Rows.size(), 2u) << "recording";
+        mirrored->Messages.clear();
+
+        DestroyWindow(hostWnd);
+        if (ownedByHost) {
+            EXPECT_FALSE(IsWindow(panel));
+            EXPECT_EQ(Shape(mirrored->Lines()), (std::vector<std::wstring>{kOff, L"End"})) << Describe(mirrored->Messages);
+        } else {
+            ASSERT_TRUE(IsWindow(panel));
+            PumpFor(200);
+            Press(panel);
+            PumpFor(100);
+            EXPECT_TRUE(mirrored->Messages.empty()) << "nothing reached a window that is gone";
+            SendMessageW(panel, WM_CLOSE, 0, 0);
+            EXPECT_TRUE(PumpUntil([&] { return !IsWindow(panel); }));
+        }
+        EXPECT_TRUE(mirrored->BuffersSound());
+        EXPECT_EQ(params[30], 0.0) << "the run is stopped";
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE) << "the file is still held open";
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        const hostkit::TCsvText after = FileNow(path);
+        EXPECT_EQ(after.Error, "") << after.ErrorAt;
+        EXPECT_TRUE(after.EndsWithLineBreak);
+        ASSERT_GE(after.Rows.size(), 2u);
+        for (const auto& row : after.Rows) EXPECT_EQ(row.size(), 4u);
+        mirrored.reset();
+        DestroyWindow(owner);
+        // Every thread of the library holds a reference: once it is freed it unmaps, they are gone.
+        Unload();
+        EXPECT_TRUE(PumpUntil([] { return !LibraryMapped(); })) << "the library stays mapped";
+        // Loaded again for the host's next window, it works as the first time.
+        Load();
+        host.Messages.clear();
+        panel = Open();
+        ASSERT_NE(panel, nullptr);
+        Press(panel);
+        Press(panel);
+        ASSERT_TRUE(PumpUntil([&] { return host.Lines().size() == 3; }));
+        EXPECT_EQ(Shape(host.Lines()), Runs(1));
+        SendMessageW(panel, WM_CLOSE, 0, 0);
+        PumpFor(30);
+    }
+    DeleteFileW(path.c_str());
+}
+
 // ---- one refresh thread at most, every run's lines ----
 
 TEST_F(HostLife, AStopHandledInsideTheHostsAnswerToTheStartLeavesNoThread) {
@@ -360,9 +438,11 @@ uint16_t X87Control() {
 void SetX87Control(uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw)); }
 
 TEST_F(HostLife, AHostWithTrapsUnmaskedKeepsItsStateAndTheLockStaysFree) {
-    // Ranges and received values that are not numbers or overflow, each a trap if unmasked.
+    // Received values that are not numbers or overflow, a bar's unused bound that is not one and a
+    // dial over nearly the whole range of doubles, each a trap if unmasked. (A dial's bound that
+    // is not a number is a range error of its own: no run would start.)
     const double nan = std::nan("");
-    const TTypeCompoDonVisual bar = Visual(nan, 100), dial = Visual(nan, 10, 0, 0, 0, false, L"V");
+    const TTypeCompoDonVisual bar = Visual(nan, 100), dial = Visual(-1e308, 7e307, 0, 0, 0, false, L"V");
     compo.Set(2, KindBar, &bar);
     comps[0].TypeRecCtrl = nan;
     comps[2].TypeRecCtrl = 1e308;

@@ -1,5 +1,6 @@
 // The operator's inputs: dials and check boxes write their component's sent value.
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "tests/panel/panel_fixture.h"
@@ -36,6 +37,29 @@ TEST_F(Inputs, ALinearDialSendsPositionTimesStepPlusMinAndShowsItWithItsUnit) {
     for (auto* l : All<TLabel>(*panel)) {
         if (l->Tag() == -1) {
             EXPECT_EQ(l->Caption().substr(0, 1), L"C");
+        }
+    }
+}
+
+// Seven steps of a seventh over -max/2..max/2: position times step plus Min would round past
+// the largest double at the top position.
+TEST_F(Inputs, AFiniteRangeGivesFiniteValuesAtEveryPosition) {
+    constexpr double big = std::numeric_limits<double>::max();
+    Add(KindDial, Visual(-big / 2, big / 2, 0, 0, big / 7, false, L"V"));
+    Add(KindDial, Visual(-big / 2, big / 2, 0, 100, 0, false, L"V"));  // 100 steps, made at the top
+    TFenVarnodelt* panel = Open();
+    ASSERT_EQ(boxes.Seen().size(), 0u);
+    EXPECT_TRUE(std::isfinite(comps[1].TypeEnvCtrl));
+    for (int k : {0, 1}) {
+        auto* dial = ControlOf<TDial>(*panel, k);
+        ASSERT_NE(dial, nullptr) << k;
+        for (int p : {dial->Max(), 0, dial->Max()}) {
+            dial->SetPosition(p);
+            EXPECT_TRUE(std::isfinite(comps[k].TypeEnvCtrl)) << k << " at " << p;
+            EXPECT_LE(std::fabs(comps[k].TypeEnvCtrl), big / 2 * (1 + 1e-15)) << k << " at " << p;
+            const std::wstring caption = ValueLabel(*panel, k)->Caption();
+            EXPECT_EQ(caption.find(L"INF"), std::wstring::npos) << k << " at " << p;
+            EXPECT_EQ(caption.find(L"NAN"), std::wstring::npos) << k << " at " << p;
         }
     }
 }

@@ -155,6 +155,29 @@ protected:
         user.join();
         return shown;
     }
+    // Ctrl+R with the Save As dialog answered with `path` and its question whether to replace
+    // the file answered Yes: the text of the message the panel then shows, which is closed.
+    std::wstring Refusal(const std::wstring& path) {
+        std::wstring message;
+        std::thread user([&] {
+            const DWORD thread = GetWindowThreadProcessId(panel, nullptr);
+            HWND dialog = SaveAs(thread, path, nullptr);
+            for (int k = 0; k < 2 && message.empty(); ++k) {
+                HWND box = AwaitDialog(thread, 5000, dialog);
+                if (!box) return;
+                if (HWND yes = GetDlgItem(box, IDYES)) {
+                    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(yes));
+                    while (IsWindow(box)) Sleep(10);
+                    continue;
+                }
+                message = TextOf(GetDlgItem(box, 0xFFFF));
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+            }
+        });
+        CtrlKey('R');
+        user.join();
+        return message;
+    }
     void Press() {
         SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, kOnButton);
         SendMessageW(panel, WM_LBUTTONUP, 0, kOnButton);
@@ -325,28 +348,140 @@ TEST_F(Recording, ATargetThatCannotBeWrittenIsRefusedWithItsReasonInTheHostsLang
     // Another program holds the file with no sharing: it exists, and cannot be replaced.
     HANDLE held = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::wstring message = Refusal(path);
+    CloseHandle(held);
+    EXPECT_EQ(message, L"The record could not be written: the file is open in another program");
+    EXPECT_EQ(WindowText(panel).find(L"Recording"), std::wstring::npos);
+}
+
+// The second of two panels, each in a process of its own, that record into one file: the file
+// this process's parent records into (VARNODELT_SHARED_RECORD) is refused, with its reason written
+// to VARNODELT_SHARED_RESULT. Run by the test below only.
+TEST_F(Recording, DISABLED_TheSecondOfTwoProcessesRecordingIntoOneFile) {
+    wchar_t path[4096] = {}, result[4096] = {};
+    if (!GetEnvironmentVariableW(L"VARNODELT_SHARED_RECORD", path, 4096) ||
+        !GetEnvironmentVariableW(L"VARNODELT_SHARED_RESULT", result, 4096))
+        GTEST_SKIP() << "run by a parent only";
+    Press();
+    const std::wstring message = Refusal(path);
+    EXPECT_EQ(WindowText(panel).find(L"Recording"), std::wstring::npos);
+    Press();
+    HANDLE out = CreateFileW(result, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(out, message.data(), static_cast<DWORD>(message.size() * sizeof(wchar_t)), &written, nullptr);
+    CloseHandle(out);
+}
+
+TEST_F(Recording, TwoPanelsInTwoProcessesRecordingIntoOneFileLeaveTheFirstsRowsAlone) {
+    const std::wstring path = TempPath(L"varnodelt-shared.csv");
+    const std::wstring result = TempPath(L"varnodelt-shared-result.txt");
+    Press();
+    StartSimulation();
+    RecordInto(path);
+    ASSERT_NE(WindowText(panel).find(L"Recording"), std::wstring::npos);
+
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(exe) +
+                           L"\" --gtest_color=no --gtest_also_run_disabled_tests"
+                           L" --gtest_filter=Recording.DISABLED_TheSecondOfTwoProcessesRecordingIntoOneFile";
+    SetEnvironmentVariableW(L"VARNODELT_SHARED_RECORD", path.c_str());
+    SetEnvironmentVariableW(L"VARNODELT_SHARED_RESULT", result.c_str());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableW(L"VARNODELT_SHARED_RECORD", nullptr);
+    SetEnvironmentVariableW(L"VARNODELT_SHARED_RESULT", nullptr);
+    ASSERT_TRUE(started);
+    // This panel goes on recording meanwhile.
+    EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 60000));
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(code, 0u);
+    const std::string said = hostkit::ReadFileBytes(result);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(said.data()), said.size() / sizeof(wchar_t)),
+              L"The record could not be written: the file is open in another program");
+    DeleteFileW(result.c_str());
+
+    PumpFor(200);
+    Press();
+    StopSimulation();
+    ASSERT_TRUE(Closed(path));
+    // The first panel's recording, whole: one header, rows of six fields, times rising.
+    const hostkit::TCsvText csv = hostkit::ReadCsv(hostkit::ReadFileBytes(path));
+    ASSERT_EQ(csv.Error, "") << csv.ErrorAt;
+    ASSERT_GE(csv.Rows.size(), 3u);
+    EXPECT_EQ(csv.Rows[0], (std::vector<std::string>{"time_s", "LED0", "SW1", "U2", "D3", "BAR4"}));
+    double lastTime = -1;
+    for (size_t r = 1; r < csv.Rows.size(); ++r) {
+        ASSERT_EQ(csv.Rows[r].size(), 6u) << r;
+        const double time = std::stod(csv.Rows[r][0]);
+        EXPECT_GT(time, lastTime) << r;
+        lastTime = time;
+    }
+    DeleteFileW(path.c_str());
+}
+
+// A file name typed into the Save As dialog whose whole path is longer than MAX_PATH: the
+// recording goes to that very path, or is refused with a message while the dialog stays open;
+// never to a path cut short, and the dialog never takes it (this Wine's overruns its stack).
+TEST_F(Recording, ASaveAsPathLongerThanMaxPathIsRecordedWholeOrRefused) {
+    std::wstring dir = TempPath(L"varnodelt-long");
+    std::vector<std::wstring> made{L"\\\\?\\" + dir};  // \\?\ forms, deepest last
+    while (dir.size() < 280) {
+        dir += L"\\" + std::wstring(50, L'd') + std::to_wstring(made.size());
+        made.push_back(L"\\\\?\\" + dir);
+    }
+    for (const std::wstring& d : made)
+        ASSERT_TRUE(CreateDirectoryW(d.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) << GetLastError();
+    const std::wstring path = dir + L"\\" + std::wstring(30, L'f') + L".csv";
+    ASSERT_GT(path.size(), static_cast<size_t>(MAX_PATH));
+    Press();
+    StartSimulation();
     std::wstring message;
+    bool dialogStayed = false;
     std::thread user([&] {
         const DWORD thread = GetWindowThreadProcessId(panel, nullptr);
         HWND dialog = SaveAs(thread, path, nullptr);
-        // The dialog asks whether to replace it (Yes), then the panel tells why it could not.
-        for (int k = 0; k < 2 && message.empty(); ++k) {
-            HWND box = AwaitDialog(thread, 5000, dialog);
-            if (!box) return;
-            if (HWND yes = GetDlgItem(box, IDYES)) {
-                PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(yes));
-                while (IsWindow(box)) Sleep(10);
-                continue;
-            }
-            message = TextOf(GetDlgItem(box, 0xFFFF));
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
-        }
+        // Either the panel records (no box), or the dialog or the panel says why it cannot.
+        HWND box = AwaitDialog(thread, 3000, dialog);
+        if (!box) return;
+        message = TextOf(GetDlgItem(box, 0xFFFF));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        while (IsWindow(box)) Sleep(10);
+        dialogStayed = IsWindow(dialog) && IsWindowVisible(dialog);
+        if (IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     CtrlKey('R');
     user.join();
-    CloseHandle(held);
-    EXPECT_EQ(message, L"The record could not be written: the file cannot be written to");
-    EXPECT_EQ(WindowText(panel).find(L"Recording"), std::wstring::npos);
+    const bool recording = WindowText(panel).find(L"Recording") != std::wstring::npos;
+    PumpFor(200);
+    Press();
+    StopSimulation();
+    const std::wstring whole = L"\\\\?\\" + path;
+    if (recording) {
+        const hostkit::TCsvText csv = hostkit::ReadCsv(hostkit::ReadFileBytes(whole));
+        EXPECT_EQ(csv.Error, "");
+        EXPECT_GE(csv.Rows.size(), 2u);
+        EXPECT_EQ(message, L"");
+    } else {
+        EXPECT_EQ(message, L"The whole path is longer than 259 characters. Choose a shorter name or folder.");
+        EXPECT_TRUE(dialogStayed) << "the dialog stays open for another name";
+    }
+    // Nothing was made at any shorter path on the way.
+    WIN32_FIND_DATAW found;
+    for (const std::wstring& d : made) {
+        HANDLE f = FindFirstFileW((d + L"\\*.csv").c_str(), &found);
+        const bool any = f != INVALID_HANDLE_VALUE;
+        if (any) FindClose(f);
+        EXPECT_EQ(any, recording && d == made.back()) << "in the folder of " << d.size() << " characters";
+    }
+    DeleteFileW(whole.c_str());
+    for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryW(it->c_str());
 }
 
 }  // namespace

@@ -355,4 +355,45 @@ TEST_P(Held, ControlStaysBuiltWhileItsNeighbourGoes) {
 
 INSTANTIATE_TEST_SUITE_P(FocusHoverCapture, Held, ::testing::Values(THeld::Focus, THeld::Hover, THeld::Capture));
 
+
+// Pasted into a spreadsheet, no text cell of the copied table runs as a formula: a name, a unit
+// or a digit's cell that begins with '=', '+', '-' or '@' follows an apostrophe. Numbers, negative
+// ones too, stay numbers.
+TEST_F(Records, ACopiedTextCellThatASpreadsheetWouldRunFollowsAnApostrophe) {
+    Add(KindLed, Visual(0, 0, 0x0000FF), L"=HYPERLINK");   // 0
+    Add(KindLed, Visual(0, 0, 0x0000FF), L"+A");           // 1
+    Add(KindLed, Visual(0, 0, 0x0000FF), L"@B");           // 2
+    Add(KindDial, Visual(-5, 5, 0, 20, 0, false, L"-V"), L"-D");  // 3: sends -3
+    Add(KindLed, Visual(0, 0, 0x0000FF), L"R=");           // 4
+    auto* panel = static_cast<varnodelt::TLivePanel*>(Open());
+    comps[0].TypeRecCtrl = -1.5;
+    const std::wstring table = panel->Aids().Copy().TableText();
+    std::vector<std::vector<std::wstring>> rows;
+    for (size_t at = table.find(L"\r\n") + 2; at < table.size();) {
+        const size_t end = table.find(L"\r\n", at);
+        ASSERT_NE(end, std::wstring::npos);
+        std::vector<std::wstring> cells;
+        for (size_t from = at;;) {
+            const size_t tab = table.find(L'\t', from);
+            if (tab == std::wstring::npos || tab > end) {
+                cells.push_back(table.substr(from, end - from));
+                break;
+            }
+            cells.push_back(table.substr(from, tab - from));
+            from = tab + 1;
+        }
+        rows.push_back(cells);
+        at = end + 2;
+    }
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0][0], L"'=HYPERLINK0");
+    EXPECT_EQ(rows[0][3], L"-1.5");
+    EXPECT_EQ(rows[1][0], L"'+A1");
+    EXPECT_EQ(rows[2][0], L"'@B2");
+    EXPECT_EQ(rows[3][0], L"'-D3");
+    EXPECT_EQ(rows[3][2], L"-3");
+    EXPECT_EQ(rows[3][4], L"'-V");
+    EXPECT_EQ(rows[4][0], L"R=4");
+}
+
 }  // namespace

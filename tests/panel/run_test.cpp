@@ -12,6 +12,8 @@
 
 #include "boundary/exports.h"
 #include "boundary/host_messages.h"
+#include "hostkit/csv_reader.h"
+#include "hostkit/file_bytes.h"
 #include "hostkit/picture.h"
 #include "platform/controls/dial.h"
 #include "platform/controls/led.h"
@@ -119,6 +121,81 @@ TEST_F(RunTest, StartThenStopSendsTheHostsSequenceAndWritesTheRunState) {
     EXPECT_GT(lines[2].first.size(), head.size());
     EXPECT_TRUE(host.BuffersSound());
     EXPECT_EQ(LiveRefreshThreads.load(), 0);
+}
+
+// A host whose stop handler waits for its simulation while it lets sent messages in (as a
+// Pascal TThread.WaitFor does), and one that starts the next run from inside that handler: the
+// stop line is still the first, each end line follows its run's stop line, the next run's
+// lines come after them, and the restart is not lost.
+TEST_F(RunTest, TheStopLineComesBeforeTheEndLineWhateverTheHostsStopHandlerDoes) {
+    enum class Wait { OwnThread, PanelsThreadEnded };
+    enum class Restart { No, BeforeTheWait, AfterTheWait };
+    struct Case {
+        const char* name;
+        Wait wait;
+        Restart restart;
+    };
+    const Case cases[] = {
+        {"waits for its own thread", Wait::OwnThread, Restart::No},
+        {"waits until the panel's thread has ended", Wait::PanelsThreadEnded, Restart::No},
+        {"starts again, then waits", Wait::PanelsThreadEnded, Restart::BeforeTheWait},
+        {"waits, then starts again", Wait::PanelsThreadEnded, Restart::AfterTheWait},
+        {"waits for its own thread, then starts again", Wait::OwnThread, Restart::AfterTheWait},
+    };
+    TFenVarnodelt* panel = OpenSample();
+    using Line = std::pair<std::wstring, LPARAM>;
+    const Line on{L"0101;Varnodelt.dll;On", 3}, off{L"0101;Varnodelt.dll;Off", 3};
+    // The end line's date and time vary: its head and kind stand for it.
+    const auto shape = [](std::vector<Line> lines) {
+        for (auto& l : lines)
+            if (l.first.rfind(L"0101;Varnodelt.dll;End ", 0) == 0) l.first = L"end";
+        return lines;
+    };
+    const Line end{L"end", 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PumpUntil([] { return LiveRefreshThreads.load() == 0; }));
+        host.Messages.clear();
+        bool armed = true;
+        bool waited = false;
+        host.OnMessage = [&](const Received& r) {
+            if (r.Msg != WM_HOST_RUN || r.WParam != 0 || !armed) return;
+            armed = false;
+            if (c.restart == Restart::BeforeTheWait) Click(*panel);
+            if (c.wait == Wait::OwnThread) {
+                HANDLE simulation = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { Sleep(200); return 0; }, nullptr, 0, nullptr);
+                waited = WaitLettingSentIn([&] { return WaitForSingleObject(simulation, 0) == WAIT_OBJECT_0; }, 3000);
+                CloseHandle(simulation);
+            } else {
+                waited = WaitLettingSentIn([] { return LiveRefreshThreads.load() == 0; }, 3000);
+            }
+            if (c.restart == Restart::AfterTheWait) Click(*panel);
+        };
+        Click(*panel);
+        PumpFor(60);
+        Click(*panel);
+        EXPECT_TRUE(waited);
+        if (c.restart == Restart::No) {
+            ASSERT_TRUE(WaitForEnd(3));
+            EXPECT_EQ(shape(host.LinesWithKinds()), (std::vector<Line>{on, off, end})) << Describe(host.Messages);
+            EXPECT_FALSE(panel->AM->Down());
+            EXPECT_EQ(RunState, 0);
+            continue;
+        }
+        EXPECT_EQ(shape(host.LinesWithKinds()), (std::vector<Line>{on, off, end, on})) << Describe(host.Messages);
+        EXPECT_TRUE(panel->AM->Down());
+        EXPECT_EQ(panel->AM->Caption(), L"On");
+        EXPECT_EQ(RunState, 1);
+        EXPECT_EQ(params[30], 1.0);
+        EXPECT_EQ(LiveRefreshThreads.load(), 1);
+        PumpFor(60);
+        Click(*panel);
+        ASSERT_TRUE(WaitForEnd(6));
+        EXPECT_EQ(shape(host.LinesWithKinds()), (std::vector<Line>{on, off, end, on, off, end}));
+        EXPECT_FALSE(panel->AM->Down());
+    }
+    host.OnMessage = nullptr;
+    EXPECT_TRUE(host.BuffersSound());
 }
 
 TEST_F(RunTest, TheLinesSpeakTheHostsLanguage) {
@@ -623,6 +700,45 @@ TEST_F(RunTest, APassThatFindsARecordingsSweepUnderWayLeavesItUntilThePassEnds) 
     EXPECT_EQ(recording.Stats().Rows, 1u);
     recording.Stop();
     DeleteFileW(path.c_str());
+}
+
+// A recording of as many columns as a circuit can have components, started again after a stop
+// in the middle of a sweep: the next recording's first row holds every column.
+TEST_F(RunTest, ARecordingStartedAfterAStopInTheMiddleOfASweepHasEveryColumnInItsFirstRow) {
+    constexpr int kCount = 65535;
+    auto* panel = static_cast<varnodelt::TLivePanel*>(OpenLeds(kCount, 1.0));
+    wchar_t dir[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, dir);
+    const std::wstring first = std::wstring(dir) + L"varnodelt-wide-1.csv", second = std::wstring(dir) + L"varnodelt-wide-2.csv";
+    varnodelt::TPanelRecording& recording = panel->Recording();
+    const auto oneBatch = [&] {
+        MSG m;
+        if (!PeekMessageW(&m, panel->Handle(), varnodelt::TPanelRecording::kBatchMessage,
+                          varnodelt::TPanelRecording::kBatchMessage, PM_REMOVE))
+            return false;
+        DispatchMessageW(&m);
+        return true;
+    };
+    ASSERT_TRUE(recording.StartInto(first));
+    SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);  // a pass: its sweep begins
+    ASSERT_TRUE(oneBatch());
+    ASSERT_TRUE(oneBatch());
+    ASSERT_EQ(recording.Stats().Rows, 0u) << "the sweep is under way";
+    recording.Stop();
+    ASSERT_TRUE(recording.StartInto(second));
+    SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return recording.Stats().Rows == 1; }));
+    recording.Stop();
+    const hostkit::TCsvText csv = hostkit::ReadCsv(hostkit::ReadFileBytes(second));
+    ASSERT_EQ(csv.Error, "");
+    ASSERT_EQ(csv.Rows.size(), 2u);
+    ASSERT_EQ(csv.Rows[1].size(), kCount + 1u);
+    size_t empty = 0;
+    for (size_t k = 1; k <= kCount; ++k) empty += csv.Rows[1][k] != "1";
+    EXPECT_EQ(empty, 0u) << "columns without the value received";
+    EXPECT_EQ(hostkit::ReadCsv(hostkit::ReadFileBytes(first)).Rows.size(), 1u);
+    DeleteFileW(first.c_str());
+    DeleteFileW(second.c_str());
 }
 
 // A window that only counts what a refresh thread sends it.

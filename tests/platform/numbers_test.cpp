@@ -75,6 +75,20 @@ TEST(Rounding, ThirtyTwoBitsAreCheckedAtBothEnds) {
     }
 }
 
+TEST(StepValue, IsThePlainSumWhereItIsFiniteAndStaysFiniteOverAFiniteRange) {
+    constexpr double big = std::numeric_limits<double>::max();
+    // The plain sum, to the last bit, wherever it does not overflow.
+    EXPECT_EQ(StepValue(7, 0.5, 0), 3.5);
+    EXPECT_EQ(StepValue(3, 0.1, 0.2), 3 * 0.1 + 0.2);
+    EXPECT_EQ(StepValue(50, 0.08, 2), 6.0);
+    // Seven steps of a seventh over -max/2..max/2: the product rounds past the largest double,
+    // the sum does not.
+    const double v = StepValue(7, big / 7, -big / 2);
+    EXPECT_TRUE(std::isfinite(v));
+    EXPECT_NEAR(v / (big / 2), 1.0, 1e-15);
+    EXPECT_EQ(StepValue(0, big / 7, -big / 2), -big / 2);
+}
+
 TEST(Exceptions, WhatIsTheMessageInUtf8) {
     const struct {
         std::wstring message;

@@ -78,6 +78,90 @@ TEST(Csv, TheHeaderReadsBackAsTheNamesWereGiven) {
     for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(csv.Rows[0][i + 1], names[i].utf8) << "name " << i;
 }
 
+// A name a spreadsheet would run as a formula goes out after an apostrophe, quoted too where it
+// needs quotes; numbers, negative ones included, stay as they are.
+TEST(Csv, ATextThatASpreadsheetWouldRunGetsALeadingApostropheAndNumbersDoNot) {
+    const struct {
+        const char* name;
+        const char* field;  // as written in the header
+    } cases[] = {
+        {"=SUM(A1:A9)", "'=SUM(A1:A9)"},
+        {"+1", "'+1"},
+        {"-2", "'-2"},
+        {"@cmd", "'@cmd"},
+        {"\tTab", "'\tTab"},
+        {"\rCR", "\"'\rCR\""},
+        {"=1,2", "\"'=1,2\""},
+        {"=\"x\"", "\"'=\"\"x\"\"\""},
+        {"R=1", "R=1"},
+        {"'quoted", "'quoted"},
+        {" =spaced", " =spaced"},
+        {"", ""},
+    };
+    std::vector<std::string> names;
+    std::string expected = "\xEF\xBB\xBFtime_s";
+    for (const auto& c : cases) {
+        names.push_back(c.name);
+        expected += std::string(",") + c.field;
+    }
+    expected += "\r\n";
+    std::string text;
+    AppendCsvHeader(text, names);
+    EXPECT_EQ(text, expected);
+    const hostkit::TCsvText csv = ReadCsv(text);
+    ASSERT_EQ(csv.Error, "") << "at " << csv.ErrorAt;
+    ASSERT_EQ(csv.Rows.size(), 1u);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(hostkit::WithoutFormulaGuard(csv.Rows[0][i + 1]), cases[i].name) << "name " << i;
+
+    const double values[] = {-1.5, -0.0, -1e300, 2};
+    const uint8_t read[] = {1, 1, 1, 1};
+    std::string row;
+    AppendCsvRow(row, 0.02, values, read);
+    EXPECT_EQ(row, "0.02,-1.5,-0,-1e+300,2\r\n");
+}
+
+// Each length of UTF-8 at its edges, and surrogates at the ends of the text and beside each other.
+TEST(Csv, EveryLengthOfUtf8ReadsBackAtItsEdges) {
+    if constexpr (sizeof(wchar_t) != 2) GTEST_SKIP() << "UTF-16 texts only";
+    const auto w = [](std::initializer_list<unsigned> units) {
+        std::wstring s;
+        for (unsigned u : units) s.push_back(static_cast<wchar_t>(u));
+        return s;
+    };
+    const struct {
+        std::wstring wide;
+        const char* utf8;
+    } cases[] = {
+        {w({0x01}), "\x01"},
+        {w({0x7F}), "\x7F"},
+        {w({0x80}), "\xC2\x80"},
+        {w({0x7FF}), "\xDF\xBF"},
+        {w({0x800}), "\xE0\xA0\x80"},
+        {w({0xD7FF}), "\xED\x9F\xBF"},
+        {w({0xE000}), "\xEE\x80\x80"},
+        {w({0xFFFF}), "\xEF\xBF\xBF"},
+        {w({0xD800, 0xDC00}), "\xF0\x90\x80\x80"},   // U+10000, the first pair
+        {w({0xDBFF, 0xDFFF}), "\xF4\x8F\xBF\xBF"},   // U+10FFFF, the last
+        {w({0xD800}), "\xEF\xBF\xBD"},               // a high surrogate that ends the text
+        {w({0xDFFF}), "\xEF\xBF\xBD"},               // a low one alone
+        {w({'a', 0xDBFF}), "a\xEF\xBF\xBD"},
+        {w({0xDC00, 0xD800}), "\xEF\xBF\xBD\xEF\xBF\xBD"},  // in the wrong order
+        {w({0xD800, 0xD800, 0xDC00}), "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+        {w({0xD800, 'b', 0xDC00}), "\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+        {w({0xD83D, 0xDE00, 0xD83D}), "\xF0\x9F\x98\x80\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        const std::string utf8 = Utf8(c.wide);
+        EXPECT_EQ(utf8, c.utf8) << "unit " << std::hex << static_cast<unsigned>(c.wide[0]);
+        std::string text;
+        AppendCsvHeader(text, std::vector<std::string>{utf8, "x"});
+        const hostkit::TCsvText csv = ReadCsv(text);
+        ASSERT_EQ(csv.Error, "");
+        EXPECT_EQ(csv.Rows[0][1], c.utf8);
+    }
+}
+
 TEST(Csv, AWideTextBecomesUtf8AndALoneSurrogateTheReplacementCharacter) {
     const struct {
         std::wstring wide;

@@ -240,4 +240,67 @@ TEST(History, TakesAllItsMemoryFromTheResourceGivenAndGivesItAllBack) {
     EXPECT_EQ(memory.outstanding, 0u);
 }
 
+// The limits, to the millisecond: a sample exactly a minute old is still kept, one a
+// millisecond older is not; a window of ten seconds holds the sample exactly ten seconds old;
+// seconds become milliseconds rounded to the nearest, halves away from zero.
+TEST(History, TheMinuteAndTheWindowsEndAtTheirExactMillisecond) {
+    const struct {
+        double seconds;
+        uint32_t ms;
+    } rounding[] = {
+        {0, 0}, {0.0004, 0}, {0.0005, 1}, {0.0015, 2}, {0.0025, 3}, {1.0005, 1001}, {60.0204, 60020},
+        {60.0205, 60021}, {-1, 0}, {NaN, 0}, {1e10, UINT32_MAX},
+    };
+    for (const auto& c : rounding) {
+        THistory h;
+        h.Start();
+        h.BeginPass(c.seconds);
+        EXPECT_EQ(h.NowMs(), c.ms) << c.seconds << " s";
+    }
+
+    // A sample at 20 ms, then a pass at `later`.
+    const struct {
+        double later;
+        bool keptInRing;    // the control read again: its first sample is still in its ring
+        bool ringKept;      // another control read: the first one's ring is still held
+    } minute[] = {
+        {60.020, true, true}, {60.0204, true, true}, {60.0205, false, false}, {60.021, false, false},
+    };
+    for (const auto& c : minute) {
+        SCOPED_TRACE(c.later);
+        THistory again, other;
+        for (THistory* h : {&again, &other}) {
+            h->Start();
+            h->BeginPass(0.020);
+            h->Record(0, 1);
+            h->BeginPass(c.later);
+        }
+        again.Record(0, 2);
+        EXPECT_EQ(again.Last(0, 3600).size(), c.keptInRing ? 2u : 1u);
+        other.Record(1, 2);
+        EXPECT_EQ(other.Rings(), c.ringKept ? 2u : 1u);
+        EXPECT_EQ(other.Last(0, 3600).size(), c.ringKept ? 1u : 0u);
+        ASSERT_NE(other.Extremes(0), nullptr) << "the extremes outlive the ring";
+    }
+
+    const struct {
+        double now, window;
+        size_t inWindow;  // of the samples at 20 ms and at `now`
+    } windows[] = {
+        {10.020, 10, 2}, {10.021, 10, 1}, {10.020, 9.9995, 2}, {10.020, 9.9994, 1}, {10.020, 0, 1}, {10.020, NaN, 1},
+    };
+    for (const auto& c : windows) {
+        SCOPED_TRACE(testing::Message() << c.now << " s, window " << c.window);
+        THistory h;
+        h.Start();
+        h.BeginPass(0.020);
+        h.Record(0, 1);
+        h.BeginPass(c.now);
+        h.Record(0, 2);
+        const THistoryWindow w = h.Last(0, c.window);
+        ASSERT_EQ(w.size(), c.inWindow);
+        EXPECT_EQ(w[w.size() - 1].Value, 2);
+    }
+}
+
 }  // namespace

@@ -250,7 +250,7 @@ TEST(Recorder, ATargetItCannotWriteIsRefusedAndLeftAsItWas) {
         const char* left;  // the file's bytes after the refusal; nullptr: no file
     } cases[] = {
         {"a read-only file", readOnly, TRecordFailure::NotWritable, "keep"},
-        {"a file another program holds", held, TRecordFailure::NotWritable, "keep"},
+        {"a file another program holds", held, TRecordFailure::InUse, "keep"},
         {"a folder that does not exist", folder.File(L"no-such-folder\\run.csv"), TRecordFailure::CannotOpen, nullptr},
         {"a folder's own name", folder.File(L""), TRecordFailure::NotWritable, nullptr},
     };
@@ -271,6 +271,47 @@ TEST(Recorder, ATargetItCannotWriteIsRefusedAndLeftAsItWas) {
         }
     }
     CloseHandle(other);
+}
+
+// A path longer than MAX_PATH, with a relative part in it: the file is made where the whole path
+// says, never at a path cut short; a path that no file can have is refused.
+TEST(Recorder, APathLongerThanMaxPathIsRecordedWhole) {
+    TTempFolder folder;
+    const std::wstring top = folder.File(L"");
+    std::vector<std::wstring> made;  // \\?\ forms, deepest last
+    std::wstring dir = top.substr(0, top.size() - 1);
+    while (dir.size() < 300) {
+        dir += L"\\" + std::wstring(60, L'd') + std::to_wstring(made.size());
+        made.push_back(L"\\\\?\\" + dir);
+        ASSERT_TRUE(CreateDirectoryW(made.back().c_str(), nullptr)) << GetLastError();
+    }
+    const std::wstring path = dir + L"\\sub\\..\\" + std::wstring(40, L'f') + L".csv";
+    const std::wstring resolved = L"\\\\?\\" + dir + L"\\" + std::wstring(40, L'f') + L".csv";
+    ASSERT_GT(path.size(), static_cast<size_t>(MAX_PATH));
+    // The form the system takes past MAX_PATH (this Wine takes plain long paths as well).
+    EXPECT_EQ(WholePath(path), resolved);
+    EXPECT_EQ(WholePath(L"C:\\short\\run.csv"), L"C:\\short\\run.csv");
+    EXPECT_EQ(WholePath(resolved), resolved);
+    const std::wstring share = L"\\\\server\\share\\" + std::wstring(300, L'n') + L".csv";
+    EXPECT_EQ(WholePath(share), L"\\\\?\\UNC\\server\\share\\" + std::wstring(300, L'n') + L".csv");
+    TScriptSource source(2);
+    source.values = {1.5, -2};
+    TEnds ends;
+    TRecorder recorder(source, ends.Callback());
+    const TRecordStatus started = recorder.Start(path, {"a", "b"});
+    ASSERT_EQ(started.Failure, TRecordFailure::None) << started.SystemError;
+    recorder.Pass(0.02);
+    recorder.Stop();
+    ASSERT_EQ(ends.told.size(), 1u);
+    EXPECT_EQ(ends.told[0].Failure, TRecordFailure::None);
+    ExpectFile(hostkit::ReadFileBytes(resolved), {"a", "b"}, {{0.02, {1.5, -2.0}}});
+
+    const std::wstring tooLong = dir + L"\\" + std::wstring(40000, L'x') + L".csv";
+    EXPECT_NE(recorder.Start(tooLong, {"a"}).Failure, TRecordFailure::None);
+    EXPECT_FALSE(recorder.Recording());
+
+    DeleteFileW(resolved.c_str());
+    for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryW(it->c_str());
 }
 
 TEST(Recorder, AFullDiskEndsTheRecordingAndSaysSo) {
@@ -308,6 +349,62 @@ TEST(Recorder, ANewStartEndsTheRecordingBefore) {
     recorder.Pass(0.5);
     recorder.Stop();
     ExpectFile(hostkit::ReadFileBytes(folder.File(L"second.csv")), {"x"}, {{0.5, {4.0}}});
+}
+
+// A recording stopped with its sweep part way through, then started again: the new recording's
+// first sweep starts at the first component, and its first row holds every column.
+TEST(Recorder, AStartAfterAStopInTheMiddleOfASweepReadsEveryColumnForItsFirstRow) {
+    TScriptSource source(3000);
+    source.readMicroseconds = 2;  // a sweep of 6 ms, many holds
+    for (size_t k = 0; k < source.values.size(); ++k) source.values[k] = k + 0.5;
+    TTempFolder folder;
+    TEnds ends;
+    TRecorder recorder(source, ends.Callback(), std::chrono::microseconds(100));
+    const std::vector<std::string> names(3000, "c");
+    for (const wchar_t* file : {L"first.csv", L"second.csv"}) {
+        SCOPED_TRACE(testing::Message() << "stopped in " << static_cast<char>(file[0]));
+        ASSERT_EQ(recorder.Start(folder.File(file), names).Failure, TRecordFailure::None);
+        ASSERT_EQ(recorder.ReadBatch(), TBatch::More);
+        ASSERT_EQ(recorder.ReadBatch(), TBatch::More);
+        recorder.Stop();
+    }
+    ASSERT_EQ(recorder.Start(folder.File(L"third.csv"), names).Failure, TRecordFailure::None);
+    recorder.Pass(0.02);
+    recorder.Stop();
+    const hostkit::TCsvText csv = hostkit::ReadCsv(hostkit::ReadFileBytes(folder.File(L"third.csv")));
+    ASSERT_EQ(csv.Error, "");
+    ASSERT_EQ(csv.Rows.size(), 2u);
+    ASSERT_EQ(csv.Rows[1].size(), 3001u);
+    for (size_t k = 0; k < 3000; ++k) ASSERT_TRUE(SameDouble(csv.Rows[1][k + 1], k + 0.5)) << "column " << k;
+    // The files of the stopped ones: a header and no row, for no sweep of theirs ended.
+    EXPECT_EQ(hostkit::ReadCsv(hostkit::ReadFileBytes(folder.File(L"first.csv"))).Rows.size(), 1u);
+}
+
+// As many columns as a circuit can have components: every row whole, each value in its column.
+TEST(Recorder, ARecordingOf65535ColumnsReadsBackWhole) {
+    constexpr size_t n = 65535;
+    TScriptSource source(n);
+    std::vector<std::string> names;
+    names.reserve(n);
+    for (size_t k = 0; k < n; ++k) names.push_back("C" + std::to_string(k));
+    TTempFolder folder;
+    const std::wstring path = folder.File(L"wide.csv");
+    TEnds ends;
+    TRecorder recorder(source, ends.Callback());
+    ASSERT_EQ(recorder.Start(path, names).Failure, TRecordFailure::None);
+    std::vector<TExpectedRow> expected;
+    for (int pass = 1; pass <= 3; ++pass) {
+        for (size_t k = 0; k < n; ++k) source.values[k] = pass * 100000.0 + k;
+        source.readable[n - 1] = pass != 2;
+        recorder.Pass(pass * 0.02);
+        expected.push_back(Expected(source, pass * 0.02, expected.empty() ? nullptr : &expected.back()));
+    }
+    recorder.Stop();
+    ASSERT_EQ(ends.told.size(), 1u);
+    EXPECT_EQ(ends.told[0].Failure, TRecordFailure::None);
+    EXPECT_EQ(recorder.Stats().RowsSkipped, 0u);
+    EXPECT_EQ(recorder.RowsWritten(), 3u);
+    ExpectFile(hostkit::ReadFileBytes(path), names, expected);
 }
 
 }  // namespace

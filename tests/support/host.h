@@ -57,6 +57,10 @@ private:
     std::vector<wchar_t*> done_;
 };
 
+// Waits as a host's thread class waits for its thread (Pascal's TThread.WaitFor): until `done`
+// holds or `ms` pass, handling every message sent to this thread meanwhile, none posted.
+bool WaitLettingSentIn(const std::function<bool()>& done, DWORD ms);
+
 // Threads of this process now, the library's own among them.
 int ThreadsOfThisProcess();
 
