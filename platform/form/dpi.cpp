@@ -52,8 +52,10 @@ LRESULT TForm::DpiChanged(WPARAM wp, LPARAM lp) {
     }
     // The system's suggestion keeps the window on the monitor at the new size.
     if (const auto* r = reinterpret_cast<const RECT*>(lp)) {
+        systemSizing_ = true;
         SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+        systemSizing_ = false;
         KeepInWorkArea();
     }
     UpdateScrollBar();

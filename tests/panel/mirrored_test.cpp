@@ -181,7 +181,12 @@ TEST_F(Mirrored, APanelBesideAMirroredHostIsItsPlainPanelSeenInAMirror) {
     const RECT am = place(panel->AM);
     const POINT inAM{(am.left + am.right) / 2, am.top + 3};
     EXPECT_EQ(mirrored.screen.ClientPixel(width - 1 - inAM.x, inAM.y), plain.screen.ClientPixel(inAM.x, inAM.y));
-    EXPECT_EQ(mirrored.screen.ClientPixel(inAM.x, inAM.y), ColorToRGB(clSilver));
+    // A point of the button's plain place that its mirrored place does not cover (the panel's
+    // width, fitted to its caption, decides how far they overlap).
+    const RECT amMirrored = physical(am);
+    const long freeX = am.right - 3 >= amMirrored.right ? am.right - 3 : am.left + 2;
+    ASSERT_TRUE(freeX < amMirrored.left || freeX >= amMirrored.right);
+    EXPECT_EQ(mirrored.screen.ClientPixel(freeX, inAM.y), ColorToRGB(clSilver));
 }
 
 TEST_F(Mirrored, APressAndAnAccessibleHitTestReachTheControlWhereItIsSeen) {
