@@ -27,6 +27,7 @@ void TFenVarnodelt::FitToWords() {
     const int bar = SystemMetricAt96(SM_CXVSCROLL);
     columns_.width = std::max(widest + kControlLeft, kDesignWidth - bar);
     const int caption = MulDiv(ClientWidthForCaption(RecordingCaption(Caption())), 96, WindowDpi(Handle()));
+    // Widths with the scroll bar in, as the design's.
     fittedWidth_ = std::max({kDesignWidth, caption, columns_.width + bar});
     fittedDpi_ = dpi;
     SetMinimumClientSize(fittedWidth_, kDesignHeight);

@@ -134,8 +134,9 @@ public:
     // The client width in the form's pixels at which the system's caption shows `text` whole
     // beside its icon and close box, in the system's caption font at the window's pixels per inch.
     int ClientWidthForCaption(std::wstring_view text) const;
-    // Widens the client area to `width` pixels (never narrows it), within the work area of its
-    // monitor; a centred form stays centred.
+    // Widens the client area, with the vertical scroll bar where it shows, to `width` pixels
+    // (never narrows it), within the work area of its monitor; a centred form stays centred.
+    // The minimum client size and the caption's width above count the scroll bar in as well.
     void WidenClientTo(int width);
     // The client area changed size: the user's sizing, a new pixels per inch, a widening.
     std::function<void()> OnResize;

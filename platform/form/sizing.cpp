@@ -64,11 +64,15 @@ int TForm::ClientWidthForCaption(std::wstring_view text) const {
 }
 
 void TForm::WidenClientTo(int width) {
-    if (!hwnd_ || width <= clientW_) return;
+    if (!hwnd_) return;
+    // The scroll bar, where it shows, stands inside the width asked for, as inside the design's.
+    const bool bar = (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VSCROLL) != 0;
+    const int inner = clientW_ + (bar ? SystemMetricAt(SM_CXVSCROLL, WindowDpi(hwnd_)) : 0);
+    if (width <= inner) return;
     RECT w;
     GetWindowRect(hwnd_, &w);
     const RECT work = WorkAreaOf(hwnd_);
-    const int newWidth = std::min<int>(w.right - w.left + (width - clientW_), work.right - work.left);
+    const int newWidth = std::min<int>(w.right - w.left + (width - inner), work.right - work.left);
     int left = w.left;
     if (position_ == poScreenCenter) left -= (newWidth - (w.right - w.left)) / 2;
     left = std::clamp<int>(left, work.left, work.right - newWidth);
