@@ -85,7 +85,8 @@ TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
 
     DoCreate();
     FitToWords();
-    OnResize = [this] { Resized(); };
+    OnResize = [this] { Reflow(); };
+    OnDpiChanged = [this] { DpiChanged(); };
 }
 
 TFenVarnodelt::~TFenVarnodelt() {

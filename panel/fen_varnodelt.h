@@ -89,8 +89,9 @@ private:
     // Panel/sizing.cpp. After FormCreate: the width the caption with its recording mark and the
     // first screen's labels need (at least the design's), the smallest size the user may give.
     void FitToWords();
-    // The client area changed: the controls flowed into as many columns as its width holds.
-    void Resized();
+    // Another pixels per inch: the width fitted again. The client area changed: the controls
+    // flowed into as many columns as its width holds.
+    void DpiChanged();
     void Reflow();
 
     // One empty record per component, and the form's way to build them.
@@ -106,7 +107,7 @@ private:
     // components stand in now, all at 96 pixels per inch.
     int32_t layoutEnd_ = 0;
     TColumns columns_;
-    int fittedWidth_ = 0, fittedDpi_ = 0;
+    int fittedWidth_ = 0;
     bool reflowing_ = false;
 };
 

@@ -17,7 +17,6 @@ constexpr int kDesignWidth = 204, kDesignHeight = 506;
 }  // namespace
 
 void TFenVarnodelt::FitToWords() {
-    const int dpi = PixelsPerInch();
     // The labels of the first screen, measured as they are built (each its text's extent in the
     // panel's face): the screen the panel opens on builds them anyway.
     for (size_t t = 0; t < records_.size() && records_[t].Top < kDesignHeight; ++t)
@@ -29,21 +28,17 @@ void TFenVarnodelt::FitToWords() {
     const int caption = MulDiv(ClientWidthForCaption(RecordingCaption(Caption())), 96, WindowDpi(Handle()));
     // Widths with the scroll bar in, as the design's.
     fittedWidth_ = std::max({kDesignWidth, caption, columns_.width + bar});
-    fittedDpi_ = dpi;
     SetMinimumClientSize(fittedWidth_, kDesignHeight);
     WidenClientTo(Scale(fittedWidth_));
     Reflow();
 }
 
-void TFenVarnodelt::Resized() {
-    if (fittedDpi_ != 0 && fittedDpi_ != PixelsPerInch()) {
-        // The caption's font is not scaled in step with the panel's: measured again.
-        fittedDpi_ = PixelsPerInch();
-        const int caption = MulDiv(ClientWidthForCaption(RecordingCaption(Caption())), 96, WindowDpi(Handle()));
-        fittedWidth_ = std::max(fittedWidth_, caption);
-        SetMinimumClientSize(fittedWidth_, kDesignHeight);
-        WidenClientTo(Scale(fittedWidth_));
-    }
+void TFenVarnodelt::DpiChanged() {
+    // The caption's font is not scaled in step with the panel's: measured again.
+    const int caption = MulDiv(ClientWidthForCaption(RecordingCaption(Caption())), 96, WindowDpi(Handle()));
+    fittedWidth_ = std::max(fittedWidth_, caption);
+    SetMinimumClientSize(fittedWidth_, kDesignHeight);
+    WidenClientTo(Scale(fittedWidth_));
     Reflow();
 }
 

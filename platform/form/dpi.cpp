@@ -56,9 +56,11 @@ LRESULT TForm::DpiChanged(WPARAM wp, LPARAM lp) {
         SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         systemSizing_ = false;
-        KeepInWorkArea();
     }
     UpdateScrollBar();
+    // The owner's own sizing (a width for its words) comes before the work area's bounds.
+    if (OnDpiChanged) OnDpiChanged();
+    if (lp) KeepInWorkArea();
     // Another font: a page of its own.
     DropBuffer();
     InvalidatePage();

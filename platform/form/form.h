@@ -140,6 +140,8 @@ public:
     void WidenClientTo(int width);
     // The client area changed size: the user's sizing, a new pixels per inch, a widening.
     std::function<void()> OnResize;
+    // The window took its place and size at a new pixels per inch (after its OnResize).
+    std::function<void()> OnDpiChanged;
     // Where the children of a group stand beyond their laid-out place, at 96 pixels per inch:
     // applied to each child as it is built (null: nowhere else). MoveGroups moves every child,
     // reserved or built, by by(group) and repaints; the owner changes GroupShift to match.

@@ -10,6 +10,7 @@
 
 #include "boundary/text_numbers.h"
 #include "boundary/texts.h"
+#include "hostkit/picture.h"
 #include "tests/panel/panel_fixture.h"
 
 #include "platform/controls/check_box.h"
@@ -122,6 +123,47 @@ TEST_F(Sizing, TheCaptionWithItsRecordingMarkShowsWholeInEveryLanguage) {
         RECT client{};
         GetClientRect(panel->Handle(), &client);
         EXPECT_GE(client.right, panel->Scale(204) - 1) << "never narrower than the design";
+        delete FenVarnodelt;
+    }
+    NumLg = 9;
+    host.Language = 9;
+}
+
+// The system shapes a caption in Hebrew, Arabic or Devanagari with the caption face's own glyphs
+// (a link serves only text drawn glyph by glyph, as CJK): the face the setup gives the system
+// must hold each of them, and the mark. A picture of each caption, as the screen shows it.
+TEST_F(Sizing, TheCaptionFaceHoldsEveryGlyphOfTheCaptionsTheSystemShapes) {
+    for (uint16_t lang : {1, 4, 9, 13, 17, 25, 57}) {
+        SCOPED_TRACE(testing::Message() << "language " << lang);
+        NumLg = lang;
+        host.Language = lang;
+        pending.clear();
+        Add(KindLed, Visual(0, 0, 0x0000FF), L"Lamp");
+        TFenVarnodelt* panel = Open();
+        ASSERT_NE(panel, nullptr);
+        const std::wstring recording =
+            panel->Caption() + L" \u25CF " + varnodelt::LangStr(varnodelt::kTextRecording);
+        NONCLIENTMETRICSW m{};
+        m.cbSize = sizeof m;
+        ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0, GetDpiForWindow(panel->Handle())));
+        HFONT font = CreateFontIndirectW(&m.lfCaptionFont);
+        HDC dc = GetDC(panel->Handle());
+        HGDIOBJ old = SelectObject(dc, font);
+        std::vector<WORD> glyphs(recording.size());
+        ASSERT_EQ(GetGlyphIndicesW(dc, recording.c_str(), static_cast<int>(recording.size()), glyphs.data(),
+                                   GGI_MARK_NONEXISTING_GLYPHS),
+                  recording.size());
+        SelectObject(dc, old);
+        ReleaseDC(panel->Handle(), dc);
+        DeleteObject(font);
+        for (size_t i = 0; i < recording.size(); ++i) {
+            const wchar_t ch = recording[i];
+            const bool cjk = (ch >= 0x3000 && ch <= 0x9FFF) || (ch >= 0xFF00 && ch <= 0xFFEF);
+            if (!cjk) EXPECT_NE(glyphs[i], 0xFFFF) << "U+" << std::hex << static_cast<int>(ch) << " in " << m.lfCaptionFont.lfFaceName;
+        }
+        panel->SetCaption(recording);
+        PumpFor(100);
+        CaptureScreenArea(panel->Handle()).SaveToPng(L"caption-" + std::to_wstring(lang) + L".png");
         delete FenVarnodelt;
     }
     NumLg = 9;
