@@ -55,11 +55,19 @@ void TFenVarnodelt::Reflow() {
     const int bar = SystemMetricAt96(SM_CXVSCROLL);
     const int width = MulDiv(ClientWidth(), 96, dpi) + (VertScrollBar().Visible() ? bar : 0) - bar;
     const int page = MulDiv(ClientHeight(), 96, dpi) - kFirstTop;
+    // Labels built since (a longer name further down, a value text) widen every column.
+    int widest = 0;
+    const int columnWidth = columns_.width;
+    ForEachBuilt([&](TControl& c) {
+        const RECT d = c.DesignBounds();
+        widest = std::max<int>(widest, d.right - d.left / columnWidth * columnWidth);
+    });
     std::vector<int32_t> tops;
     for (size_t t = 0; t < records_.size(); ++t)
         if (records_[t].State & TControlRecord::kLaid) tops.push_back(records_[t].Top);
-    TColumns flowed = FlowColumns(tops, layoutEnd_, page, std::max(1, width / columns_.width), columns_.width);
-    if (flowed.starts != columns_.starts) {
+    const int32_t newWidth = std::max(columns_.width, widest + kControlLeft);
+    TColumns flowed = FlowColumns(tops, layoutEnd_, page, std::max(1, width / newWidth), newWidth);
+    if (flowed.starts != columns_.starts || (flowed.starts.size() > 1 && flowed.width != columns_.width)) {
         const TColumns old = std::move(columns_);
         columns_ = std::move(flowed);
         GroupShift = [this](uint32_t t) {

@@ -225,6 +225,37 @@ TEST_F(Sizing, ControlsFirstBuiltInAColumnStandThereAndAHitFindsThem) {
     EXPECT_NE(box->Checked(), was);
 }
 
+TEST_F(Sizing, ALongerNameBuiltLaterWidensTheColumnsAtTheNextSizing) {
+    constexpr int kCount = 300;
+    // Half-way down, a long bar with a long name: wider than the first screen's LEDs with theirs.
+    for (int k = 0; k < kCount; ++k) {
+        if (k == kCount / 2)
+            Add(KindBar, Visual(0, 50, 0x00A000, 150), L"WWWWWWWWWW");
+        else
+            Add(KindLed, Visual(0, 0, 0x0000FF), L"L");
+    }
+    TFenVarnodelt* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    const HWND w = panel->Handle();
+    const RECT opened = WindowRect(w);
+    SizeWindow(w, 3 * (opened.right - opened.left), opened.bottom - opened.top);
+    // Every control and label built, the long name's among them; the next sizing makes room.
+    for (int p = 0; p < panel->ControlCount(); ++p) panel->Controls(p);
+    SizeWindow(w, 3 * (opened.right - opened.left) + 1, opened.bottom - opened.top);
+    std::vector<int> lefts;
+    for (int k = 0; k < kCount; ++k) lefts.push_back(panel->ComponentControls(k).Control->Left());
+    std::sort(lefts.begin(), lefts.end());
+    lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
+    ASSERT_GE(lefts.size(), 2u);
+    for (int p = 0; p < panel->ControlCount(); ++p) {
+        TControl* c = panel->Controls(p);
+        const auto next = std::upper_bound(lefts.begin(), lefts.end(), c->Left());
+        if (next != lefts.end()) {
+            EXPECT_LE(c->Left() + c->Width(), *next) << "child " << p << " reaches the next column";
+        }
+    }
+}
+
 TEST_F(Sizing, ANewDpiScalesTheColumnsWithTheirControls) {
     constexpr int kCount = 60;
     TFenVarnodelt* panel = OpenTall(kCount);
