@@ -229,6 +229,37 @@ TEST_F(Mirrored, APressAndAnAccessibleHitTestReachTheControlWhereItIsSeen) {
     }
 }
 
+// Widened, a mirrored panel's columns run from its right edge: the first column on the right, and
+// a press where a control of another column is seen reaches it.
+TEST_F(Mirrored, AWidenedPanelsFirstColumnStandsOnTheRight) {
+    for (int k = 0; k < 40; ++k) Add(KindLed, Visual(0, 0, 0xFF));
+    const int last = Add(KindCheckBox, Visual(0, 0));
+    MirrorHost(true);
+    TFenVarnodelt* panel = Open();
+    RECT w{};
+    GetWindowRect(panel->Handle(), &w);
+    SetWindowPos(panel->Handle(), nullptr, w.left, w.top, 3 * (w.right - w.left), w.bottom - w.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpFor(300);
+    auto* first = ControlOf<TCheckBox>(*panel, kSwitch);
+    auto* box = dynamic_cast<TCheckBox*>(panel->ComponentControls(last).Control);
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->Left(), first->Left()) << "in a later column";
+    RECT a = first->BoundsRect(), b = box->BoundsRect();
+    MapWindowPoints(panel->Handle(), nullptr, reinterpret_cast<POINT*>(&a), 2);
+    MapWindowPoints(panel->Handle(), nullptr, reinterpret_cast<POINT*>(&b), 2);
+    EXPECT_GT(a.left, b.right) << "the first column right of the later one on the screen";
+    panel->VertScrollBar().SetPosition(panel->VertScrollBar().Range());
+    PumpFor(50);
+    b = box->BoundsRect();
+    b.top -= panel->VertScrollBar().Position();
+    b.bottom -= panel->VertScrollBar().Position();
+    MapWindowPoints(panel->Handle(), nullptr, reinterpret_cast<POINT*>(&b), 2);
+    const bool was = box->Checked();
+    ClickAt(panel->Handle(), POINT{b.right - 7, (b.top + b.bottom) / 2});
+    EXPECT_NE(box->Checked(), was);
+}
+
 // Beside a mirrored host a search's letters hang from the found control's right edge on the
 // screen, where its line begins when read right to left.
 TEST_F(Mirrored, ASearchsTipHangsFromTheRightEdgeOfTheControlItFound) {
