@@ -76,6 +76,14 @@ enum : uint16_t {
     kTextRecordDiskFull = 603,
     kTextRecordWriteFailed = 604,
     kTextRecordNoMemory = 605,
+
+    // How the panel shows its values: the context menu's choices, the words of what is no number.
+    kTextDigits = 640,        // the submenu of how many significant digits a value shows
+    kTextDigitsExact = 641,   // its choice of every digit, the exact value
+    kTextShowValues = 642,    // the switch of the values beside the names
+    kTextNaN = 643,
+    kTextPlusInfinity = 644,
+    kTextMinusInfinity = 645,
 };
 
 // The texts every language has had from the start (Hebrew has no text 57).
@@ -93,6 +101,7 @@ inline constexpr auto kPanelTexts = std::to_array<uint16_t>({
     kTextStopRecording,  kTextRecordFailed,  kTextCsvFiles,   kTextMin,         kTextMax,             kTextWatchedSince,
     kTextRunKey,
     kTextRecordCannotOpen, kTextRecordNotWritable, kTextRecordDiskFull, kTextRecordWriteFailed, kTextRecordNoMemory,
+    kTextDigits, kTextDigitsExact, kTextShowValues, kTextNaN, kTextPlusInfinity, kTextMinusInfinity,
 });
 
 }  // namespace varnodelt

@@ -12,6 +12,7 @@
 #include "panel/control_kinds.h"
 #include "panel/panel_texts.h"
 #include "panel/fen_varnodelt.h"
+#include "run/base/view_menu.h"
 #include "run/recording/csv.h"
 
 namespace varnodelt {
@@ -212,6 +213,7 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     if (menu == nullptr) return;
     const std::wstring item = LangStr(Recording() ? kTextStopRecording : kTextRecord);
     AppendMenuW(menu, MF_STRING, kMenuRecord, item.c_str());
+    if (ViewOf) AppendViewMenu(menu, ViewOf());
     POINT p{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
     if (where == static_cast<LPARAM>(-1) || (p.x == -1 && p.y == -1)) {
         // From the keyboard (Shift+F10, the menu key): at the window's top left corner.
@@ -221,6 +223,8 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     const UINT cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, panel_.Handle(), nullptr);
     DestroyMenu(menu);
     if (cmd == kMenuRecord) Toggle();
+    else if (ViewOf && ApplyView)
+        if (const std::optional<TViewSettings> view = ViewAfter(cmd, ViewOf())) ApplyView(*view);
 }
 
 }  // namespace varnodelt
