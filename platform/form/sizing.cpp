@@ -99,21 +99,37 @@ void TForm::MoveGroups(const std::function<POINT(uint32_t group)>& by) {
     InvalidatePage();
 }
 
+namespace {
+
+// Design order: by group, then within a group top to bottom and left to right (the On/Off button
+// before the run LED beside it).
+struct TOrderKey {
+    uint32_t group;
+    long top, left;
+    bool Before(const TOrderKey& o) const {
+        if (group != o.group) return group < o.group;
+        if (top != o.top) return top < o.top;
+        return left < o.left;
+    }
+};
+
+}  // namespace
+
 TControl* TForm::FocusableInView(bool last) const {
     const long long top = vertScrollBar_.Position(), bottom = top + clientH_;
     std::vector<uint32_t> hits;
     Candidates(top, bottom, hits);
     long best = -1;
-    uint32_t bestGroup = 0;
+    TOrderKey bestKey{};
     for (uint32_t i : hits) {
         const TControl* built = BuiltAt(i);
         if (built ? !built->CanFocus() || !built->Enabled() : !(Entry(i).group & kFocusable)) continue;
         const RECT r = ChildRect(i);
         if (r.top < top || r.bottom > bottom || r.left >= clientW_) continue;
-        const uint32_t group = Entry(i).group & kGroup;
-        if (best < 0 || (last ? group >= bestGroup : group < bestGroup)) {
+        const TOrderKey key{Entry(i).group & kGroup, r.top, r.left};
+        if (best < 0 || (last ? bestKey.Before(key) : key.Before(bestKey))) {
             best = static_cast<long>(i);
-            bestGroup = group;
+            bestKey = key;
         }
     }
     return best < 0 ? nullptr : At(static_cast<uint32_t>(best));
@@ -121,20 +137,24 @@ TControl* TForm::FocusableInView(bool last) const {
 
 TControl* TForm::FocusableAtEnd(bool last) const {
     long best = -1;
-    uint32_t bestGroup = 0;
+    TOrderKey bestKey{};
     const auto n = static_cast<uint32_t>(leading_.size());
     for (auto [list, base] : {std::pair{&leading_, 0u}, std::pair{&trailing_, n}}) {
         const auto size = static_cast<long>(list->size());
+        long endGroup = -1;  // each list is in group order: only the first focusable group from that end
         for (long k = 0; k < size; ++k) {
             const uint32_t i = base + static_cast<uint32_t>(last ? size - 1 - k : k);
+            const uint32_t group = Entry(i).group & kGroup;
+            if (endGroup >= 0 && group != static_cast<uint32_t>(endGroup)) break;
             const TControl* built = BuiltAt(i);
             if (built ? !built->CanFocus() || !built->Enabled() : !(Entry(i).group & kFocusable)) continue;
-            const uint32_t group = Entry(i).group & kGroup;
-            if (best < 0 || (last ? group >= bestGroup : group < bestGroup)) {
+            endGroup = group;
+            const RECT r = ChildRect(i);
+            const TOrderKey key{group, r.top, r.left};
+            if (best < 0 || (last ? bestKey.Before(key) : key.Before(bestKey))) {
                 best = static_cast<long>(i);
-                bestGroup = group;
+                bestKey = key;
             }
-            break;  // each list is in design order: its first focusable one from that end
         }
     }
     return best < 0 ? nullptr : At(static_cast<uint32_t>(best));
