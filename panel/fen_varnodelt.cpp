@@ -83,6 +83,8 @@ TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
     SetMessageHandler(WmEndOfRun(), [this](TMessage& m) { EndOfRun(static_cast<int>(m.WParam)); });
     OnWindowGone = [this](TObject*) { WindowGone(); };
 
+    // A component's controls are read together, each column down before the next.
+    SetReadingByGroup(true);
     DoCreate();
     FitToWords();
     OnResize = [this] { Reflow(); };

@@ -147,6 +147,12 @@ public:
     // reserved or built, by by(group) and repaints; the owner changes GroupShift to match.
     std::function<POINT(uint32_t group)> GroupShift;
     void MoveGroups(const std::function<POINT(uint32_t group)>& by);
+    // Tab and accessibility clients read the children group by group (ascending, each group top
+    // to bottom, then left to right), as columns of groups are read, rather than by places alone.
+    void SetReadingByGroup(bool v) {
+        readingByGroup_ = v;
+        ++layoutVersion_;
+    }
 
     TControlScrollBar& VertScrollBar() { return vertScrollBar_; }
     // Scrolls so that the control is wholly visible.
@@ -272,6 +278,7 @@ private:
         const RECT r = ChildRect(order);
         return {r.left, r.top};
     }
+    uint32_t ChildReadingGroup(uint32_t order) const final { return readingByGroup_ ? Entry(order).group & kGroup : 0; }
     TControl* ChildAtPoint(int contentX, int contentY) const final { return ControlAt(contentX, contentY); }
     RECT ContentInView() const final {
         const int top = vertScrollBar_.Position();
@@ -312,8 +319,8 @@ private:
     LRESULT WmGetMinMaxInfo(LPARAM lp);
     // The focusable child wholly in view first (or last) in design order; null: none.
     TControl* FocusableInView(bool last) const;
-    // The focusable child first (or last) in design order.
-    TControl* FocusableAtEnd(bool last) const;
+    // The focusable child first (or last) in the order Tab takes.
+    TControl* FocusableAtEnd(bool last);
     // Moves to the first or last control after a page or a jump to an end, as a list does.
     void FocusAfterPage(bool last, bool wholeForm);
     void Adopt(std::unique_ptr<TControl> control);
@@ -404,7 +411,8 @@ private:
     HICON iconSmall_ = nullptr;
     int clientW_ = 0, clientH_ = 0;
     int minClientW_ = 0, minClientH_ = 0;  // at 96 pixels per inch
-    bool systemSizing_ = false;  // taking the system's size for a new DPI, which the minimum leaves
+    bool systemSizing_ = false;
+    bool readingByGroup_ = false;  // taking the system's size for a new DPI, which the minimum leaves
     // Key-downs of a held PageUp/PageDown that the form scrolled, so that a held key goes faster
     // and a control it lands on does not take its repeats.
     int pageRepeats_ = -1;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/form/accessible_controls.h"
 #include "platform/screen/system_dpi.h"
 
 namespace platform {
@@ -101,8 +102,8 @@ void TForm::MoveGroups(const std::function<POINT(uint32_t group)>& by) {
 
 namespace {
 
-// Design order: by group, then within a group top to bottom and left to right (the On/Off button
-// before the run LED beside it).
+// The order Tab takes where the form reads by group: by group, then within a group top to bottom
+// and left to right (the On/Off button before the run LED beside it).
 struct TOrderKey {
     uint32_t group;
     long top, left;
@@ -135,29 +136,13 @@ TControl* TForm::FocusableInView(bool last) const {
     return best < 0 ? nullptr : At(static_cast<uint32_t>(best));
 }
 
-TControl* TForm::FocusableAtEnd(bool last) const {
-    long best = -1;
-    TOrderKey bestKey{};
-    const auto n = static_cast<uint32_t>(leading_.size());
-    for (auto [list, base] : {std::pair{&leading_, 0u}, std::pair{&trailing_, n}}) {
-        const auto size = static_cast<long>(list->size());
-        long endGroup = -1;  // each list is in group order: only the first focusable group from that end
-        for (long k = 0; k < size; ++k) {
-            const uint32_t i = base + static_cast<uint32_t>(last ? size - 1 - k : k);
-            const uint32_t group = Entry(i).group & kGroup;
-            if (endGroup >= 0 && group != static_cast<uint32_t>(endGroup)) break;
-            const TControl* built = BuiltAt(i);
-            if (built ? !built->CanFocus() || !built->Enabled() : !(Entry(i).group & kFocusable)) continue;
-            endGroup = group;
-            const RECT r = ChildRect(i);
-            const TOrderKey key{group, r.top, r.left};
-            if (best < 0 || (last ? bestKey.Before(key) : key.Before(bestKey))) {
-                best = static_cast<long>(i);
-                bestKey = key;
-            }
-        }
-    }
-    return best < 0 ? nullptr : At(static_cast<uint32_t>(best));
+TControl* TForm::FocusableAtEnd(bool last) {
+    // The order Tab takes, from either end: the first one there builds at most a few.
+    TAccessibleControls& tree = AccessibleControls();
+    const long n = tree.ChildCount();
+    for (long k = 0; k < n; ++k)
+        if (TControl* c = tree.Child(last ? n - k : k + 1); c && c->CanFocus() && c->Enabled()) return c;
+    return nullptr;
 }
 
 void TForm::FocusAfterPage(bool last, bool wholeForm) {

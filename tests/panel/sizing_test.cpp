@@ -203,6 +203,25 @@ TEST_F(Sizing, TheUserSizesItNoSmallerThanItOpenedAndWiderFlowsIntoColumns) {
     EXPECT_EQ(panel->VertScrollBar().Range(), tall);
 }
 
+TEST_F(Sizing, TabGoesDownEachColumnBeforeTheNext) {
+    constexpr int kCount = 60;
+    TFenVarnodelt* panel = OpenTall(kCount);
+    ASSERT_NE(panel, nullptr);
+    const HWND w = panel->Handle();
+    const RECT opened = WindowRect(w);
+    SizeWindow(w, 3 * (opened.right - opened.left), opened.bottom - opened.top);
+    const std::vector<TControl*> controls = Controls(*panel, kCount);
+    ASSERT_EQ(ExpectColumnsInOrder(*panel, controls), 3);
+    // From each component's control, Tab goes to the next one in the design's order: from the
+    // foot of a column to the head of the next, not across to the row beside it.
+    for (int k = 0; k + 1 < kCount; ++k) {
+        if (!controls[k]->CanFocus() || !controls[k + 1]->CanFocus()) continue;
+        panel->SetFocusedControl(controls[k]);
+        Key(w, VK_TAB);
+        EXPECT_EQ(panel->FocusedControl(), controls[k + 1]) << "Tab from component " << k;
+    }
+}
+
 TEST_F(Sizing, ControlsFirstBuiltInAColumnStandThereAndAHitFindsThem) {
     constexpr int kCount = 400;  // only the first screen built at the opening
     TFenVarnodelt* panel = OpenTall(kCount);
