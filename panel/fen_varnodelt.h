@@ -49,6 +49,10 @@ public:
     void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
     bool FormHelp(uint16_t Command, intptr_t Data, bool& CallHelp);
 
+    // Widens the panel (never narrows it) to its caption with the recording mark and to every
+    // label built, as they measure now: after the texts beside the names changed.
+    void FitWidthToWords();
+
     // A run is on, or a refresh thread of it has not yet performed its end-of-run steps.
     virtual bool Busy() const { return false; }
     // The On/Off button was clicked.

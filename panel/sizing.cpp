@@ -21,13 +21,21 @@ void TFenVarnodelt::FitToWords() {
     // panel's face): the screen the panel opens on builds them anyway.
     for (size_t t = 0; t < records_.size() && records_[t].Top < kDesignHeight; ++t)
         if (HasControl(static_cast<intptr_t>(t))) ComponentControls(static_cast<intptr_t>(t));
+    FitWidthToWords();
+}
+
+void TFenVarnodelt::FitWidthToWords() {
     int widest = 0;
-    ForEachBuilt([&](TControl& c) { widest = std::max<int>(widest, c.DesignBounds().right); });
+    const int columnWidth = std::max(columns_.width, 1);
+    ForEachBuilt([&](TControl& c) {
+        const RECT d = c.DesignBounds();
+        widest = std::max<int>(widest, d.right - d.left / columnWidth * columnWidth);
+    });
     const int bar = SystemMetricAt96(SM_CXVSCROLL);
-    columns_.width = std::max(widest + kControlLeft, kDesignWidth - bar);
+    columns_.width = std::max({columns_.width, widest + kControlLeft, kDesignWidth - bar});
     const int caption = MulDiv(ClientWidthForCaption(RecordingCaption(Caption())), 96, WindowDpi(Handle()));
     // Widths with the scroll bar in, as the design's.
-    fittedWidth_ = std::max({kDesignWidth, caption, columns_.width + bar});
+    fittedWidth_ = std::max({fittedWidth_, kDesignWidth, caption, columns_.width + bar});
     SetMinimumClientSize(fittedWidth_, kDesignHeight);
     WidenClientTo(Scale(fittedWidth_));
     Reflow();

@@ -170,6 +170,22 @@ TEST_F(Sizing, TheCaptionFaceHoldsEveryGlyphOfTheCaptionsTheSystemShapes) {
     host.Language = 9;
 }
 
+// Every label of the first screen shows whole, the value beside its name included.
+TEST_F(Sizing, ItOpensWideEnoughForEachLabelWithItsValue) {
+    Add(KindLed, Visual(0, 0, 0x0000FF), L"Lamp");
+    Add(KindBar, Visual(0, 50, 0x00A000, 150), L"WWWWWWWWWW");
+    Add(KindDial, Visual(0, 10, 0x00FF00, 0, 0, false, L"kV"), L"Supply");
+    TFenVarnodelt* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    PumpFor(50);
+    const int width = panel->ClientWidth();
+    EXPECT_GT(width, panel->Scale(204)) << "wider than the design for the long bar's label";
+    for (int p = 0; p < panel->ControlCount(); ++p) {
+        const TControl* c = panel->Controls(p);
+        EXPECT_LE(c->Left() + c->Width(), width) << "child " << p;
+    }
+}
+
 TEST_F(Sizing, TheUserSizesItNoSmallerThanItOpenedAndWiderFlowsIntoColumns) {
     constexpr int kCount = 60;
     TFenVarnodelt* panel = OpenTall(kCount);
