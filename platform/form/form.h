@@ -317,7 +317,7 @@ private:
     bool ScrollKey(UINT vk, bool repeated);
     // Platform/form/sizing.cpp.
     LRESULT WmGetMinMaxInfo(LPARAM lp);
-    // The focusable child wholly in view first (or last) in design order; null: none.
+    // The focusable child wholly in view first (or last) in the order Tab takes; null: none.
     TControl* FocusableInView(bool last) const;
     // The focusable child first (or last) in the order Tab takes.
     TControl* FocusableAtEnd(bool last);
@@ -411,8 +411,8 @@ private:
     HICON iconSmall_ = nullptr;
     int clientW_ = 0, clientH_ = 0;
     int minClientW_ = 0, minClientH_ = 0;  // at 96 pixels per inch
-    bool systemSizing_ = false;
-    bool readingByGroup_ = false;  // taking the system's size for a new DPI, which the minimum leaves
+    bool systemSizing_ = false;  // taking the system's size for a new DPI, which the minimum leaves
+    bool readingByGroup_ = false;
     // Key-downs of a held PageUp/PageDown that the form scrolled, so that a held key goes faster
     // and a control it lands on does not take its repeats.
     int pageRepeats_ = -1;
