@@ -51,7 +51,8 @@ void TFenVarnodelt::DpiChanged() {
 }
 
 void TFenVarnodelt::Reflow() {
-    if (layoutEnd_ == 0 || reflowing_ || columns_.width <= 0) return;
+    // A minimised window has no client area to flow into: the columns stay for its return.
+    if (layoutEnd_ == 0 || reflowing_ || columns_.width <= 0 || ClientWidth() <= 0 || ClientHeight() <= 0) return;
     reflowing_ = true;
     struct Done {
         bool& flag;
