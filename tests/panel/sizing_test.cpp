@@ -186,6 +186,24 @@ TEST_F(Sizing, ItOpensWideEnoughForEachLabelWithItsValue) {
     }
 }
 
+// A bar longer than the screen is wide: the panel stops at its monitor's work area, there too
+// the least the user can give it.
+TEST_F(Sizing, ItStopsAtTheWorkArea) {
+    Add(KindBar, Visual(0, 50, 0x00A000, 5000), L"Long");
+    TFenVarnodelt* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(panel->Handle(), MONITOR_DEFAULTTONEAREST), &mi));
+    const RECT window = WindowRect(panel->Handle());
+    EXPECT_EQ(window.right - window.left, mi.rcWork.right - mi.rcWork.left);
+    EXPECT_GE(window.left, mi.rcWork.left);
+    EXPECT_LE(window.right, mi.rcWork.right);
+    MINMAXINFO info{};
+    SendMessageW(panel->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, mi.rcWork.right - mi.rcWork.left);
+}
+
 TEST_F(Sizing, TheUserSizesItNoSmallerThanItOpenedAndWiderFlowsIntoColumns) {
     constexpr int kCount = 60;
     TFenVarnodelt* panel = OpenTall(kCount);
