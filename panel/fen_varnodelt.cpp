@@ -28,7 +28,7 @@ TFormDesign PanelDesign() {
     d.ClientWidth = 204;
     d.ClientHeight = 506;
     d.Color = clSilver;
-    d.BorderStyle = bsDialog;
+    d.BorderStyle = bsSizeable;
     d.SystemMenu = true;
     d.FormStyle = fsStayOnTop;
     d.Position = poScreenCenter;
@@ -83,7 +83,12 @@ TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
     SetMessageHandler(WmEndOfRun(), [this](TMessage& m) { EndOfRun(static_cast<int>(m.WParam)); });
     OnWindowGone = [this](TObject*) { WindowGone(); };
 
+    // A component's controls are read together, each column down before the next.
+    SetReadingByGroup(true);
     DoCreate();
+    FitToWords();
+    OnResize = [this] { Reflow(); };
+    OnDpiChanged = [this] { DpiChanged(); };
 }
 
 TFenVarnodelt::~TFenVarnodelt() {

@@ -16,13 +16,18 @@ TLivePanel::TLivePanel() {
     recording_->ViewOf = [this] { return View(); };
     recording_->ApplyView = [this](const TViewSettings& view) { ApplyView(view); };
     OnAccessValue = [this](platform::TControl& c) { return face_->AccessValue(c); };
-    // The controls built with the panel show their faces as made.
+    // The controls built with the panel show their faces as made, and the panel is as wide as
+    // they then are.
     face_->Apply(face_->View());
+    FitWidthToWords();
 }
 
 const TViewSettings& TLivePanel::View() const { return face_->View(); }
 
-void TLivePanel::ApplyView(const TViewSettings& view) { face_->Apply(view); }
+void TLivePanel::ApplyView(const TViewSettings& view) {
+    face_->Apply(view);
+    FitWidthToWords();
+}
 
 TLivePanel::~TLivePanel() {
     // No message reaches this object from here on, its window's last ones included.

@@ -143,6 +143,7 @@ private:
     bool TipAndCopy();
     bool FlipSwitches();
     bool TankLow();
+    bool Columns();
     bool TrendTip();
     bool StartRecording();
     bool Stop();

@@ -28,6 +28,9 @@ public:
     // Where a child's top-left corner is (content coordinates), and the child if it is built;
     // neither builds it.
     virtual POINT ChildPlace(uint32_t order) const = 0;
+    // The visual order reads groups one after another where the form says so (columns of
+    // groups, each read down before the next), else 0: by places alone.
+    virtual uint32_t ChildReadingGroup(uint32_t /*order*/) const { return 0; }
     virtual TControl* BuiltChildAt(uint32_t order) const = 0;
     // The child at a point of the content, or nullptr.
     virtual TControl* ChildAtPoint(int contentX, int contentY) const = 0;

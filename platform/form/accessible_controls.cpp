@@ -57,14 +57,17 @@ void TAccessibleControls::Order() {
     orderVersion_ = form_.LayoutVersion();
     const uint32_t n = form_.ChildCount();
     std::vector<POINT> at(n);
+    std::vector<uint32_t> group(n);
     order_.clear();
     for (uint32_t i = 0; i < n; ++i) {
         at[i] = form_.ChildPlace(i);
+        group[i] = form_.ChildReadingGroup(i);
         if (form_.ChildIsObject(i)) order_.push_back(i);
         else if (TControl* c = form_.BuiltChildAt(i)) c->SetAccessIndex(-1);
     }
     // By places alone, so that the children not built yet stay so.
     std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        if (group[a] != group[b]) return group[a] < group[b];
         return at[a].y != at[b].y ? at[a].y < at[b].y : at[a].x < at[b].x;
     });
     visual_.assign(n, ~0u);

@@ -3,6 +3,7 @@
 // Knows no window and no control's insides: what it needs of a control it asks its owner.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -93,6 +94,24 @@ public:
     void BoundsChanged(bool moved, bool vertical);
     // Everything may have moved (a new scale).
     void AllMoved() { Changed(); }
+
+    // Every place's record moved by by(group) = {dx, dy} in design pixels, and every built
+    // control handed to moved(control, dx, dy) where it moves; one change of the layout.
+    template <class By, class Moved>
+    void MoveGroups(By&& by, Moved&& moved) {
+        for (auto [list, built] : {std::pair{&leading_, &builtLeading_}, std::pair{&trailing_, &builtTrailing_}}) {
+            for (TChild& e : *list) {
+                const auto [dx, dy] = by(e.group & kMaxGroup);
+                e.top += dy;
+                e.left = static_cast<int16_t>(std::clamp<int>(e.left + dx, 0, INT16_MAX));
+            }
+            for (const auto& [place, control] : *built) {
+                const auto [dx, dy] = by((*list)[place].group & kMaxGroup);
+                if (dx != 0 || dy != 0) moved(*control, dx, dy);
+            }
+        }
+        Changed();
+    }
 
     // Deletes every control and forgets every place.
     void Clear();

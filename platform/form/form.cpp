@@ -45,9 +45,13 @@ void TForm::Adopt(std::unique_ptr<TControl> control) {
     if (!control) return;
     TControl* c = control.release();
     c->parent_ = this;
+    const uint32_t group = children_->Building();
     const auto [order, reserved] = children_->Adopt(c, c->OrderedAfterWindowless());
+    // Built of a record: where its group stands now, beyond its laid-out place.
+    const POINT shift = reserved && GroupShift ? GroupShift(group) : POINT{0, 0};
+    if (shift.x != 0 || shift.y != 0) OffsetRect(&c->design_, shift.x, shift.y);
     // Its bounds so far were at 96 pixels per inch.
-    if (dpi_ != 96) c->ApplyScaledDesign();
+    if (dpi_ != 96 || shift.x != 0 || shift.y != 0) c->ApplyScaledDesign();
     c->ParentChanged();
     c->Invalidate();
     if (reserved && access_) access_->Built(*c, order);

@@ -74,6 +74,20 @@ public:
     // minimised. Costs what is in view, not the count; each pointer stands until its child goes.
     void ControlsInView(std::vector<TControl*>& out) const;
     uint64_t ChildrenVersion() const;  // changes as children are built, freed or moved
+    // -- Size and columns (sizing.cpp). The smallest client size the user may give it, at 96
+    // pixels per inch (0: the system's), cut to the work area; the client width that shows
+    // `text` whole in the system's caption font; a widening within the work area (never a
+    // narrowing, a centred form stays centred); the client area resized, a new DPI taken.
+    void SetMinimumClientSize(int width, int height);
+    int ClientWidthForCaption(std::wstring_view text) const;
+    void WidenClientTo(int width);
+    std::function<void()> OnResize, OnDpiChanged;
+    // Where a group's children stand beyond their laid-out place (96 pixels per inch), applied as
+    // each is built; MoveGroups moves every child, reserved or built, by by(group), and the owner
+    // changes GroupShift to match. Read by group: Tab and clients go group by group (columns).
+    std::function<POINT(uint32_t group)> GroupShift;
+    void MoveGroups(const std::function<POINT(uint32_t group)>& by);
+    void SetReadingByGroup(bool v);
     // -- Focus, keys and scrolling (ScrollInView: wholly visible).
     TControl* FocusedControl() const final { return focused_; }
     void SetFocusedControl(TControl* control);
@@ -151,8 +165,13 @@ private:
     LRESULT WmButtonDown(LPARAM lp, bool doubleClick);
     LRESULT WmMouseMove(WPARAM wp, LPARAM lp), WmMouseLeave();
     LRESULT WmButtonUp(LPARAM lp), WmCaptureLost(UINT msg, WPARAM wp, LPARAM lp);
-    LRESULT WmKeyDown(WPARAM wp, LPARAM lp), DpiChanged(WPARAM wp, LPARAM lp);
-    bool ScrollKey(UINT vk);
+    LRESULT WmKeyDown(WPARAM wp, LPARAM lp), DpiChanged(WPARAM wp, LPARAM lp), WmGetMinMaxInfo(LPARAM lp);
+    bool ScrollKey(UINT vk, bool repeated);
+    // The focusable child wholly in view (or of the form) first or last in Tab's order, focused
+    // after a page or a jump to an end, as in a list.
+    TControl* FocusableInView(bool last) const;
+    TControl* FocusableAtEnd(bool last);
+    void FocusAfterPage(bool last, bool wholeForm);
     void Help();
     void CentreOnMonitor();  // on the work area of the monitor it opens on, shortened to fit it
     void KeepInWorkArea();   // moved, and shortened, into the work area of the monitor it is on
@@ -189,6 +208,10 @@ private:
     TPosition position_;
     bool mirrored_ = false, rightToLeftReading_ = false;
     int clientW_ = 0, clientH_ = 0;
+    int minClientW_ = 0, minClientH_ = 0;  // at 96 pixels per inch
+    bool systemSizing_ = false;  // taking the system's size for a new DPI, which the minimum leaves
+    bool readingByGroup_ = false;
+    int pageRepeats_ = -1;  // repeats of a held page key the form scrolled (-1: none)
     bool shown_ = false;  // WS_VISIBLE as last shown or hidden, so that a setter asks no system call
     mutable HDC measureDC_ = nullptr;
     std::map<UINT, std::function<void(TMessage&)>> handlers_;

@@ -46,6 +46,9 @@ public:
         const TChildRect r = form_.children_->RectAt(order);
         return {r.left, r.top};
     }
+    uint32_t ChildReadingGroup(uint32_t order) const override {
+        return form_.readingByGroup_ ? form_.children_->GroupAt(order) : 0;
+    }
     TControl* ChildAtPoint(int contentX, int contentY) const override { return form_.ControlAt(contentX, contentY); }
     RECT ContentInView() const override {
         const int top = form_.vertScrollBar_.Position();
