@@ -212,7 +212,13 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     const std::wstring item = LangStr(Recording() ? kTextStopRecording : kTextRecord);
     AppendMenuW(menu, MF_STRING, kMenuRecord, item.c_str());
     POINT p{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
-    if (where == static_cast<LPARAM>(-1) || (p.x == -1 && p.y == -1)) {
+    const bool keyboard = where == static_cast<LPARAM>(-1) || (p.x == -1 && p.y == -1);
+    const intptr_t plotted = PlotTarget ? PlotTarget(keyboard) : -1;
+    if (plotted >= 0) {
+        const std::wstring plot = LangStr(kTextPlot);
+        AppendMenuW(menu, MF_STRING, kMenuPlot, plot.c_str());
+    }
+    if (keyboard) {
         // From the keyboard (Shift+F10, the menu key): at the window's top left corner.
         p = {0, 0};
         ClientToScreen(panel_.Handle(), &p);
@@ -220,6 +226,7 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     const UINT cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, panel_.Handle(), nullptr);
     DestroyMenu(menu);
     if (cmd == kMenuRecord) Toggle();
+    if (cmd == kMenuPlot && Plot) Plot(plotted);
 }
 
 }  // namespace varnodelt

@@ -22,6 +22,7 @@ public:
     // A posted message of the panel's: the next batch of the sweep; wParam the pass's sweep.
     static constexpr UINT kBatchMessage = WM_USER + 3;
     static constexpr UINT kMenuRecord = 1;
+    static constexpr UINT kMenuPlot = 2;
 
     // Attaches itself to the panel's context menu and batch message; lives as long as the panel.
     // `runSeconds` tells the seconds since the run started, the time a row is given.
@@ -42,6 +43,10 @@ public:
     // under way goes on.
     void PassBegins() { inPass_ = true; }
     void PassEnded();
+    // The context menu's "Plot": the component it is for (-1: no item; `keyboard`: the menu came
+    // from the keyboard, else from the pointer), and plotting it.
+    std::function<intptr_t(bool keyboard)> PlotTarget;
+    std::function<void(intptr_t t)> Plot;
     // What the sweeps have read and cut so far (run/recording/recorder.h).
     const TRecorder::TStats& Stats() const { return recorder_.Stats(); }
 

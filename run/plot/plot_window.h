@@ -1,0 +1,98 @@
+// The panel's plot window: up to eight chosen controls drawn over time from the history, with
+// a legend, a freeze, a cursor, a span and a copy. A stay-on-top tool window of the library's
+// own, owned by the panel's window and destroyed with this object. Everything runs on the
+// panel's thread; the window reads the history, never the host's records, so that drawing
+// never waits for the maths mutex.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/history/history.h"
+#include "run/plot/plot_model.h"
+
+namespace varnodelt {
+
+class TFenVarnodelt;
+
+// The window's class, for whoever looks for it among a thread's windows (never shown).
+inline constexpr wchar_t kPlotWindowClass[] = L"VarnodeltPlot";
+
+class TPlotWindow {
+public:
+    // The panel and the history outlive this object; the window shows the history's time.
+    TPlotWindow(TFenVarnodelt& panel, THistory& history);
+    ~TPlotWindow();
+    TPlotWindow(const TPlotWindow&) = delete;
+    TPlotWindow& operator=(const TPlotWindow&) = delete;
+
+    // Adds component t (already plotted: nothing) and shows the window; false when eight are.
+    bool Add(intptr_t t);
+    void Remove(intptr_t t);
+    const std::vector<intptr_t>& Plotted() const { return plotted_; }
+    // A refresh pass ended: the picture follows it unless frozen.
+    void PassEnded();
+
+    // What the keyboard and the freeze button do, for the window and its tests.
+    void SetFrozen(bool on);
+    bool Frozen() const { return frozen_; }
+    // The cursor's time (none: no cursor).
+    void SetCursor(std::optional<double> seconds);
+    std::optional<double> Cursor() const { return cursor_; }
+    // The line under the chart: the cursor's time and each trace's value there.
+    std::wstring Readout() const;
+    double Span() const { return span_; }
+    void SetSpan(double seconds);
+    // The time axis as last drawn.
+    const TTimeAxis& Axis() const { return axis_; }
+    HWND Handle() const { return hwnd_; }
+    // The picture of the window's client area as it is drawn, and the samples in view as text.
+    HBITMAP Picture() const;
+    std::wstring SamplesInView() const;
+    // Copies both to the clipboard; false when it is busy.
+    bool Copy() const;
+
+private:
+    struct TTrace {
+        intptr_t T;
+        std::wstring Name, Unit;
+        bool Logic;
+    };
+    struct TLayout {
+        RECT Button, Status, Chart, Ticks, Readout, Legend;
+        int Row;  // a legend row's height
+    };
+
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
+    bool Make();
+    void UpdateCaption();
+    void TakeDpi(int dpi);
+    TLayout Lay(const RECT& client) const;
+    void Render(HDC dc, const RECT& client) const;
+    void DrawLegend(HDC dc, const TLayout& l) const;
+    double EndSeconds() const;
+    bool KeyDown(UINT vk);
+    void LegendMenu(POINT screen);
+    int LegendRowAt(POINT client) const;
+
+    TFenVarnodelt& panel_;
+    THistory& history_;
+    std::vector<TTrace> traces_;
+    std::vector<intptr_t> plotted_;
+    HWND hwnd_ = nullptr;
+    HFONT font_ = nullptr;
+    int dpi_ = 96;
+    bool frozen_ = false;
+    double frozenEnd_ = 0;  // the end of the time shown while frozen
+    double span_ = 10;      // seconds; 0 is the whole run
+    std::optional<double> cursor_;
+    size_t selected_ = 0;  // the legend's row that Delete removes
+    mutable TTimeAxis axis_;
+};
+
+}  // namespace varnodelt
