@@ -157,10 +157,16 @@ bool TPlotWindow::Make() {
     RECT panel{};
     GetWindowRect(panel_.Handle(), &panel);
     const int w = Scaled(kWidth, dpi), h = Scaled(kHeight, dpi);
-    // Beside the panel, on the side its reading goes to.
-    const int x = panel_.Mirrored() ? panel.left - w : panel.right;
+    // Beside the panel, on the side its reading goes to, and on its screen.
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(panel_.Handle(), MONITOR_DEFAULTTONEAREST), &mi);
+    const RECT& work = mi.rcWork;
+    int x = panel_.Mirrored() ? panel.left - w : panel.right;
+    x = std::max<int>(work.left, std::min<int>(x, work.right - w));
+    const int y = std::max<int>(work.top, std::min<int>(panel.top, work.bottom - h));
     CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kPlotWindowClass, L"",
-                    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, x, panel.top, w, h, panel_.Handle(), nullptr,
+                    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, x, y, w, h, panel_.Handle(), nullptr,
                     plotClass.Instance(), this);
     if (!hwnd_) return false;
     TakeDpi(WindowDpi(hwnd_));
@@ -242,6 +248,7 @@ void TPlotWindow::Render(HDC dc, const RECT& client) const {
 
     // The chart: frame, the time's grid and labels, then the traces clipped to it.
     const RECT& c = l.Chart;
+    chart_ = c;
     axis_ = AxisFor(span_, EndSeconds(), std::isfinite(first) ? first : 0, c.left, c.right - c.left);
     const HPEN gridPen = CreatePen(PS_SOLID, 1, grid);
     const HGDIOBJ oldPen = SelectObject(dc, gridPen);
@@ -251,7 +258,10 @@ void TPlotWindow::Render(HDC dc, const RECT& client) const {
         MoveToEx(dc, x, c.top, nullptr);
         LineTo(dc, x, c.bottom);
         const std::wstring label = SecondsText(t);
-        RECT r{x - Scaled(kTickGap, dpi_) / 2, l.Ticks.top, x + Scaled(kTickGap, dpi_) / 2, l.Ticks.bottom};
+        // Centred under its tick, kept inside the window at the chart's ends.
+        const int half = Scaled(kTickGap, dpi_) / 2;
+        const int mid = std::clamp<int>(x, client.left + half, client.right - half);
+        RECT r{mid - half, l.Ticks.top, mid + half, l.Ticks.bottom};
         // Numbers read left to right in every language, as the axis runs.
         DrawTextW(dc, label.c_str(), -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
@@ -496,6 +506,12 @@ LRESULT TPlotWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
                 if (mem) DeleteDC(mem);
                 EndPaint(hwnd_, &ps);
             }
+            return 0;
+        }
+        case WM_PRINTCLIENT: {
+            RECT client;
+            GetClientRect(hwnd_, &client);
+            Render(reinterpret_cast<HDC>(wp), client);
             return 0;
         }
         case WM_ERASEBKGND: return 1;

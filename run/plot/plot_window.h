@@ -47,8 +47,9 @@ public:
     std::wstring Readout() const;
     double Span() const { return span_; }
     void SetSpan(double seconds);
-    // The time axis as last drawn.
+    // The time axis and the chart's rectangle in the client area, as last drawn.
     const TTimeAxis& Axis() const { return axis_; }
+    const RECT& ChartRect() const { return chart_; }
     HWND Handle() const { return hwnd_; }
     // The picture of the window's client area as it is drawn, and the samples in view as text.
     HBITMAP Picture() const;
@@ -93,6 +94,7 @@ private:
     std::optional<double> cursor_;
     size_t selected_ = 0;  // the legend's row that Delete removes
     mutable TTimeAxis axis_;
+    mutable RECT chart_{};
 };
 
 }  // namespace varnodelt
