@@ -91,6 +91,9 @@ enum : uint16_t {
     kTextNowMinMax = 710,        // %1 the value now, %2 the smallest, %3 the largest shown
     kTextNoValue = 711,          // a trace without a sample at the cursor
     kTextPlotDescription = 712,  // %1 the traces, %2 the span
+    kTextPictureFailed = 713,    // %1 the reason, one of kTextRecordCannotOpen...
+    kTextPngFiles = 714,         // the file dialog's filter name
+    kTextSavePicture = 715,      // the file dialog's title
 };
 
 // The texts every language has had from the start (Hebrew has no text 57).
@@ -109,7 +112,8 @@ inline constexpr auto kPanelTexts = std::to_array<uint16_t>({
     kTextRunKey,
     kTextRecordCannotOpen, kTextRecordNotWritable, kTextRecordDiskFull, kTextRecordWriteFailed, kTextRecordNoMemory,
     kTextPlot, kTextFreeze, kTextFollow, kTextSpan, kTextWholeRun, kTextSeconds, kTextDataSince, kTextCursorAt,
-    kTextPlotFull, kTextRemoveTrace, kTextNowMinMax, kTextNoValue, kTextPlotDescription,
+    kTextPlotFull, kTextRemoveTrace, kTextNowMinMax, kTextNoValue, kTextPlotDescription, kTextPictureFailed,
+    kTextPngFiles, kTextSavePicture,
 });
 
 }  // namespace varnodelt

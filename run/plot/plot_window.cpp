@@ -1,5 +1,6 @@
 #include "run/plot/plot_window.h"
 
+#include <commdlg.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "platform/screen/system_dpi.h"
 #include "platform/text/numbers.h"
 #include "platform/text/sysutils.h"
+#include "run/plot/plot_picture.h"
+#include "run/recording/panel_recording.h"
 
 namespace varnodelt {
 
@@ -429,6 +432,45 @@ bool TPlotWindow::Copy() const {
     return true;
 }
 
+bool TPlotWindow::SaveInto(const std::wstring& path) {
+    HBITMAP bmp = Picture();
+    const TPictureFailure failure = SavePng(bmp, path);
+    if (bmp) DeleteObject(bmp);
+    if (failure == TPictureFailure::None) return true;
+    MessageBoxW(hwnd_, PictureFailureText(failure).c_str(), LangStr(kTextPlot).c_str(), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+void TPlotWindow::AskAndSave() {
+    if (!hwnd_) return;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t caption[512] = {};
+    GetWindowTextW(hwnd_, caption, 512);
+    std::wstring file = DefaultRecordName(caption, now);
+    file.replace(file.size() - 4, 4, L".png");
+    file.resize(std::max<size_t>(file.size() + 1, 4096));
+    const std::wstring folder = DocumentsFolder();
+    std::wstring filter = LangStr(kTextPngFiles) + L" (*.png)";
+    filter.push_back(L'\0');
+    filter += L"*.png";
+    filter.push_back(L'\0');
+    filter.push_back(L'\0');
+    const std::wstring title = LangStr(kTextSavePicture);
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = hwnd_;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = title.c_str();
+    ofn.lpstrDefExt = L"png";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&ofn)) return;
+    SaveInto(file.c_str());
+}
+
 bool TPlotWindow::KeyDown(UINT vk) {
     const double run = history_.NowMs() / 1000.0;
     switch (vk) {
@@ -460,6 +502,10 @@ bool TPlotWindow::KeyDown(UINT vk) {
         case 'C':
             if (!Ctrl()) return false;
             Copy();
+            return true;
+        case 'S':
+            if (!Ctrl()) return false;
+            AskAndSave();
             return true;
         default: return false;
     }

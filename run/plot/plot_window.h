@@ -56,6 +56,10 @@ public:
     std::wstring SamplesInView() const;
     // Copies both to the clipboard; false when it is busy.
     bool Copy() const;
+    // Ctrl+S: asks for a file with the system's Save As dialog and writes the picture there as a
+    // PNG; a failure is told in a message box. SaveInto writes without asking (false: failed, told).
+    void AskAndSave();
+    bool SaveInto(const std::wstring& path);
 
 private:
     struct TTrace {

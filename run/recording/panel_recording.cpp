@@ -29,6 +29,8 @@ uint16_t FailureText(TRecordFailure f) {
     }
 }
 
+}  // namespace
+
 std::wstring DocumentsFolder() {
     PWSTR path = nullptr;
     std::wstring folder;
@@ -36,8 +38,6 @@ std::wstring DocumentsFolder() {
     CoTaskMemFree(path);
     return folder;
 }
-
-}  // namespace
 
 std::wstring RecordFailureText(TRecordStatus status) {
     return FillIn(LangStr(kTextRecordFailed), {LangStr(FailureText(status.Failure))});

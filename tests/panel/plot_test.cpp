@@ -2,6 +2,8 @@
 // and life, freeze, cursor, span, removal, the ninth trace, the copy, and its pictures plain,
 // in high contrast and beside a mirrored host.
 #include <windows.h>
+#include <objbase.h>
+#include <wincodec.h>
 
 #include <algorithm>
 
@@ -27,6 +29,61 @@ namespace {
 
 constexpr COLORREF kFirstTrace = RGB(0x00, 0x72, 0xB2);   // the palette's first colour
 constexpr COLORREF kSecondTrace = RGB(0xD5, 0x5E, 0x00);
+
+// A PNG file read back with the system's decoder: its size and 0x00BBGGRR pixels, top-down.
+struct Decoded {
+    UINT Width = 0, Height = 0;
+    std::vector<uint32_t> Pixels;
+    int Count(COLORREF c) const {
+        const uint32_t bgr = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        return static_cast<int>(std::count(Pixels.begin(), Pixels.end(), bgr));
+    }
+};
+Decoded ReadPng(const std::wstring& path) {
+    Decoded d;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IWICImagingFactory* f = nullptr;
+    IWICBitmapDecoder* dec = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    IWICFormatConverter* conv = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                   reinterpret_cast<void**>(&f))) &&
+        SUCCEEDED(f->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, &dec)) &&
+        SUCCEEDED(dec->GetFrame(0, &frame)) && SUCCEEDED(f->CreateFormatConverter(&conv)) &&
+        SUCCEEDED(conv->Initialize(frame, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
+                                   WICBitmapPaletteTypeCustom)) &&
+        SUCCEEDED(conv->GetSize(&d.Width, &d.Height))) {
+        d.Pixels.resize(static_cast<size_t>(d.Width) * d.Height);
+        if (FAILED(conv->CopyPixels(nullptr, d.Width * 4, static_cast<UINT>(d.Pixels.size() * 4),
+                                    reinterpret_cast<BYTE*>(d.Pixels.data()))))
+            d.Pixels.clear();
+        for (uint32_t& p : d.Pixels) p &= 0xFFFFFF;
+    }
+    if (conv) conv->Release();
+    if (frame) frame->Release();
+    if (dec) dec->Release();
+    if (f) f->Release();
+    CoUninitialize();
+    return d;
+}
+
+std::wstring TempDir() {
+    wchar_t dir[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, dir);
+    return dir;
+}
+
+// Files in `dir` whose name matches `pattern`.
+int FilesLike(const std::wstring& dir, const wchar_t* pattern) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + pattern).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do ++n;
+    while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return n;
+}
 
 class Plot : public PanelTest {
 protected:
@@ -234,6 +291,73 @@ TEST_F(Plot, CopyGivesABitmapAndTheSamplesInViewAsColumns) {
     ASSERT_EQ(text.substr(0, header.size()), header);
     EXPECT_NE(text.find(L"\t1\t0.30000000000000004\r\n"), std::wstring::npos) << "exact values";
     EXPECT_GE(std::count(text.begin(), text.end(), L'\n'), 5);
+}
+
+TEST_F(Plot, ThePictureSavedAsPngReadsBackAsDrawn) {
+    OpenRun(1);
+    comps[1].TypeRecCtrl = 25;
+    panel->PlotComponent(0);
+    panel->PlotComponent(1);
+    Passes(5);
+    Look();
+    const std::wstring dir = TempDir() + L"varnodelt-plot\\";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    const std::wstring path = dir + L"plot.png";
+    DeleteFileW(path.c_str());
+    ASSERT_TRUE(Window().SaveInto(path));
+    const Decoded d = ReadPng(path);
+    const RECT client = Client();
+    EXPECT_EQ(d.Width, static_cast<UINT>(client.right));
+    EXPECT_EQ(d.Height, static_cast<UINT>(client.bottom));
+    EXPECT_GT(d.Count(kFirstTrace), 20);
+    EXPECT_GT(d.Count(kSecondTrace), 20);
+    // Saved again over itself: replaced whole, nothing left beside it.
+    ASSERT_TRUE(Window().SaveInto(path));
+    EXPECT_EQ(ReadPng(path).Width, d.Width);
+    EXPECT_EQ(FilesLike(dir, L"*"), 3) << "the picture, . and ..";
+    DeleteFileW(path.c_str());
+    RemoveDirectoryW(dir.c_str());
+}
+
+TEST_F(Plot, AnUnwritableTargetIsToldAndLeavesNoFile) {
+    OpenRun(1);
+    panel->PlotComponent(0);
+    Passes(2);
+    const std::wstring dir = TempDir() + L"varnodelt-plot-ro\\";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    const std::wstring kept = dir + L"kept.png";
+    // Another program holds the file there with no sharing: it cannot be replaced.
+    HANDLE f = CreateFileW(kept.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    WriteFile(f, "old", 3, &n, nullptr);
+    struct Case {
+        std::wstring path;
+        uint16_t reason;
+    };
+    const Case cases[] = {
+        {dir + L"no such folder\\plot.png", varnodelt::kTextRecordCannotOpen},
+        {kept, varnodelt::kTextRecordNotWritable},
+    };
+    for (const Case& c : cases) {
+        const size_t before = boxes.Seen().size();
+        EXPECT_FALSE(Window().SaveInto(c.path));
+        boxesExpected = before + 1;
+        ASSERT_EQ(boxes.Seen().size(), before + 1);
+        const std::wstring expected = varnodelt::FillIn(varnodelt::LangStr(varnodelt::kTextPictureFailed),
+                                                         {varnodelt::LangStr(c.reason)});
+        EXPECT_TRUE(boxes.Seen().back().Shows(expected)) << std::string(expected.begin(), expected.end());
+        EXPECT_EQ(boxes.Seen().back().Owner, Window().Handle());
+    }
+    EXPECT_EQ(FilesLike(dir, L"*"), 3) << "only the kept file";
+    SetFilePointer(f, 0, nullptr, FILE_BEGIN);
+    char old[8] = {};
+    ReadFile(f, old, sizeof old, &n, nullptr);
+    CloseHandle(f);
+    EXPECT_EQ(std::string(old, n), "old") << "the file there stays as it was";
+    DeleteFileW(kept.c_str());
+    RemoveDirectoryW(dir.c_str());
 }
 
 // Two flat traces over the whole run: each in its colour in the chart and in the legend, the
