@@ -79,6 +79,12 @@ TPlotWindow::TPlotWindow(TFenVarnodelt& panel, THistory& history) : panel_(panel
 
 TPlotWindow::~TPlotWindow() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    if (accessible_) {
+        accessible_->Disconnect();
+        CoDisconnectObject(accessible_, 0);
+        accessible_->Release();
+    }
+    if (comStarted_ && GetCurrentThreadId() == comThread_) CoUninitialize();
     if (font_) DeleteObject(font_);
     for (intptr_t t : plotted_) history_.SetLong(static_cast<uint32_t>(t), false);
 }
@@ -127,13 +133,29 @@ void TPlotWindow::SetFrozen(bool on) {
 }
 
 void TPlotWindow::SetCursor(std::optional<double> seconds) {
+    if (seconds == cursor_) return;
     cursor_ = seconds;
-    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (!hwnd_) return;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    // The cursor's line is the chart's value.
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+}
+
+std::wstring TPlotWindow::Description() const {
+    std::wstring names;
+    for (const TTrace& tr : traces_) {
+        if (!names.empty()) names += L", ";
+        names += tr.Name;
+    }
+    return FillIn(LangStr(kTextPlotDescription), {names, SpanText(span_)});
 }
 
 void TPlotWindow::SetSpan(double seconds) {
+    if (seconds == span_) return;
     span_ = seconds;
-    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (!hwnd_) return;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
 }
 
 double TPlotWindow::EndSeconds() const { return frozen_ ? frozenEnd_ : history_.NowMs() / 1000.0; }
@@ -561,6 +583,22 @@ LRESULT TPlotWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_ERASEBKGND: return 1;
+        case WM_GETOBJECT:
+            if (static_cast<LONG>(static_cast<DWORD>(lp)) == OBJID_CLIENT) {
+                // As the panel's tips answer: through COM on this thread, in a single-threaded
+                // apartment; a thread the host made multi-threaded keeps the system's plain answer.
+                if (!comStarted_) {
+                    comStarted_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+                    comThread_ = GetCurrentThreadId();
+                }
+                if (!comStarted_) break;
+                if (!accessible_) accessible_ = TChartAccessible::Create(static_cast<const TChartSource&>(*this));
+                if (accessible_) {
+                    const LRESULT r = LresultFromObject(__uuidof(IAccessible), wp, accessible_);
+                    if (r > 0) return r;
+                }
+            }
+            break;
         case WM_CLOSE:
             // Closing ends the plot: its traces give their half hour back.
             while (!plotted_.empty()) Remove(plotted_.back());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "run/history/history.h"
+#include "run/plot/plot_accessible.h"
 #include "run/plot/plot_model.h"
 
 namespace varnodelt {
@@ -22,7 +23,7 @@ class TFenVarnodelt;
 // The window's class, for whoever looks for it among a thread's windows (never shown).
 inline constexpr wchar_t kPlotWindowClass[] = L"VarnodeltPlot";
 
-class TPlotWindow {
+class TPlotWindow final : private TChartSource {
 public:
     // The panel and the history outlive this object; the window shows the history's time.
     TPlotWindow(TFenVarnodelt& panel, THistory& history);
@@ -51,6 +52,8 @@ public:
     const TTimeAxis& Axis() const { return axis_; }
     const RECT& ChartRect() const { return chart_; }
     HWND Handle() const { return hwnd_; }
+    // What its accessible chart says: the traces and the span; its value is Readout().
+    std::wstring Description() const;
     // The picture of the window's client area as it is drawn, and the samples in view as text.
     HBITMAP Picture() const;
     std::wstring SamplesInView() const;
@@ -72,6 +75,9 @@ private:
         int Row;  // a legend row's height
     };
 
+    HWND ChartWindow() const override { return hwnd_; }
+    std::wstring ChartDescription() const override { return Description(); }
+    std::wstring ChartValue() const override { return Readout(); }
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
     bool Make();
@@ -99,6 +105,9 @@ private:
     size_t selected_ = 0;  // the legend's row that Delete removes
     mutable TTimeAxis axis_;
     mutable RECT chart_{};
+    TChartAccessible* accessible_ = nullptr;  // one reference, the window's
+    bool comStarted_ = false;
+    DWORD comThread_ = 0;
 };
 
 }  // namespace varnodelt

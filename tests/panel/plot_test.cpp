@@ -20,6 +20,7 @@
 #include "run/live_panel.h"
 #include "run/plot/plot_window.h"
 #include "tests/panel/panel_fixture.h"
+#include "tests/support/acc_client.h"
 
 using namespace testhost;
 using namespace platform;
@@ -358,6 +359,55 @@ TEST_F(Plot, AnUnwritableTargetIsToldAndLeavesNoFile) {
     EXPECT_EQ(std::string(old, n), "old") << "the file there stays as it was";
     DeleteFileW(kept.c_str());
     RemoveDirectoryW(dir.c_str());
+}
+
+TEST_F(Plot, OneAccessibleChartNamedByItsCaptionWhoseValueIsTheCursorsLine) {
+    OpenRun(1);
+    panel->PlotComponent(0);
+    panel->PlotComponent(1);
+    Passes(4);
+    Look();
+    AccClient client(Window().Handle());
+    ASSERT_TRUE(client.Connected());
+    const auto text = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+        std::wstring s;
+        client.Run([&](IAccessible& a) {
+            VARIANT self{};
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            BSTR b = nullptr;
+            if ((a.*get)(self, &b) == S_OK && b) s = b;
+            SysFreeString(b);
+        });
+        return s;
+    };
+    long role = 0, children = -1;
+    client.Run([&](IAccessible& a) {
+        VARIANT self{}, r{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        if (a.get_accRole(self, &r) == S_OK && r.vt == VT_I4) role = r.lVal;
+        a.get_accChildCount(&children);
+    });
+    EXPECT_EQ(role, ROLE_SYSTEM_CHART);
+    EXPECT_EQ(children, 0) << "one object";
+    wchar_t caption[256] = {};
+    GetWindowTextW(Window().Handle(), caption, 256);
+    EXPECT_EQ(text(&IAccessible::get_accName), caption);
+    const std::wstring names = varnodelt::ComponentName(RefAc[0]) + L", " + varnodelt::ComponentName(RefAc[1]);
+    EXPECT_EQ(text(&IAccessible::get_accDescription),
+              varnodelt::FillIn(varnodelt::LangStr(varnodelt::kTextPlotDescription),
+                                {names, varnodelt::FillIn(varnodelt::LangStr(varnodelt::kTextSeconds), {L"10"})}));
+    EXPECT_EQ(text(&IAccessible::get_accValue), L"") << "no cursor yet";
+
+    client.ClearEvents();
+    Key(Window().Handle(), VK_RIGHT);
+    ASSERT_TRUE(client.WaitForEvent({EVENT_OBJECT_VALUECHANGE, OBJID_CLIENT, CHILDID_SELF}));
+    EXPECT_EQ(text(&IAccessible::get_accValue), Window().Readout());
+    EXPECT_FALSE(Window().Readout().empty());
+    client.ClearEvents();
+    Key(Window().Handle(), VK_RIGHT);
+    EXPECT_TRUE(client.WaitForEvent({EVENT_OBJECT_VALUECHANGE, OBJID_CLIENT, CHILDID_SELF})) << "at each move";
 }
 
 // Two flat traces over the whole run: each in its colour in the chart and in the legend, the
