@@ -77,6 +77,14 @@ enum : uint16_t {
     kTextRecordWriteFailed = 604,
     kTextRecordNoMemory = 605,
 
+    // How the panel shows its values: the context menu's choices, the words of what is no number.
+    kTextDigits = 640,        // the submenu of how many significant digits a value shows
+    kTextDigitsExact = 641,   // its choice of every digit, the exact value
+    kTextShowValues = 642,    // the switch of the values beside the names
+    kTextNaN = 643,
+    kTextPlusInfinity = 644,
+    kTextMinusInfinity = 645,
+
     // The plot window of chosen controls.
     kTextPlot = 700,             // the window's first word and the context menu's item
     kTextFreeze = 701,           // the button that holds the picture
@@ -111,6 +119,7 @@ inline constexpr auto kPanelTexts = std::to_array<uint16_t>({
     kTextStopRecording,  kTextRecordFailed,  kTextCsvFiles,   kTextMin,         kTextMax,             kTextWatchedSince,
     kTextRunKey,
     kTextRecordCannotOpen, kTextRecordNotWritable, kTextRecordDiskFull, kTextRecordWriteFailed, kTextRecordNoMemory,
+    kTextDigits, kTextDigitsExact, kTextShowValues, kTextNaN, kTextPlusInfinity, kTextMinusInfinity,
     kTextPlot, kTextFreeze, kTextFollow, kTextSpan, kTextWholeRun, kTextSeconds, kTextDataSince, kTextCursorAt,
     kTextPlotFull, kTextRemoveTrace, kTextNowMinMax, kTextNoValue, kTextPlotDescription, kTextPictureFailed,
     kTextPngFiles, kTextSavePicture,

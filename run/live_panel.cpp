@@ -3,6 +3,7 @@
 #include "boundary/module_state.h"
 #include "boundary/text_numbers.h"
 #include "boundary/texts.h"
+#include "run/aids/face_values.h"
 #include "run/aids/panel_aids.h"
 #include "run/plot/plot_window.h"
 #include "run/recording/panel_recording.h"
@@ -12,8 +13,15 @@ namespace varnodelt {
 
 TLivePanel::TLivePanel() {
     recording_ = std::make_unique<TPanelRecording>(*this, [this] { return RunSeconds(); });
-    aids_ = std::make_unique<TPanelAids>(*this, components_, history_, startedAt_, [this] { recording_->Toggle(); });
-    plot_ = std::make_unique<TPlotWindow>(*this, history_);
+    face_ = std::make_unique<TFaceValues>(*this, components_);
+    aids_ = std::make_unique<TPanelAids>(*this, components_, history_, startedAt_, *face_,
+                                         [this] { recording_->Toggle(); });
+    recording_->ViewOf = [this] { return View(); };
+    recording_->ApplyView = [this](const TViewSettings& view) { ApplyView(view); };
+    OnAccessValue = [this](platform::TControl& c) { return face_->AccessValue(c); };
+    // The controls built with the panel show their faces as made.
+    face_->Apply(face_->View());
+    plot_ = std::make_unique<TPlotWindow>(*this, history_, *face_);
     aids_->OnPlot = [this](intptr_t t) { PlotComponent(t); };
     recording_->PlotTarget = [this](bool keyboard) -> intptr_t {
         if (!keyboard) return aids_->Hovered();
@@ -31,9 +39,14 @@ void TLivePanel::PlotComponent(intptr_t t) {
     aids_->ShowNote(components_.At(static_cast<size_t>(t)).Control, LangStr(kTextPlotFull));
 }
 
+const TViewSettings& TLivePanel::View() const { return face_->View(); }
+
+void TLivePanel::ApplyView(const TViewSettings& view) { face_->Apply(view); }
+
 TLivePanel::~TLivePanel() {
     // No message reaches this object from here on, its window's last ones included.
     OnWindowGone = nullptr;
+    OnAccessValue = nullptr;
     if (HWND h = Handle()) SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     // A thread of this panel must not keep sending to a window that is gone.
     if (running_)

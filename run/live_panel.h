@@ -8,12 +8,14 @@
 
 #include "panel/fen_varnodelt.h"
 #include "run/base/component_controls.h"
+#include "run/base/view_settings.h"
 #include "run/history/history.h"
 #include "platform/controls/dial.h"
 #include "platform/module/entry.h"
 
 namespace varnodelt {
 
+class TFaceValues;
 class TPanelAids;
 class TPanelRecording;
 class TPlotWindow;
@@ -58,6 +60,12 @@ public:
     double RunSeconds() const;
     // When the current run started, as the system's local time.
     const SYSTEMTIME& RunStartedAt() const { return startedAt_; }
+    // How the panel shows its values (the context menu's choices), and a change of them, which
+    // shows every value anew.
+    const TViewSettings& View() const;
+    void ApplyView(const TViewSettings& view);
+    // The values on the face, tips' and accessibility clients' texts (run/aids/face_values.h).
+    TFaceValues& Face() { return *face_; }
 
 private:
     // Brings the run to what the button shows, one start or stop at a time.
@@ -89,6 +97,7 @@ private:
     LARGE_INTEGER startCount_{};  // the performance counter at the run's start
     SYSTEMTIME startedAt_{};
     std::unique_ptr<TPanelRecording> recording_;
+    std::unique_ptr<TFaceValues> face_;
     std::unique_ptr<TPanelAids> aids_;
     std::unique_ptr<TPlotWindow> plot_;  // after the aids: its window goes first
 };

@@ -5,6 +5,7 @@
 
 #include "boundary/module_state.h"
 #include "platform/module/application.h"
+#include "run/aids/face_values.h"
 #include "run/base/math_lock.h"
 #include "run/plot/plot_window.h"
 #include "run/recording/panel_recording.h"
@@ -34,6 +35,7 @@ void TLivePanel::RefreshControl(TControl& c) {
         }
         if (running_) history_.Record(static_cast<uint32_t>(t), sample);
         kind->ShowReceived(c, t, received);
+        face_->Received(c, t, received);
         if (kind->ShowPeak != nullptr)
             if (const TExtremes* e = history_.Extremes(static_cast<uint32_t>(t))) kind->ShowPeak(c, e->Max);
     } catch (const ERangeError&) {
@@ -60,8 +62,11 @@ void TLivePanel::ControlsBuilt(intptr_t, const TComponentSlot& slot) {
     // as a control built at construction would. After a stop only what the stop leaves (a bar's
     // last value); what it switches off is off as built.
     TControl* c = slot.Control;
-    if (c == nullptr || !ShowsReceived(*c) || run_ == 0) return;
-    if (running_ || components_.KindOf(*c)->SwitchOff == nullptr) c->MarkStale();
+    if (c == nullptr || !ShowsReceived(*c)) return;
+    if (run_ != 0 && (running_ || components_.KindOf(*c)->SwitchOff == nullptr))
+        c->MarkStale();  // its face follows as it is brought up to date
+    else
+        face_->ShowsAsIs(*c);
 }
 
 void TLivePanel::WMAffMesTd(TMessage& Message) {

@@ -9,15 +9,31 @@ namespace platform {
 TLabel::TLabel() : TControl(65, 17) {}
 
 void TLabel::SetCaption(const std::wstring& v) {
+    if (CaptionView() == v) return;
     TControl::SetCaption(v);
     AutoSize();
+    if (for_ && Holder()) Holder()->ChildAccessChanged(*for_, forValue_ ? acValue : acName);
+}
+
+void TLabel::SetValueText(std::wstring_view v) {
+    if (value_.View() == v) return;
+    Invalidate();
+    value_.Assign(v);
+    AutoSize();
+    Invalidate();
+    if (for_ && Holder()) Holder()->ChildAccessChanged(*for_, acValue);
 }
 
 void TLabel::ParentChanged() { AutoSize(); }
 
+int TLabel::ValueLeft() const {
+    return Holder()->TextExtent(CaptionView()).cx + Holder()->TextExtent(L" ").cx * 2;
+}
+
 void TLabel::AutoSize() {
-    if (!Holder() || CaptionView().empty()) return;
+    if (!Holder() || (CaptionView().empty() && value_.View().empty())) return;
     SIZE s = Holder()->TextExtent(CaptionView());
+    if (!value_.View().empty()) s.cx = ValueLeft() + Holder()->TextExtent(value_.View()).cx;
     SetBounds(Left(), Top(), s.cx, s.cy);
 }
 
@@ -29,6 +45,10 @@ void TLabel::Paint(HDC dc) {
     if (!Enabled()) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     const std::wstring_view caption = CaptionView();
     TextOutW(dc, 0, 0, caption.data(), static_cast<int>(caption.size()));
+    if (const std::wstring_view value = value_.View(); !value.empty() && Holder()) {
+        if (Enabled()) SetTextColor(dc, PartColor(TPart::Text, ColorToRGB(clBlue)));
+        TextOutW(dc, ValueLeft(), 0, value.data(), static_cast<int>(value.size()));
+    }
 }
 
 TAccessInfo TLabel::AccessInfo() const {

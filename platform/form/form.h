@@ -189,6 +189,10 @@ public:
     std::function<void(TControl& control)> OnBringUpToDate;
     // What accessibility clients read in a control's description beyond its own (empty: nothing).
     std::function<std::wstring(TControl& control)> OnAccessDescription;
+    // The value accessibility clients read of a control in the owner's words (empty: its own).
+    std::function<std::wstring(TControl& control)> OnAccessValue;
+    // The focus moved to `control` (nullptr: to none on the form).
+    std::function<void(TControl* control)> OnFocusChanged;
     // A text an accessibility client gives any dial of the form (empty: a number, the position).
     TDialValueHook OnDialValue;
 
@@ -232,6 +236,10 @@ private:
     bool AccessVisible() const final { return Visible(); }
     uint64_t LayoutVersion() const final { return layoutVersion_; }
     uint32_t ChildCount() const final { return static_cast<uint32_t>(ControlCount()); }
+    bool ChildIsObject(uint32_t order) const final {
+        const TControl* built = BuiltAt(order);
+        return built ? built->CanFocus() : (Entry(order).group & kFocusable) != 0;
+    }
     TControl* ChildAt(uint32_t order) const final { return At(order); }
     TControl* BuiltChildAt(uint32_t order) const final { return BuiltAt(order); }
     POINT ChildPlace(uint32_t order) const final {
@@ -250,6 +258,7 @@ private:
     std::wstring AccessDescriptionOf(TControl& child) final {
         return OnAccessDescription ? OnAccessDescription(child) : std::wstring();
     }
+    std::wstring AccessValueOf(TControl& child) final { return OnAccessValue ? OnAccessValue(child) : std::wstring(); }
     void SetAccessHandler(UINT msg, std::function<void()> handler) final;
     // Platform/form/dpi.cpp: the design scaled to the window's pixels per inch.
     void CreateFontForDpi();

@@ -184,7 +184,8 @@ TStrokes TraceStrokes(const THistoryWindow& window, const TTimeAxis& axis, const
     return s;
 }
 
-std::optional<size_t> SampleAt(const THistoryWindow& window, double seconds) {
+std::optional<size_t> SampleAt(const THistoryWindow& window, double seconds, double nowSeconds) {
+    if (seconds > nowSeconds) return std::nullopt;
     size_t lo = 0, hi = window.size();
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;

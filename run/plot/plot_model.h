@@ -67,8 +67,9 @@ TStrokes TraceStrokes(const THistoryWindow& window, const TTimeAxis& axis, const
                       bool logic);
 
 // The sample that holds at `seconds`: the latest one at or before it, while the control was
-// still being read then (up to a pass later when a gap follows it). None before the first.
-std::optional<size_t> SampleAt(const THistoryWindow& window, double seconds);
+// still being read then (up to a pass later when a gap follows it). None before the first, and
+// none after `nowSeconds`, the latest pass: nothing is known of what comes.
+std::optional<size_t> SampleAt(const THistoryWindow& window, double seconds, double nowSeconds);
 
 // The spans the user steps through, in seconds; 0 is the whole run.
 inline constexpr double kSpans[] = {1, 2, 5, 10, 20, 30, 60, 120, 300, 600, 1200, 1800};

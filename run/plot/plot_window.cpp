@@ -18,6 +18,7 @@
 #include "platform/screen/system_dpi.h"
 #include "platform/text/numbers.h"
 #include "platform/text/sysutils.h"
+#include "run/aids/face_values.h"
 #include "run/plot/plot_picture.h"
 #include "run/recording/panel_recording.h"
 
@@ -75,7 +76,8 @@ bool Ctrl() { return GetKeyState(VK_CONTROL) < 0; }
 
 }  // namespace
 
-TPlotWindow::TPlotWindow(TFenVarnodelt& panel, THistory& history) : panel_(panel), history_(history) {}
+TPlotWindow::TPlotWindow(TFenVarnodelt& panel, THistory& history, const TFaceValues& format)
+    : panel_(panel), history_(history), format_(format) {}
 
 TPlotWindow::~TPlotWindow() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
@@ -165,10 +167,8 @@ std::wstring TPlotWindow::Readout() const {
     std::wstring s = FillIn(LangStr(kTextCursorAt), {SecondsText(*cursor_)});
     for (const TTrace& tr : traces_) {
         const THistoryWindow w = history_.Last(static_cast<uint32_t>(tr.T), 1e9);
-        const std::optional<size_t> i = SampleAt(w, *cursor_);
-        // Placeholder until the shared display format lands: the plain number and its unit.
-        std::wstring v = i ? Number(w[*i].Value) : LangStr(kTextNoValue);
-        if (i && !tr.Unit.empty()) v += L" " + tr.Unit;
+        const std::optional<size_t> i = SampleAt(w, *cursor_, history_.NowMs() / 1000.0);
+        const std::wstring v = i ? format_.Text(w[*i].Value, tr.Unit) : LangStr(kTextNoValue);
         s += L"   " + FillIn(LangStr(kTextTip), {tr.Name, v});
     }
     return s;
@@ -370,9 +370,9 @@ void TPlotWindow::DrawLegend(HDC dc, const TLayout& l) const {
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
             }
-            const std::optional<size_t> now = SampleAt(w, axis_.To);
+            const std::optional<size_t> now = SampleAt(w, std::min(axis_.To, history_.NowMs() / 1000.0), history_.NowMs() / 1000.0);
             auto value = [&](double v, bool known) {
-                return known ? Number(v) + (tr.Unit.empty() ? L"" : L" " + tr.Unit) : LangStr(kTextNoValue);
+                return known ? format_.Text(v, tr.Unit) : LangStr(kTextNoValue);
             };
             text = FillIn(LangStr(kTextNowMinMax), {value(now ? w[*now].Value : 0, now.has_value()),
                                                     value(lo, lo <= hi), value(hi, lo <= hi)});

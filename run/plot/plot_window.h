@@ -19,14 +19,16 @@
 namespace varnodelt {
 
 class TFenVarnodelt;
+class TFaceValues;
 
 // The window's class, for whoever looks for it among a thread's windows (never shown).
 inline constexpr wchar_t kPlotWindowClass[] = L"VarnodeltPlot";
 
 class TPlotWindow final : private TChartSource {
 public:
-    // The panel and the history outlive this object; the window shows the history's time.
-    TPlotWindow(TFenVarnodelt& panel, THistory& history);
+    // The panel, the history and the panel's display format outlive this object; the window
+    // shows the history's time.
+    TPlotWindow(TFenVarnodelt& panel, THistory& history, const TFaceValues& format);
     ~TPlotWindow();
     TPlotWindow(const TPlotWindow&) = delete;
     TPlotWindow& operator=(const TPlotWindow&) = delete;
@@ -93,6 +95,7 @@ private:
 
     TFenVarnodelt& panel_;
     THistory& history_;
+    const TFaceValues& format_;
     std::vector<TTrace> traces_;
     std::vector<intptr_t> plotted_;
     HWND hwnd_ = nullptr;

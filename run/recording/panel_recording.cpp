@@ -11,6 +11,7 @@
 #include "boundary/texts.h"
 #include "panel/control_kinds.h"
 #include "panel/fen_varnodelt.h"
+#include "run/base/view_menu.h"
 #include "run/recording/csv.h"
 
 namespace varnodelt {
@@ -211,6 +212,7 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     if (menu == nullptr) return;
     const std::wstring item = LangStr(Recording() ? kTextStopRecording : kTextRecord);
     AppendMenuW(menu, MF_STRING, kMenuRecord, item.c_str());
+    if (ViewOf) AppendViewMenu(menu, ViewOf());
     POINT p{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
     const bool keyboard = where == static_cast<LPARAM>(-1) || (p.x == -1 && p.y == -1);
     const intptr_t plotted = PlotTarget ? PlotTarget(keyboard) : -1;
@@ -226,7 +228,9 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     const UINT cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, panel_.Handle(), nullptr);
     DestroyMenu(menu);
     if (cmd == kMenuRecord) Toggle();
-    if (cmd == kMenuPlot && Plot) Plot(plotted);
+    else if (cmd == kMenuPlot && Plot) Plot(plotted);
+    else if (ViewOf && ApplyView)
+        if (const std::optional<TViewSettings> view = ViewAfter(cmd, ViewOf())) ApplyView(*view);
 }
 
 }  // namespace varnodelt

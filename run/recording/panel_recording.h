@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "run/base/view_settings.h"
 #include "run/recording/recorder.h"
 
 namespace varnodelt {
@@ -49,6 +50,9 @@ public:
     std::function<void(intptr_t t)> Plot;
     // What the sweeps have read and cut so far (run/recording/recorder.h).
     const TRecorder::TStats& Stats() const { return recorder_.Stats(); }
+    // The panel's view settings for the context menu's view items, and their change (unset: none).
+    std::function<TViewSettings()> ViewOf;
+    std::function<void(const TViewSettings&)> ApplyView;
 
     // IRecordSource, on the panel's thread.
     bool Lock() override;

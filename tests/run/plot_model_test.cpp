@@ -198,10 +198,10 @@ TEST(PlotCursor, ReadsTheSampleThatHoldsAtItsTime) {
         double at;
         std::optional<double> value;
     };
-    const Case cases[] = {{-0.5, std::nullopt}, {0, 10}, {2.7, 12}, {5.01, 15}, {6.5, std::nullopt}, {8, 18},
-                          {9.0, 19}};
+    const Case cases[] = {{-0.5, std::nullopt}, {0, 10},  {2.7, 12}, {5.01, 15}, {6.5, std::nullopt},
+                          {8, 18},           {9.0, 19}, {9.5, std::nullopt}};
     for (const Case& c : cases) {
-        const std::optional<size_t> i = SampleAt(w, c.at);
+        const std::optional<size_t> i = SampleAt(w, c.at, p.history.NowMs() / 1000.0);
         ASSERT_EQ(i.has_value(), c.value.has_value()) << c.at;
         if (i) EXPECT_EQ(w[*i].Value, *c.value) << c.at;
     }
