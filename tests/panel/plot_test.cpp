@@ -452,6 +452,28 @@ protected:
 };
 
 TEST_F(PlotPicture, Plain) { LookAt(false, false); }
+// Run once more on displays at 144 and 192 pixels per inch: the window and its lines scale.
+TEST_F(PlotPicture, AtTheDisplaysDpi) {
+    const char* env = getenv("VARNODELT_EXPECT_DPI");
+    const int dpi = env ? atoi(env) : 96;
+    OpenRun(1);
+    panel->PlotComponent(0);
+    Key(Window().Handle(), VK_HOME);
+    Passes(8);
+    const TPicture p = Look();
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), dpi);
+    ReleaseDC(nullptr, screen);
+    EXPECT_GE(Client().right, MulDiv(600, dpi, 96));
+    EXPECT_GE(Client().bottom, MulDiv(320, dpi, 96));
+    // The LED's flat trace, two pixels at 96 per inch, as thick as the scale makes it.
+    const RECT chart = Window().ChartRect();
+    const int x = chart.left + 4;
+    int thick = 0;
+    for (int y = chart.top; y < chart.bottom; ++y) thick += p.ClientPixel(x, y) == kFirstTrace;
+    EXPECT_EQ(thick, MulDiv(2, dpi, 96));
+    p.SaveToPng(L"plot-at-" + std::to_wstring(dpi) + L"-dpi.png");
+}
 TEST_F(PlotPicture, HighContrast) { LookAt(true, false); }
 TEST_F(PlotPicture, BesideAMirroredHost) { LookAt(false, true); }
 
