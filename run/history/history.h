@@ -5,6 +5,7 @@
 // nothing in it is locked.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -47,6 +48,20 @@ public:
     bool GapBefore(size_t i) const { return i > 0 && (*this)[i].Pass != (*this)[i - 1].Pass + 1; }
     // The latest pass did not read it: it is out of view now.
     bool GapAfter() const { return empty() || (*this)[size() - 1].Pass != pass_; }
+    // The samples up to `ms` since the start, as the window was when the pass at `pass` was
+    // the latest: a picture held while the history goes on.
+    THistoryWindow Until(uint32_t ms, uint32_t pass) const {
+        size_t lo = 0, hi = size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if ((*this)[mid].Ms <= ms)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        const size_t fromOlder = std::min(lo, older_.size());
+        return THistoryWindow(older_.first(fromOlder), newer_.first(lo - fromOlder), pass);
+    }
 
 private:
     std::span<const THistorySample> older_, newer_;

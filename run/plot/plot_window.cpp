@@ -131,6 +131,8 @@ void TPlotWindow::SetFrozen(bool on) {
     if (on == frozen_) return;
     frozen_ = on;
     frozenEnd_ = history_.NowMs() / 1000.0;
+    frozenMs_ = history_.NowMs();
+    frozenPass_ = history_.Pass();
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -162,12 +164,18 @@ void TPlotWindow::SetSpan(double seconds) {
 
 double TPlotWindow::EndSeconds() const { return frozen_ ? frozenEnd_ : history_.NowMs() / 1000.0; }
 
+THistoryWindow TPlotWindow::Samples(const TTrace& trace) const {
+    const THistoryWindow all = history_.Last(static_cast<uint32_t>(trace.T), 1e9);
+    // What came after the freeze stays out of the picture, the legend and the copy.
+    return frozen_ ? all.Until(frozenMs_, frozenPass_) : all;
+}
+
 std::wstring TPlotWindow::Readout() const {
     if (!cursor_) return L"";
     std::wstring s = FillIn(LangStr(kTextCursorAt), {SecondsText(*cursor_)});
     for (const TTrace& tr : traces_) {
-        const THistoryWindow w = history_.Last(static_cast<uint32_t>(tr.T), 1e9);
-        const std::optional<size_t> i = SampleAt(w, *cursor_, history_.NowMs() / 1000.0);
+        const THistoryWindow w = Samples(tr);
+        const std::optional<size_t> i = SampleAt(w, *cursor_, EndSeconds());
         const std::wstring v = i ? format_.Text(w[*i].Value, tr.Unit) : LangStr(kTextNoValue);
         s += L"   " + FillIn(LangStr(kTextTip), {tr.Name, v});
     }
@@ -239,7 +247,7 @@ TPlotWindow::TLayout TPlotWindow::Lay(const RECT& c) const {
     return l;
 }
 
-void TPlotWindow::Render(HDC dc, const RECT& client) const {
+void TPlotWindow::Render(HDC dc, const RECT& client, bool focusMark) const {
     const bool hc = HighContrast();
     const bool m = panel_.Mirrored();
     const COLORREF back = hc ? GetSysColor(COLOR_WINDOW) : RGB(255, 255, 255);
@@ -264,7 +272,7 @@ void TPlotWindow::Render(HDC dc, const RECT& client) const {
     double first = INFINITY;
     std::vector<THistoryWindow> windows;
     for (const TTrace& tr : traces_) {
-        windows.push_back(history_.Last(static_cast<uint32_t>(tr.T), 1e9));
+        windows.push_back(Samples(tr));
         if (!windows.back().empty()) first = std::min(first, windows.back()[0].Ms / 1000.0);
     }
     if (std::isfinite(first)) status += L"   " + FillIn(LangStr(kTextDataSince), {SecondsText(first)});
@@ -283,10 +291,11 @@ void TPlotWindow::Render(HDC dc, const RECT& client) const {
         MoveToEx(dc, x, c.top, nullptr);
         LineTo(dc, x, c.bottom);
         const std::wstring label = SecondsText(t);
-        // Centred under its tick, kept inside the window at the chart's ends.
-        const int half = Scaled(kTickGap, dpi_) / 2;
-        const int mid = std::clamp<int>(x, client.left + half, client.right - half);
-        RECT r{mid - half, l.Ticks.top, mid + half, l.Ticks.bottom};
+        // Centred under its tick, moved only as far as the window's edge asks.
+        SIZE size{};
+        GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &size);
+        const int left = std::clamp<int>(x - size.cx / 2, client.left, std::max<int>(client.left, client.right - size.cx));
+        RECT r{left, l.Ticks.top, left + size.cx, l.Ticks.bottom};
         // Numbers read left to right in every language, as the axis runs.
         DrawTextW(dc, label.c_str(), -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
@@ -331,11 +340,11 @@ void TPlotWindow::Render(HDC dc, const RECT& client) const {
     const std::wstring readout = Readout();
     RECT ro = l.Readout;
     DrawTextW(dc, readout.c_str(), -1, &ro, reading | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    DrawLegend(dc, l);
+    DrawLegend(dc, l, focusMark);
     SelectObject(dc, oldFont);
 }
 
-void TPlotWindow::DrawLegend(HDC dc, const TLayout& l) const {
+void TPlotWindow::DrawLegend(HDC dc, const TLayout& l, bool focusMark) const {
     const bool m = panel_.Mirrored();
     const int pad = Scaled(kPad, dpi_);
     const int swatch = Scaled(28, dpi_);
@@ -360,7 +369,7 @@ void TPlotWindow::DrawLegend(HDC dc, const TLayout& l) const {
         RECT values = row;
         values.top = name.bottom;
         values.bottom = row.bottom - pad;
-        const THistoryWindow w = history_.Last(static_cast<uint32_t>(tr.T), 1e9);
+        const THistoryWindow w = Samples(tr);
         std::wstring text;
         if (!w.empty()) {
             double lo = INFINITY, hi = -INFINITY;
@@ -370,7 +379,7 @@ void TPlotWindow::DrawLegend(HDC dc, const TLayout& l) const {
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
             }
-            const std::optional<size_t> now = SampleAt(w, std::min(axis_.To, history_.NowMs() / 1000.0), history_.NowMs() / 1000.0);
+            const std::optional<size_t> now = SampleAt(w, std::min(axis_.To, EndSeconds()), EndSeconds());
             auto value = [&](double v, bool known) {
                 return known ? format_.Text(v, tr.Unit) : LangStr(kTextNoValue);
             };
@@ -378,7 +387,7 @@ void TPlotWindow::DrawLegend(HDC dc, const TLayout& l) const {
                                                     value(lo, lo <= hi), value(hi, lo <= hi)});
         }
         DrawTextW(dc, text.c_str(), -1, &values, reading);
-        if (i == selected_ && GetFocus() == hwnd_) DrawFocusRect(dc, &row);
+        if (focusMark && i == selected_ && GetFocus() == hwnd_) DrawFocusRect(dc, &row);
     }
 }
 
@@ -415,7 +424,8 @@ HBITMAP TPlotWindow::Picture() const {
         return nullptr;
     }
     const HGDIOBJ old = SelectObject(mem, bmp);
-    Render(mem, client);
+    // A picture to keep shows the plot, not where the keyboard is.
+    Render(mem, client, false);
     SelectObject(mem, old);
     DeleteDC(mem);
     return bmp;
@@ -426,7 +436,7 @@ std::wstring TPlotWindow::SamplesInView() const {
     std::vector<THistoryWindow> windows;
     for (const TTrace& tr : traces_) {
         names.push_back(tr.Name);
-        windows.push_back(history_.Last(static_cast<uint32_t>(tr.T), 1e9));
+        windows.push_back(Samples(tr));
     }
     return SamplesText(names, windows, axis_.From, axis_.To);
 }
@@ -564,12 +574,12 @@ LRESULT TPlotWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
                 HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
                 if (bmp) {
                     const HGDIOBJ old = SelectObject(mem, bmp);
-                    Render(mem, client);
+                    Render(mem, client, true);
                     BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
                     SelectObject(mem, old);
                     DeleteObject(bmp);
                 } else {
-                    Render(dc, client);
+                    Render(dc, client, true);
                 }
                 if (mem) DeleteDC(mem);
                 EndPaint(hwnd_, &ps);
@@ -579,7 +589,7 @@ LRESULT TPlotWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_PRINTCLIENT: {
             RECT client;
             GetClientRect(hwnd_, &client);
-            Render(reinterpret_cast<HDC>(wp), client);
+            Render(reinterpret_cast<HDC>(wp), client, true);
             return 0;
         }
         case WM_ERASEBKGND: return 1;

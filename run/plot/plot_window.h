@@ -86,9 +86,12 @@ private:
     void UpdateCaption();
     void TakeDpi(int dpi);
     TLayout Lay(const RECT& client) const;
-    void Render(HDC dc, const RECT& client) const;
-    void DrawLegend(HDC dc, const TLayout& l) const;
+    // focusMark: the selected legend row framed while the window has the focus.
+    void Render(HDC dc, const RECT& client, bool focusMark) const;
+    void DrawLegend(HDC dc, const TLayout& l, bool focusMark) const;
     double EndSeconds() const;
+    // A trace's samples as shown: all of them, or up to the freeze.
+    THistoryWindow Samples(const TTrace& trace) const;
     bool KeyDown(UINT vk);
     void LegendMenu(POINT screen);
     int LegendRowAt(POINT client) const;
@@ -103,6 +106,7 @@ private:
     int dpi_ = 96;
     bool frozen_ = false;
     double frozenEnd_ = 0;  // the end of the time shown while frozen
+    uint32_t frozenMs_ = 0, frozenPass_ = 0;  // the history's time and pass at the freeze
     double span_ = 10;      // seconds; 0 is the whole run
     std::optional<double> cursor_;
     size_t selected_ = 0;  // the legend's row that Delete removes

@@ -2,8 +2,6 @@
 // and life, freeze, cursor, span, removal, the ninth trace, the copy, and its pictures plain,
 // in high contrast and beside a mirrored host.
 #include <windows.h>
-#include <objbase.h>
-#include <wincodec.h>
 
 #include <algorithm>
 
@@ -30,43 +28,6 @@ namespace {
 
 constexpr COLORREF kFirstTrace = RGB(0x00, 0x72, 0xB2);   // the palette's first colour
 constexpr COLORREF kSecondTrace = RGB(0xD5, 0x5E, 0x00);
-
-// A PNG file read back with the system's decoder: its size and 0x00BBGGRR pixels, top-down.
-struct Decoded {
-    UINT Width = 0, Height = 0;
-    std::vector<uint32_t> Pixels;
-    int Count(COLORREF c) const {
-        const uint32_t bgr = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-        return static_cast<int>(std::count(Pixels.begin(), Pixels.end(), bgr));
-    }
-};
-Decoded ReadPng(const std::wstring& path) {
-    Decoded d;
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IWICImagingFactory* f = nullptr;
-    IWICBitmapDecoder* dec = nullptr;
-    IWICBitmapFrameDecode* frame = nullptr;
-    IWICFormatConverter* conv = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                   reinterpret_cast<void**>(&f))) &&
-        SUCCEEDED(f->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, &dec)) &&
-        SUCCEEDED(dec->GetFrame(0, &frame)) && SUCCEEDED(f->CreateFormatConverter(&conv)) &&
-        SUCCEEDED(conv->Initialize(frame, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
-                                   WICBitmapPaletteTypeCustom)) &&
-        SUCCEEDED(conv->GetSize(&d.Width, &d.Height))) {
-        d.Pixels.resize(static_cast<size_t>(d.Width) * d.Height);
-        if (FAILED(conv->CopyPixels(nullptr, d.Width * 4, static_cast<UINT>(d.Pixels.size() * 4),
-                                    reinterpret_cast<BYTE*>(d.Pixels.data()))))
-            d.Pixels.clear();
-        for (uint32_t& p : d.Pixels) p &= 0xFFFFFF;
-    }
-    if (conv) conv->Release();
-    if (frame) frame->Release();
-    if (dec) dec->Release();
-    if (f) f->Release();
-    CoUninitialize();
-    return d;
-}
 
 std::wstring TempDir() {
     wchar_t dir[MAX_PATH] = {};
@@ -223,14 +184,14 @@ TEST_F(Plot, FreezeHoldsThePictureWhileTheRunGoesOnAndTheCursorReadsEveryTrace) 
     Passes(50);                       // longer than the shortest span
     Key(Window().Handle(), VK_SPACE);
     ASSERT_TRUE(Window().Frozen());
-    Look();
+    const TPicture held = Look();
     const double end = Window().Axis().To;
     ASSERT_GT(end, 1.0);
     EXPECT_DOUBLE_EQ(end, panel->History().NowMs() / 1000.0);
     const uint32_t frozenAt = panel->History().NowMs();
     comps[1].TypeRecCtrl = 30;
     Passes(6);
-    Look();
+    EXPECT_EQ(Look().Pixels, held.Pixels) << "not a pixel changed";
     EXPECT_GT(panel->History().NowMs(), frozenAt) << "the run went on";
     EXPECT_EQ(Window().Axis().To, end) << "the picture did not";
     EXPECT_GT(Samples(1), 10u);
@@ -252,7 +213,7 @@ TEST_F(Plot, FreezeHoldsThePictureWhileTheRunGoesOnAndTheCursorReadsEveryTrace) 
 
     Key(Window().Handle(), VK_SPACE);
     Passes(2);
-    Look();
+    EXPECT_NE(Look().Pixels, held.Pixels);
     EXPECT_GT(Window().Axis().To, end) << "following again";
 }
 
@@ -306,12 +267,12 @@ TEST_F(Plot, ThePictureSavedAsPngReadsBackAsDrawn) {
     const std::wstring path = dir + L"plot.png";
     DeleteFileW(path.c_str());
     ASSERT_TRUE(Window().SaveInto(path));
-    const Decoded d = ReadPng(path);
+    const TPicture d = ReadPng(path);
     const RECT client = Client();
-    EXPECT_EQ(d.Width, static_cast<UINT>(client.right));
-    EXPECT_EQ(d.Height, static_cast<UINT>(client.bottom));
-    EXPECT_GT(d.Count(kFirstTrace), 20);
-    EXPECT_GT(d.Count(kSecondTrace), 20);
+    EXPECT_EQ(d.Width, client.right);
+    EXPECT_EQ(d.Height, client.bottom);
+    EXPECT_GT(d.CountColor(client, kFirstTrace), 20);
+    EXPECT_GT(d.CountColor(client, kSecondTrace), 20);
     // Saved again over itself: replaced whole, nothing left beside it.
     ASSERT_TRUE(Window().SaveInto(path));
     EXPECT_EQ(ReadPng(path).Width, d.Width);

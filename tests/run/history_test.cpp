@@ -270,3 +270,18 @@ TEST(History, AControlLeavingTheViewLosesItsSamplesUnlessPlotted) {
     EXPECT_EQ(h.Rings(), 1u);
     EXPECT_EQ(h.Last(1, 1e6).size(), 50u);
 }
+
+TEST(History, AWindowCutAtAnEarlierTimeHoldsWhatWasThenAcrossTheRingsWrap) {
+    THistory h;
+    h.Start();
+    Steady(h, 3100, 20, 1);  // more than a ring: it has wrapped
+    const THistoryWindow all = h.Last(0, 1e6);
+    const uint32_t cutMs = all[all.size() - 101].Ms;
+    const THistoryWindow cut = all.Until(cutMs, all[all.size() - 101].Pass);
+    ASSERT_EQ(cut.size(), all.size() - 100);
+    EXPECT_EQ(cut[cut.size() - 1].Ms, cutMs);
+    EXPECT_EQ(cut[0].Value, all[0].Value);
+    EXPECT_FALSE(cut.GapAfter()) << "as the window was at that pass";
+    EXPECT_EQ(all.Until(0, 1).size(), 0u);
+    EXPECT_EQ(all.Until(UINT32_MAX, h.Pass()).size(), all.size());
+}
