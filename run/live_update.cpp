@@ -86,6 +86,7 @@ void TLivePanel::WMAffMesTd(TMessage& Message) {
     history_.BeginPass(seconds);
     // The recording reads every component in messages of its own, between passes.
     recording_->PassBegins();
+    plot_->PassBegins();
     for (TControl* c : inView) {
         if (!ShowsReceived(*c)) continue;
         c->MarkStale();

@@ -55,22 +55,14 @@ COLORREF TraceColour(size_t i) {
     return GetSysColor(kSystem[i % std::size(kSystem)]);
 }
 
-HPEN TracePen(size_t i, int dpi) {
-    const int w = std::max(1, Scaled(2, dpi));
-    LOGBRUSH lb{BS_SOLID, TraceColour(i), 0};
-    DWORD style[4];
-    DWORD n = 0;
-    switch (TraceLook(i).Dash) {
-        case TDash::Solid: break;
-        case TDash::Dash: style[n++] = 6 * w, style[n++] = 3 * w; break;
-        case TDash::Dot: style[n++] = w, style[n++] = 2 * w; break;
-        case TDash::DashDot:
-            style[n++] = 6 * w, style[n++] = 2 * w, style[n++] = w, style[n++] = 2 * w;
-            break;
-    }
-    const DWORD kind = PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_ROUND | (n ? PS_USERSTYLE : PS_SOLID);
-    return ExtCreatePen(kind, w, &lb, n, n ? style : nullptr);
+// A one-pixel pen: a trace is drawn as many times as it is thick, a pixel lower and to the
+// right each time, because wide pens cost a hundred times more on some systems' rasterisers.
+HPEN TracePen(size_t i) {
+    static constexpr int kStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT};
+    return CreatePen(kStyles[static_cast<int>(TraceLook(i).Dash)], 1, TraceColour(i));
 }
+
+int TraceThickness(int dpi) { return std::max(1, Scaled(2, dpi)); }
 
 bool Ctrl() { return GetKeyState(VK_CONTROL) < 0; }
 
@@ -124,7 +116,11 @@ void TPlotWindow::Remove(intptr_t t) {
 }
 
 void TPlotWindow::PassEnded() {
-    if (hwnd_ && !frozen_ && !traces_.empty() && IsWindowVisible(hwnd_)) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (passDepth_ > 0) --passDepth_;
+    if (passDepth_ > 0) return;
+    const bool owed = paintOwed_;
+    paintOwed_ = false;
+    if (hwnd_ && (owed || (!frozen_ && !traces_.empty())) && IsWindowVisible(hwnd_)) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void TPlotWindow::SetFrozen(bool on) {
@@ -319,11 +315,18 @@ void TPlotWindow::Render(HDC dc, const RECT& client, bool focusMark) const {
     for (size_t i = 0; i < traces_.size(); ++i) {
         const TStrokes st = TraceStrokes(windows[i], axis_, rows, ranges[i], traces_[i].Logic);
         if (st.Counts.empty()) continue;
-        const HPEN pen = TracePen(i, dpi_);
+        const HPEN pen = TracePen(i);
         SelectObject(dc, pen);
         static_assert(sizeof(TPixel) == sizeof(POINT));
         std::vector<DWORD> counts(st.Counts.begin(), st.Counts.end());
-        PolyPolyline(dc, reinterpret_cast<const POINT*>(st.Points.data()), counts.data(), static_cast<DWORD>(counts.size()));
+        POINT origin{};
+        for (int k = 0; k < TraceThickness(dpi_); ++k) {
+            // The clip stays where it was set: it is in the device's pixels.
+            SetViewportOrgEx(dc, k, k, &origin);
+            PolyPolyline(dc, reinterpret_cast<const POINT*>(st.Points.data()), counts.data(),
+                         static_cast<DWORD>(counts.size()));
+            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+        }
         SelectObject(dc, framePen);
         DeleteObject(pen);
     }
@@ -354,11 +357,13 @@ void TPlotWindow::DrawLegend(HDC dc, const TLayout& l, bool focusMark) const {
         RECT row{l.Legend.left + pad, l.Legend.top + pad + static_cast<LONG>(i) * l.Row, l.Legend.right - pad,
                  l.Legend.top + pad + static_cast<LONG>(i + 1) * l.Row};
         const int mid = row.top + (l.Row - pad) / 4;
-        const HPEN pen = TracePen(i, dpi_);
+        const HPEN pen = TracePen(i);
         const HGDIOBJ old = SelectObject(dc, pen);
         const int x0 = m ? row.right - swatch : row.left;
-        MoveToEx(dc, x0, mid, nullptr);
-        LineTo(dc, x0 + swatch, mid);
+        for (int k = 0; k < TraceThickness(dpi_); ++k) {
+            MoveToEx(dc, x0, mid + k, nullptr);
+            LineTo(dc, x0 + swatch, mid + k);
+        }
         SelectObject(dc, old);
         DeleteObject(pen);
         RECT name = row;
@@ -566,6 +571,12 @@ LRESULT TPlotWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
+            if (passDepth_ > 0) {
+                // Drawn once the pass is over: the pass would otherwise wait for the picture.
+                if (BeginPaint(hwnd_, &ps)) EndPaint(hwnd_, &ps);
+                paintOwed_ = true;
+                return 0;
+            }
             if (HDC dc = BeginPaint(hwnd_, &ps)) {
                 RECT client;
                 GetClientRect(hwnd_, &client);

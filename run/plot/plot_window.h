@@ -37,7 +37,9 @@ public:
     bool Add(intptr_t t);
     void Remove(intptr_t t);
     const std::vector<intptr_t>& Plotted() const { return plotted_; }
-    // A refresh pass ended: the picture follows it unless frozen.
+    // A refresh pass begins and ends: the picture follows it at its end unless frozen; a paint
+    // the system asks for while the pass handles messages between its controls waits for it.
+    void PassBegins() { ++passDepth_; }
     void PassEnded();
 
     // What the keyboard and the freeze button do, for the window and its tests.
@@ -105,6 +107,8 @@ private:
     HFONT font_ = nullptr;
     int dpi_ = 96;
     bool frozen_ = false;
+    int passDepth_ = 0;  // passes under way: one may run inside another's message handling
+    bool paintOwed_ = false;  // a paint came during a pass
     double frozenEnd_ = 0;  // the end of the time shown while frozen
     uint32_t frozenMs_ = 0, frozenPass_ = 0;  // the history's time and pass at the freeze
     double span_ = 10;      // seconds; 0 is the whole run
