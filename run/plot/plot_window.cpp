@@ -13,6 +13,7 @@
 #include "panel/control_kinds.h"
 #include "panel/fen_varnodelt.h"
 #include "platform/controls/color.h"
+#include "platform/form/back_buffer.h"
 #include "platform/module/entry.h"
 #include "platform/module/window_class.h"
 #include "platform/screen/system_dpi.h"
@@ -73,6 +74,7 @@ TPlotWindow::TPlotWindow(TFenVarnodelt& panel, THistory& history, const TFaceVal
 
 TPlotWindow::~TPlotWindow() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    back_.reset();  // its font selected out before the font goes
     if (accessible_) {
         accessible_->Disconnect();
         CoDisconnectObject(accessible_, 0);
@@ -217,6 +219,7 @@ void TPlotWindow::TakeDpi(int dpi) {
     lf.lfHeight = -MulDiv(9, dpi, 72);
     HFONT f = CreateFontIndirectW(&lf);
     if (!f) return;
+    back_.reset();  // it holds the old font selected
     if (font_) DeleteObject(font_);
     font_ = f;
 }
@@ -580,19 +583,16 @@ LRESULT TPlotWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
             if (HDC dc = BeginPaint(hwnd_, &ps)) {
                 RECT client;
                 GetClientRect(hwnd_, &client);
-                // Drawn whole into a bitmap, then shown at once: no flicker at the pass rate.
-                HDC mem = CreateCompatibleDC(dc);
-                HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
-                if (bmp) {
-                    const HGDIOBJ old = SelectObject(mem, bmp);
-                    Render(mem, client, true);
-                    BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-                    SelectObject(mem, old);
-                    DeleteObject(bmp);
+                // Drawn whole into a bitmap kept from paint to paint, then shown at once: no
+                // flicker at the pass rate.
+                if (!back_ || back_->Width() != client.right || back_->Height() != client.bottom)
+                    back_ = std::make_unique<TBackBuffer>(client.right, client.bottom, font_);
+                if (back_->Usable()) {
+                    Render(back_->DC(), client, true);
+                    BitBlt(dc, 0, 0, client.right, client.bottom, back_->DC(), 0, 0, SRCCOPY);
                 } else {
                     Render(dc, client, true);
                 }
-                if (mem) DeleteDC(mem);
                 EndPaint(hwnd_, &ps);
             }
             return 0;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,13 @@ namespace varnodelt {
 
 class TFenVarnodelt;
 class TFaceValues;
+}  // namespace varnodelt
+
+namespace platform {
+class TBackBuffer;
+}  // namespace platform
+
+namespace varnodelt {
 
 // The window's class, for whoever looks for it among a thread's windows (never shown).
 inline constexpr wchar_t kPlotWindowClass[] = L"VarnodeltPlot";
@@ -116,6 +124,7 @@ private:
     size_t selected_ = 0;  // the legend's row that Delete removes
     mutable TTimeAxis axis_;
     mutable RECT chart_{};
+    std::unique_ptr<platform::TBackBuffer> back_;  // the picture last drawn, the client's size
     TChartAccessible* accessible_ = nullptr;  // one reference, the window's
     bool comStarted_ = false;
     DWORD comThread_ = 0;

@@ -104,6 +104,23 @@ protected:
         RedrawWindow(Window().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         return CaptureClientArea(Window().Handle());
     }
+    // The picture the window keeps (a copy's, a file's): what is plotted, without the focus's
+    // frame, which follows the system's activation.
+    TPicture Kept() {
+        Look();
+        HBITMAP bmp = Window().Picture();
+        BITMAP bm{};
+        GetObjectW(bmp, sizeof bm, &bm);
+        TPicture p = RenderPicture(bm.bmWidth, bm.bmHeight, [&](HDC dc) {
+            HDC src = CreateCompatibleDC(dc);
+            const HGDIOBJ old = SelectObject(src, bmp);
+            BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, src, 0, 0, SRCCOPY);
+            SelectObject(src, old);
+            DeleteDC(src);
+        });
+        DeleteObject(bmp);
+        return p;
+    }
     RECT Client() {
         RECT r;
         GetClientRect(Window().Handle(), &r);
@@ -184,14 +201,15 @@ TEST_F(Plot, FreezeHoldsThePictureWhileTheRunGoesOnAndTheCursorReadsEveryTrace) 
     Passes(50);                       // longer than the shortest span
     Key(Window().Handle(), VK_SPACE);
     ASSERT_TRUE(Window().Frozen());
-    const TPicture held = Look();
+    const TPicture held = Kept();
+    ASSERT_FALSE(held.Empty());
     const double end = Window().Axis().To;
     ASSERT_GT(end, 1.0);
     EXPECT_DOUBLE_EQ(end, panel->History().NowMs() / 1000.0);
     const uint32_t frozenAt = panel->History().NowMs();
     comps[1].TypeRecCtrl = 30;
     Passes(6);
-    EXPECT_EQ(Look().Pixels, held.Pixels) << "not a pixel changed";
+    EXPECT_EQ(Kept().Pixels, held.Pixels) << "not a pixel changed";
     EXPECT_GT(panel->History().NowMs(), frozenAt) << "the run went on";
     EXPECT_EQ(Window().Axis().To, end) << "the picture did not";
     EXPECT_GT(Samples(1), 10u);
@@ -213,7 +231,7 @@ TEST_F(Plot, FreezeHoldsThePictureWhileTheRunGoesOnAndTheCursorReadsEveryTrace) 
 
     Key(Window().Handle(), VK_SPACE);
     Passes(2);
-    EXPECT_NE(Look().Pixels, held.Pixels);
+    EXPECT_NE(Kept().Pixels, held.Pixels);
     EXPECT_GT(Window().Axis().To, end) << "following again";
 }
 
