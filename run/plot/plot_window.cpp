@@ -86,7 +86,8 @@ TPlotWindow::~TPlotWindow() {
 }
 
 bool TPlotWindow::Add(intptr_t t) {
-    if (std::find(plotted_.begin(), plotted_.end(), t) == plotted_.end()) {
+    const bool again = std::find(plotted_.begin(), plotted_.end(), t) != plotted_.end();
+    if (!again) {
         if (plotted_.size() >= kMostTraces) return false;
         const TControlKind* kind = panel_.KindOf(t);
         TTrace trace{t, ComponentName(RefAc[t]), L"", kind == ControlKind(KindLed) || kind == ControlKind(KindCheckBox)};
@@ -98,8 +99,16 @@ bool TPlotWindow::Add(intptr_t t) {
     }
     if (!Make()) return true;
     UpdateCaption();
-    if (!IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_SHOWNA);
+    const bool shown = IsWindowVisible(hwnd_);
+    if (!shown) ShowWindow(hwnd_, SW_SHOWNA);
     InvalidateRect(hwnd_, nullptr, FALSE);
+    // A trace asked for again takes the keyboard to the window (Escape brings it back).
+    if (again && shown) {
+        SetActiveWindow(hwnd_);
+        SetFocus(hwnd_);
+        if (const auto it = std::find(plotted_.begin(), plotted_.end(), t); it != plotted_.end())
+            selected_ = static_cast<size_t>(it - plotted_.begin());
+    }
     return true;
 }
 
@@ -529,7 +538,15 @@ bool TPlotWindow::KeyDown(UINT vk) {
         case VK_SUBTRACT:
         case VK_OEM_MINUS: SetSpan(StepSpan(span_, +1, run)); return true;
         case VK_HOME: SetSpan(0); return true;
-        case VK_ESCAPE: SetCursor(std::nullopt); return true;
+        case VK_ESCAPE:
+            // The cursor goes first, then the keyboard goes back to the panel.
+            if (cursor_) {
+                SetCursor(std::nullopt);
+            } else if (panel_.Handle() != nullptr) {
+                SetActiveWindow(panel_.Handle());
+                SetFocus(panel_.Handle());
+            }
+            return true;
         case VK_UP:
         case VK_DOWN:
             if (traces_.empty()) return true;

@@ -181,6 +181,13 @@ TEST_F(Plot, CtrlGPlotsTheFocusedControlAndDeleteRemovesTheSelectedTrace) {
     Key(panel->Handle(), 'G', true);
     Key(panel->Handle(), 'G');  // a letter alone is type-ahead's
     EXPECT_EQ(panel->PlottedComponents(), (std::vector<intptr_t>{1}));
+    // Asked for again, the keyboard goes to the window; Escape brings it back to the panel.
+    EXPECT_NE(GetFocus(), Window().Handle());
+    Key(panel->Handle(), 'G', true);
+    EXPECT_EQ(GetFocus(), Window().Handle());
+    EXPECT_EQ(panel->PlottedComponents(), (std::vector<intptr_t>{1}));
+    Key(Window().Handle(), VK_ESCAPE);
+    EXPECT_EQ(GetFocus(), panel->Handle());
     panel->PlotComponent(0);
     Key(Window().Handle(), VK_UP);  // from the newest, the first
     Key(Window().Handle(), VK_DELETE);
