@@ -1,8 +1,11 @@
 #include "run/live_panel.h"
 
 #include "boundary/module_state.h"
+#include "boundary/text_numbers.h"
+#include "boundary/texts.h"
 #include "run/aids/face_values.h"
 #include "run/aids/panel_aids.h"
+#include "run/plot/plot_window.h"
 #include "run/recording/panel_recording.h"
 #include "run/visual_rec.h"
 
@@ -20,6 +23,22 @@ TLivePanel::TLivePanel() {
     // they then are.
     face_->Apply(face_->View());
     FitWidthToWords();
+    plot_ = std::make_unique<TPlotWindow>(*this, history_, *face_);
+    aids_->OnPlot = [this](intptr_t t) { PlotComponent(t); };
+    recording_->PlotTarget = [this](bool keyboard) -> intptr_t {
+        if (!keyboard) return aids_->Hovered();
+        platform::TControl* c = FocusedControl();
+        return c == nullptr ? -1 : components_.ComponentOf(*c);
+    };
+    recording_->Plot = [this](intptr_t t) { PlotComponent(t); };
+}
+
+std::vector<intptr_t> TLivePanel::PlottedComponents() const { return plot_->Plotted(); }
+
+void TLivePanel::PlotComponent(intptr_t t) {
+    if (t < 0 || static_cast<size_t>(t) >= components_.Count() || !components_.HasControl(static_cast<size_t>(t))) return;
+    if (plot_->Add(t)) return;
+    aids_->ShowNote(components_.At(static_cast<size_t>(t)).Control, LangStr(kTextPlotFull));
 }
 
 const TViewSettings& TLivePanel::View() const { return face_->View(); }

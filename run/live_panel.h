@@ -19,6 +19,7 @@ namespace varnodelt {
 class TFaceValues;
 class TPanelAids;
 class TPanelRecording;
+class TPlotWindow;
 
 class TLivePanel final : public TFenVarnodelt {
 public:
@@ -51,6 +52,12 @@ public:
     const THistory& History() const { return history_; }
     // The recording of the run to a file (run/recording/panel_recording.h).
     TPanelRecording& Recording() { return *recording_; }
+    // The components plotted, in the legend's order, and plotting one more (Ctrl+G, the context
+    // menu's "Plot", a settings file): a ninth is refused with a tip under its control.
+    std::vector<intptr_t> PlottedComponents() const;
+    void PlotComponent(intptr_t t);
+    // The plot window (run/plot/plot_window.h).
+    TPlotWindow& Plot() { return *plot_; }
     // Seconds since the run started (0 before the first).
     double RunSeconds() const;
     // When the current run started, as the system's local time.
@@ -89,12 +96,14 @@ private:
     void PerformEnd(int run);
     void ReleaseHeldEnd();
     void Dispose();
+    // The plotted controls the pass did not read in view, read under one hold.
+    void ReadPlotted();
 
     int stops_ = 0;  // stop requests so far: a pass tests it between controls
     // Brought up to date since the last pass: stale again once the pass finds them out of view.
     std::vector<platform::TControl*> fresh_;
     // A pass's own buffers, kept so that a pass allocates nothing.
-    std::vector<platform::TControl*> inView_;
+    std::vector<platform::TControl*> inView_, seen_;  // seen_: inView_ sorted
     std::vector<TPassRead> reads_;
     int run_ = 0;
     int endsOwed_ = 0;           // runs started whose end line is not yet sent
@@ -114,6 +123,7 @@ private:
     std::unique_ptr<TPanelRecording> recording_;
     std::unique_ptr<TFaceValues> face_;
     std::unique_ptr<TPanelAids> aids_;
+    std::unique_ptr<TPlotWindow> plot_;  // after the aids: its window goes first
 };
 
 // A new panel at work, for DoClick.

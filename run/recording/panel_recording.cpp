@@ -79,6 +79,8 @@ UINT_PTR CALLBACK SaveHook(HWND child, UINT msg, WPARAM, LPARAM) {
     return 0;
 }
 
+}  // namespace
+
 std::wstring DocumentsFolder() {
     PWSTR path = nullptr;
     std::wstring folder;
@@ -86,8 +88,6 @@ std::wstring DocumentsFolder() {
     CoTaskMemFree(path);
     return folder;
 }
-
-}  // namespace
 
 std::wstring RecordFailureText(TRecordStatus status) {
     return FillIn(LangStr(kTextRecordFailed), {LangStr(FailureText(status.Failure))});
@@ -266,7 +266,13 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     AppendMenuW(menu, MF_STRING, kMenuRecord, item.c_str());
     if (ViewOf) AppendViewMenu(menu, ViewOf());
     POINT p{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
-    if (where == static_cast<LPARAM>(-1) || (p.x == -1 && p.y == -1)) {
+    const bool keyboard = where == static_cast<LPARAM>(-1) || (p.x == -1 && p.y == -1);
+    const intptr_t plotted = PlotTarget ? PlotTarget(keyboard) : -1;
+    if (plotted >= 0) {
+        const std::wstring plot = LangStr(kTextPlot);
+        AppendMenuW(menu, MF_STRING, kMenuPlot, plot.c_str());
+    }
+    if (keyboard) {
         // From the keyboard (Shift+F10, the menu key): at the window's top left corner.
         p = {0, 0};
         ClientToScreen(panel_.Handle(), &p);
@@ -274,6 +280,7 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     const UINT cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, panel_.Handle(), nullptr);
     DestroyMenu(menu);
     if (cmd == kMenuRecord) Toggle();
+    else if (cmd == kMenuPlot && Plot) Plot(plotted);
     else if (ViewOf && ApplyView)
         if (const std::optional<TViewSettings> view = ViewAfter(cmd, ViewOf())) ApplyView(*view);
 }
