@@ -23,6 +23,8 @@ command -v fc-match >/dev/null || need+=(fontconfig)
 [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || need+=(fonts-dejavu-core)
 [ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || need+=(fonts-wqy-microhei)
 [ -f /usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf ] || need+=(fonts-lohit-deva)
+# The settings files' JSON library, header-only.
+[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 # The native tests: clang, and its run times of the sanitizers and of libFuzzer.
 command -v clang++ >/dev/null || need+=(clang)
 rt=$(clang++ -print-runtime-dir 2>/dev/null || true)
