@@ -76,6 +76,27 @@ enum : uint16_t {
     kTextRecordDiskFull = 603,
     kTextRecordWriteFailed = 604,
     kTextRecordNoMemory = 605,
+
+    // The inputs' settings files and the panel's kept layout. The menu's texts end in a tab and
+    // their shortcut, its key names as the language's keyboards write them.
+    kTextSaveSettings = 750,
+    kTextLoadSettings = 751,
+    kTextResetInputs = 752,
+    kTextForgetLayout = 753,
+    kTextSettingsFiles = 754,       // the file dialog's filter name
+    kTextSaveSettingsTitle = 755,   // the dialogs' titles
+    kTextLoadSettingsTitle = 756,
+    kTextSettingsApplied = 757,     // %1 inputs set
+    kTextSettingsPartly = 758,      // %1 set, %2 entries missed, %3 their names
+    kTextSettingsNotSaved = 759,    // %1 why (kTextRecordCannotOpen.. or kTextSettingsTooLarge)
+    kTextSettingsNotLoaded = 760,   // %1 why, one of the texts below
+    kTextSettingsCannotOpen = 761,
+    kTextSettingsTooLarge = 762,    // %1 the limit in MB
+    kTextSettingsNotJson = 763,
+    kTextSettingsOtherFormat = 764,
+    kTextSettingsLaterVersion = 765,
+    kTextSettingsBadEntry = 766,    // %1 the entry's number, from 1
+    kTextSettingsBadValue = 767,    // %1 the entry's number, from 1
 };
 
 // The texts every language has had from the start (Hebrew has no text 57).
@@ -93,6 +114,10 @@ inline constexpr auto kPanelTexts = std::to_array<uint16_t>({
     kTextStopRecording,  kTextRecordFailed,  kTextCsvFiles,   kTextMin,         kTextMax,             kTextWatchedSince,
     kTextRunKey,
     kTextRecordCannotOpen, kTextRecordNotWritable, kTextRecordDiskFull, kTextRecordWriteFailed, kTextRecordNoMemory,
+    kTextSaveSettings, kTextLoadSettings, kTextResetInputs, kTextForgetLayout, kTextSettingsFiles,
+    kTextSaveSettingsTitle, kTextLoadSettingsTitle, kTextSettingsApplied, kTextSettingsPartly, kTextSettingsNotSaved,
+    kTextSettingsNotLoaded, kTextSettingsCannotOpen, kTextSettingsTooLarge, kTextSettingsNotJson,
+    kTextSettingsOtherFormat, kTextSettingsLaterVersion, kTextSettingsBadEntry, kTextSettingsBadValue,
 });
 
 }  // namespace varnodelt

@@ -2,6 +2,7 @@
 
 #include "boundary/module_state.h"
 #include "run/aids/panel_aids.h"
+#include "run/presets/panel_presets.h"
 #include "run/recording/panel_recording.h"
 #include "run/visual_rec.h"
 
@@ -10,6 +11,15 @@ namespace varnodelt {
 TLivePanel::TLivePanel() {
     recording_ = std::make_unique<TPanelRecording>(*this, [this] { return RunSeconds(); });
     aids_ = std::make_unique<TPanelAids>(*this, components_, history_, startedAt_, [this] { recording_->Toggle(); });
+    presets_ = std::make_unique<TPanelPresets>(
+        *this, components_,
+        [this](uint32_t t, double sent) {
+            if (running_) history_.Record(t, sent);
+        },
+        [this](const std::wstring& text) { aids_->Tips().ShowPassing(FocusedControl(), text, 6000); });
+    recording_->AddMenuItems = [this](HMENU menu) { presets_->AddMenuItems(menu); };
+    recording_->MenuChosen = [this](UINT command) { return presets_->MenuChosen(command); };
+    aids_->MoreKeys = [this](UINT vk) { return presets_->KeyDown(vk); };
 }
 
 TLivePanel::~TLivePanel() {

@@ -15,6 +15,7 @@
 namespace varnodelt {
 
 class TPanelAids;
+class TPanelPresets;
 class TPanelRecording;
 
 class TLivePanel final : public TFenVarnodelt {
@@ -47,6 +48,8 @@ public:
     const THistory& History() const { return history_; }
     // The recording of the run to a file (run/recording/panel_recording.h).
     TPanelRecording& Recording() { return *recording_; }
+    // The inputs' settings files and reset (run/presets/panel_presets.h).
+    TPanelPresets& Presets() { return *presets_; }
     // Seconds since the run started (0 before the first).
     double RunSeconds() const;
     // When the current run started, as the system's local time.
@@ -81,6 +84,7 @@ private:
     SYSTEMTIME startedAt_{};
     std::unique_ptr<TPanelRecording> recording_;
     std::unique_ptr<TPanelAids> aids_;
+    std::unique_ptr<TPanelPresets> presets_;
 };
 
 // A new panel at work, for DoClick.

@@ -38,6 +38,8 @@ public:
     TValueTips& Tips() { return tips_; }
     TNameSearch& Search() { return search_; }
     TTableCopy& Copy() { return copy_; }
+    // Keys of other parts of the panel, asked for a key none of these takes (true: taken).
+    std::function<bool(UINT vk)> MoreKeys;
 
 private:
     // A press on a control: on a dial's value label, or a double click on a dial, opens its field.

@@ -211,6 +211,7 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     if (menu == nullptr) return;
     const std::wstring item = LangStr(Recording() ? kTextStopRecording : kTextRecord);
     AppendMenuW(menu, MF_STRING, kMenuRecord, item.c_str());
+    if (AddMenuItems) AddMenuItems(menu);
     POINT p{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
     if (where == static_cast<LPARAM>(-1) || (p.x == -1 && p.y == -1)) {
         // From the keyboard (Shift+F10, the menu key): at the window's top left corner.
@@ -219,7 +220,10 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     }
     const UINT cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, panel_.Handle(), nullptr);
     DestroyMenu(menu);
-    if (cmd == kMenuRecord) Toggle();
+    if (cmd == kMenuRecord)
+        Toggle();
+    else if (cmd != 0 && MenuChosen)
+        MenuChosen(cmd);
 }
 
 }  // namespace varnodelt
