@@ -2,6 +2,7 @@
 
 #include "boundary/module_state.h"
 #include "run/aids/panel_aids.h"
+#include "run/presets/panel_layout.h"
 #include "run/presets/panel_presets.h"
 #include "run/recording/panel_recording.h"
 #include "run/visual_rec.h"
@@ -17,9 +18,20 @@ TLivePanel::TLivePanel() {
             if (running_) history_.Record(t, sent);
         },
         [this](const std::wstring& text) { aids_->Tips().ShowPassing(FocusedControl(), text, 6000); });
-    recording_->AddMenuItems = [this](HMENU menu) { presets_->AddMenuItems(menu); };
-    recording_->MenuChosen = [this](UINT command) { return presets_->MenuChosen(command); };
+    layout_ = std::make_unique<TPanelLayoutKeeper>(*this, components_);
+    recording_->AddMenuItems = [this](HMENU menu) {
+        presets_->AddMenuItems(menu);
+        layout_->AddMenuItems(menu);
+    };
+    recording_->MenuChosen = [this](UINT command) { return presets_->MenuChosen(command) || layout_->MenuChosen(command); };
     aids_->MoreKeys = [this](UINT vk) { return presets_->KeyDown(vk); };
+    // Kept as the user leaves it, before the window goes.
+    OnClose = [this, close = std::move(OnClose)](platform::TObject* s, platform::TCloseAction& action) {
+        layout_->Keep();
+        if (close) close(s, action);
+    };
+    // Before the panel first shows.
+    layout_->Restore();
 }
 
 TLivePanel::~TLivePanel() {

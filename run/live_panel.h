@@ -15,6 +15,7 @@
 namespace varnodelt {
 
 class TPanelAids;
+class TPanelLayoutKeeper;
 class TPanelPresets;
 class TPanelRecording;
 
@@ -50,6 +51,8 @@ public:
     TPanelRecording& Recording() { return *recording_; }
     // The inputs' settings files and reset (run/presets/panel_presets.h).
     TPanelPresets& Presets() { return *presets_; }
+    // Its place, size, scroll and views kept per circuit between openings (run/presets/panel_layout.h).
+    TPanelLayoutKeeper& Layout() { return *layout_; }
     // Seconds since the run started (0 before the first).
     double RunSeconds() const;
     // When the current run started, as the system's local time.
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<TPanelRecording> recording_;
     std::unique_ptr<TPanelAids> aids_;
     std::unique_ptr<TPanelPresets> presets_;
+    std::unique_ptr<TPanelLayoutKeeper> layout_;
 };
 
 // A new panel at work, for DoClick.

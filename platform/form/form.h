@@ -144,6 +144,9 @@ public:
     // work area of the monitor of Application.MainFormHandle, shortened to it), and brings it to
     // the front.
     void Show();
+    // The form stays where it is put from now on: neither showing it nor a change of pixels per
+    // inch centres it.
+    void KeepPlace() { position_ = poDesigned; }
     void BringToFront();
     bool Visible() const;
 
