@@ -77,8 +77,7 @@ enum : uint16_t {
     kTextRecordWriteFailed = 604,
     kTextRecordNoMemory = 605,
 
-    // The inputs' settings files and the panel's kept layout. The menu's texts end in a tab and
-    // their shortcut, its key names as the language's keyboards write them.
+    // The inputs' settings files and the panel's kept layout.
     kTextSaveSettings = 750,
     kTextLoadSettings = 751,
     kTextResetInputs = 752,
@@ -97,6 +96,10 @@ enum : uint16_t {
     kTextSettingsLaterVersion = 765,
     kTextSettingsBadEntry = 766,    // %1 the entry's number, from 1
     kTextSettingsBadValue = 767,    // %1 the entry's number, from 1
+    // The menu's shortcuts of 750-752, the key names as the language's keyboards print them.
+    kTextSaveSettingsKey = 768,
+    kTextLoadSettingsKey = 769,
+    kTextResetInputsKey = 770,
 };
 
 // The texts every language has had from the start (Hebrew has no text 57).
@@ -118,6 +121,7 @@ inline constexpr auto kPanelTexts = std::to_array<uint16_t>({
     kTextSaveSettingsTitle, kTextLoadSettingsTitle, kTextSettingsApplied, kTextSettingsPartly, kTextSettingsNotSaved,
     kTextSettingsNotLoaded, kTextSettingsCannotOpen, kTextSettingsTooLarge, kTextSettingsNotJson,
     kTextSettingsOtherFormat, kTextSettingsLaterVersion, kTextSettingsBadEntry, kTextSettingsBadValue,
+    kTextSaveSettingsKey, kTextLoadSettingsKey, kTextResetInputsKey,
 });
 
 }  // namespace varnodelt

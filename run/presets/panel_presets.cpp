@@ -131,9 +131,13 @@ TPanelPresets::TPanelPresets(TFenVarnodelt& panel, TComponentControls& component
 
 void TPanelPresets::AddMenuItems(HMENU menu) const {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kMenuSave, LangStr(kTextSaveSettings).c_str());
-    AppendMenuW(menu, MF_STRING, kMenuLoad, LangStr(kTextLoadSettings).c_str());
-    AppendMenuW(menu, MF_STRING, kMenuReset, LangStr(kTextResetInputs).c_str());
+    // The shortcut after a tab, where menus show it.
+    const auto item = [&](UINT command, uint16_t text, uint16_t key) {
+        AppendMenuW(menu, MF_STRING, command, (LangStr(text) + L"\t" + LangStr(key)).c_str());
+    };
+    item(kMenuSave, kTextSaveSettings, kTextSaveSettingsKey);
+    item(kMenuLoad, kTextLoadSettings, kTextLoadSettingsKey);
+    item(kMenuReset, kTextResetInputs, kTextResetInputsKey);
 }
 
 bool TPanelPresets::MenuChosen(UINT command) {
@@ -163,7 +167,10 @@ std::wstring TPanelPresets::AskFile(bool save) const {
     if (save) {
         SYSTEMTIME now;
         GetLocalTime(&now);
-        file = DefaultRecordName(panel_.Caption(), now);
+        // The caption as the panel has it, without a recording's mark.
+        std::wstring caption = panel_.Caption();
+        caption = caption.substr(0, caption.find(L" \u25CF "));
+        file = DefaultRecordName(caption, now);
         file.replace(file.size() - 4, 4, L".json");
     }
     file.resize(std::max<size_t>(file.size() + 1, 4096));

@@ -272,9 +272,21 @@ TEST_F(Presets, LoadingDuringARunWritesOnlyWhileHoldingTheMathsMutex) {
 
 TEST_F(Presets, TheMenuNamesEachShortcutAndTheKeysReachTheCommands) {
     TLivePanel* panel = OpenInputs();
-    EXPECT_EQ(LangStr(kTextSaveSettings), L"Save settings\u2026\tCtrl+Shift+S");
-    EXPECT_EQ(LangStr(kTextLoadSettings), L"Load settings\u2026\tCtrl+O");
-    EXPECT_EQ(LangStr(kTextResetInputs), L"Reset inputs\tCtrl+Shift+Del");
+    // The menu's items as the panel makes them: each text, a tab, its shortcut.
+    HMENU menu = CreatePopupMenu();
+    panel->Presets().AddMenuItems(menu);
+    wchar_t item[128];
+    const struct {
+        UINT command;
+        const wchar_t* text;
+    } items[] = {{TPanelPresets::kMenuSave, L"Save settings\u2026\tCtrl+Shift+S"},
+                 {TPanelPresets::kMenuLoad, L"Load settings\u2026\tCtrl+O"},
+                 {TPanelPresets::kMenuReset, L"Reset inputs\tCtrl+Shift+Del"}};
+    for (const auto& i : items) {
+        ASSERT_GT(GetMenuStringW(menu, i.command, item, 128, MF_BYCOMMAND), 0);
+        EXPECT_EQ(std::wstring(item), i.text);
+    }
+    DestroyMenu(menu);
     const State made = Now(*panel);
     Turn(*panel);
     BYTE keys[256] = {};
