@@ -13,7 +13,7 @@ case "${1:-}" in --passes|--costs) part=$1; shift ;; esac
 build=${1:-build}
 bash tools/setup.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target varnodelt_bench varnodelt_memory_bench
+cmake --build "$build" --target varnodelt_bench varnodelt_memory_bench varnodelt_presets_bench
 mkdir -p "$build/bench"
 bin=$(cd "$build/bin" && pwd)
 cd "$build/bench"
@@ -26,3 +26,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 echo
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_memory_bench.exe" | tee -a table.md
+echo
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ../../tools/with-wine.sh .. /usr/lib/wine/wine64 "$bin/varnodelt_presets_bench.exe" | tee -a table.md

@@ -341,6 +341,16 @@ std::wstring TPanelPresets::Reset() {
 }
 
 void TPanelPresets::Send(const std::vector<TSend>& sends) {
+    // What the run's history is told of the inputs not built, once the holds are over: a hold
+    // is the writes alone.
+    std::vector<std::pair<uint32_t, double>> sent;
+    sent.reserve(sends.size());
+    SendEach(sends, sent);
+    if (recordSent_)
+        for (const auto& [t, v] : sent) recordSent_(t, v);
+}
+
+void TPanelPresets::SendEach(const std::vector<TSend>& sends, std::vector<std::pair<uint32_t, double>>& recorded) {
     TBatchedLock lock;
     for (const TSend& s : sends) {
         try {
@@ -351,7 +361,7 @@ void TPanelPresets::Send(const std::vector<TSend>& sends) {
                 RefAc[s.T].TypeEnvCtrl = s.Value;
                 pending_[s.T] = s.Position;
                 pendingSet_[s.T] = 1;
-                if (recordSent_) recordSent_(s.T, s.Value);
+                recorded.emplace_back(s.T, s.Value);
                 continue;
             }
             // A built control through its handler: a dial's takes the mutex itself; a switch's

@@ -68,6 +68,7 @@ private:
     // Each value the operator's way: a built control through its own handler, the others in
     // holds of the maths mutex of at most about half a millisecond.
     void Send(const std::vector<TSend>& sends);
+    void SendEach(const std::vector<TSend>& sends, std::vector<std::pair<uint32_t, double>>& recorded);
     void Refused(const std::wstring& why) const;
     std::wstring AskFile(bool save) const;
 

@@ -8,11 +8,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "boundary/module_state.h"
+#include "hostkit/message_boxes.h"
 #include "hostkit/pump.h"
 #include "library/module.h"
 #include "panel/fen_varnodelt.h"
@@ -82,7 +85,13 @@ void PlainLoop(const std::vector<std::pair<uint32_t, double>>& values) {
 
 }  // namespace
 
-int main() {
+// "nowatch": the holds untimed; "nosim": no simulation thread (to tell their costs apart).
+bool g_watch = true, g_sim = true;
+
+int Bench() {
+    ResetModule();
+    // A box would wait for a user: it is closed and told.
+    hostkit::MessageBoxes boxes;
     HostWindow host;
     TestMath math;
     TestCompo compo;
@@ -135,7 +144,7 @@ int main() {
     const WaitFn wait = SystemWait();
     const ReleaseFn release = SystemRelease();
     std::thread simulation([&] {
-        while (!stop) {
+        while (g_sim && !stop) {
             wait(MathMutex, INFINITE);
             Spin(5);
             release(MathMutex);
@@ -143,7 +152,9 @@ int main() {
         }
     });
 
-    bench::HoldWatch watch(GetModuleHandleW(nullptr), MathMutex);
+    std::optional<bench::HoldWatch> watchOn;
+    if (g_watch) watchOn.emplace(GetModuleHandleW(nullptr), MathMutex);
+
     std::vector<double> load, parse, floor;
     double longest = 0;
     long long holds = 0;
@@ -151,12 +162,12 @@ int main() {
     for (int r = 0; r < kRepeats; ++r) {
         // Other values first, so that every load changes every input.
         for (int k = 0; k < kInputs; ++k) comps[k].TypeEnvCtrl = -1;
-        watch.Reset();
+        if (watchOn) watchOn->Reset();
         auto t0 = Clock::now();
         summary = panel->Presets().LoadFrom(path);
         load.push_back(Ms(Clock::now() - t0));
-        longest = std::max(longest, watch.LongestUs());
-        holds += watch.Holds();
+        if (watchOn) longest = std::max(longest, watchOn->LongestUs());
+        if (watchOn) holds += watchOn->Holds();
 
         t0 = Clock::now();
         const TPresetRead read = ReadPreset(text);
@@ -179,6 +190,7 @@ int main() {
     const double l = Median(load), p = Median(parse), f = Median(floor);
     std::printf("| %d | %.1f ms | %.1f ms | %.2f ms | %.1f x | %.1f x | %.0f us | %lld |\n", kInputs, l, p, f, l / f,
                 (l - p) / f, longest, holds / kRepeats);
+    for (const auto& b : boxes.Seen()) std::printf("a message box: %ls\n", b.Text.c_str());
     std::printf("\n%ls; every value as written in the host's records: %s; %zu bytes of file\n", summary.c_str(),
                 exact ? "yes" : "NO", text.size());
     panel->AM->Click();
@@ -186,4 +198,17 @@ int main() {
     delete panel;
     DeleteFileW(path.c_str());
     return 0;
+}
+
+int main(int argc, char** argv) {
+    for (int k = 1; k < argc; ++k) {
+        if (std::string(argv[k]) == "nowatch") g_watch = false;
+        if (std::string(argv[k]) == "nosim") g_sim = false;
+    }
+    try {
+        return Bench();
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
 }
