@@ -77,6 +77,13 @@ enum : uint16_t {
     kTextRecordWriteFailed = 604,
     kTextRecordNoMemory = 605,
 
+    // How the panel shows its values: the context menu's choices, the words of what is no number.
+    kTextDigits = 640,        // the submenu of how many significant digits a value shows
+    kTextDigitsExact = 641,   // its choice of every digit, the exact value
+    kTextShowValues = 642,    // the switch of the values beside the names
+    kTextNaN = 643,
+    kTextPlusInfinity = 644,
+    kTextMinusInfinity = 645,
     // The inputs' settings files and the panel's kept layout.
     kTextSaveSettings = 750,
     kTextLoadSettings = 751,
@@ -117,6 +124,7 @@ inline constexpr auto kPanelTexts = std::to_array<uint16_t>({
     kTextStopRecording,  kTextRecordFailed,  kTextCsvFiles,   kTextMin,         kTextMax,             kTextWatchedSince,
     kTextRunKey,
     kTextRecordCannotOpen, kTextRecordNotWritable, kTextRecordDiskFull, kTextRecordWriteFailed, kTextRecordNoMemory,
+    kTextDigits, kTextDigitsExact, kTextShowValues, kTextNaN, kTextPlusInfinity, kTextMinusInfinity,
     kTextSaveSettings, kTextLoadSettings, kTextResetInputs, kTextForgetLayout, kTextSettingsFiles,
     kTextSaveSettingsTitle, kTextLoadSettingsTitle, kTextSettingsApplied, kTextSettingsPartly, kTextSettingsNotSaved,
     kTextSettingsNotLoaded, kTextSettingsCannotOpen, kTextSettingsTooLarge, kTextSettingsNotJson,

@@ -1,6 +1,7 @@
 #include "run/live_panel.h"
 
 #include "boundary/module_state.h"
+#include "run/aids/face_values.h"
 #include "run/aids/panel_aids.h"
 #include "run/presets/panel_layout.h"
 #include "run/presets/panel_presets.h"
@@ -11,7 +12,14 @@ namespace varnodelt {
 
 TLivePanel::TLivePanel() {
     recording_ = std::make_unique<TPanelRecording>(*this, [this] { return RunSeconds(); });
-    aids_ = std::make_unique<TPanelAids>(*this, components_, history_, startedAt_, [this] { recording_->Toggle(); });
+    face_ = std::make_unique<TFaceValues>(*this, components_);
+    aids_ = std::make_unique<TPanelAids>(*this, components_, history_, startedAt_, *face_,
+                                         [this] { recording_->Toggle(); });
+    recording_->ViewOf = [this] { return View(); };
+    recording_->ApplyView = [this](const TViewSettings& view) { ApplyView(view); };
+    OnAccessValue = [this](platform::TControl& c) { return face_->AccessValue(c); };
+    // The controls built with the panel show their faces as made.
+    face_->Apply(face_->View());
     presets_ = std::make_unique<TPanelPresets>(
         *this, components_,
         [this](uint32_t t, double sent) {
@@ -30,13 +38,23 @@ TLivePanel::TLivePanel() {
         layout_->Keep();
         if (close) close(s, action);
     };
+    layout_->ReadViews = [this](TPanelLayout& into) {
+        into.Digits = View().digits;
+        into.ValuesOnFace = View().valuesOnFace;
+    };
+    layout_->ApplyViews = [this](const TPanelLayout& from) { ApplyView(TViewSettings{from.Digits, from.ValuesOnFace}); };
     // Before the panel first shows.
     layout_->Restore();
 }
 
+const TViewSettings& TLivePanel::View() const { return face_->View(); }
+
+void TLivePanel::ApplyView(const TViewSettings& view) { face_->Apply(view); }
+
 TLivePanel::~TLivePanel() {
     // No message reaches this object from here on, its window's last ones included.
     OnWindowGone = nullptr;
+    OnAccessValue = nullptr;
     if (HWND h = Handle()) SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     // A thread of this panel must not keep sending to a window that is gone.
     if (running_)

@@ -8,12 +8,14 @@
 
 #include "panel/fen_varnodelt.h"
 #include "run/base/component_controls.h"
+#include "run/base/view_settings.h"
 #include "run/history/history.h"
 #include "platform/controls/dial.h"
 #include "platform/module/entry.h"
 
 namespace varnodelt {
 
+class TFaceValues;
 class TPanelAids;
 class TPanelLayoutKeeper;
 class TPanelPresets;
@@ -57,6 +59,12 @@ public:
     double RunSeconds() const;
     // When the current run started, as the system's local time.
     const SYSTEMTIME& RunStartedAt() const { return startedAt_; }
+    // How the panel shows its values (the context menu's choices), and a change of them, which
+    // shows every value anew.
+    const TViewSettings& View() const;
+    void ApplyView(const TViewSettings& view);
+    // The values on the face, tips' and accessibility clients' texts (run/aids/face_values.h).
+    TFaceValues& Face() { return *face_; }
 
 private:
     // Brings the run to what the button shows, one start or stop at a time.
@@ -65,7 +73,19 @@ private:
     void Stop();
     // A control that shows its component's received value (not the run LED).
     bool ShowsReceived(platform::TControl& c);
-    // The lock taken around one control's read of its received value.
+    // One control's read in a pass: taken under the maths lock, shown after it is let go.
+    struct TPassRead {
+        platform::TControl* Control;
+        const TControlKind* Kind;
+        intptr_t Component;
+        double Received = 0, Sample = 0;
+        bool Read = false;
+    };
+    // Reads far more than a screenful holds stay well under a millisecond's hold.
+    static constexpr size_t kReadsPerHold = 1024;
+    void ReadUnderOneHold(TPassRead* first, size_t count);
+    void ShowRead(TPassRead& r);
+    // A stale control's read alone, when it is drawn or read between passes.
     void RefreshControl(platform::TControl& c);
     void MarkAllStale();
     void SendOwedEndLines();
@@ -74,6 +94,9 @@ private:
     int stops_ = 0;  // stop requests so far: a pass tests it between controls
     // Brought up to date since the last pass: stale again once the pass finds them out of view.
     std::vector<platform::TControl*> fresh_;
+    // A pass's own buffers, kept so that a pass allocates nothing.
+    std::vector<platform::TControl*> inView_;
+    std::vector<TPassRead> reads_;
     int run_ = 0;
     int endsOwed_ = 0;           // runs started whose end line is not yet sent
     bool running_ = false;       // started and not stopped (the host was told so)
@@ -86,6 +109,7 @@ private:
     LARGE_INTEGER startCount_{};  // the performance counter at the run's start
     SYSTEMTIME startedAt_{};
     std::unique_ptr<TPanelRecording> recording_;
+    std::unique_ptr<TFaceValues> face_;
     std::unique_ptr<TPanelAids> aids_;
     std::unique_ptr<TPanelPresets> presets_;
     std::unique_ptr<TPanelLayoutKeeper> layout_;

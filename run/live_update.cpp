@@ -1,8 +1,11 @@
 // WM_AFF_MES and WM_AFF_LED: the controls in view show their components' received values.
 #include "run/live_panel.h"
 
+#include <algorithm>
+
 #include "boundary/module_state.h"
 #include "platform/module/application.h"
+#include "run/aids/face_values.h"
 #include "run/base/math_lock.h"
 #include "run/presets/panel_presets.h"
 #include "run/recording/panel_recording.h"
@@ -16,27 +19,42 @@ bool TLivePanel::ShowsReceived(TControl& c) {
     return kind != nullptr && kind->ShowReceived != nullptr;
 }
 
-void TLivePanel::RefreshControl(TControl& c) {
+void TLivePanel::ShowRead(TPassRead& r) {
     try {
-        const TControlKind* kind = components_.KindOf(c);
-        if (kind == nullptr || kind->ShowReceived == nullptr) return;
-        const intptr_t t = c.Tag();
-        double received, sample;
-        {
-            // The reads alone under the lock: what they change on the panel (drawing, accessibility
-            // events) is done without the simulation waiting.
-            MathLockGuard lock;
-            if (!lock.Held()) return;
-            received = RefAc[t].TypeRecCtrl;
-            sample = kind->HistorySample(t);
-        }
-        if (running_) history_.Record(static_cast<uint32_t>(t), sample);
-        kind->ShowReceived(c, t, received);
-        if (kind->ShowPeak != nullptr)
-            if (const TExtremes* e = history_.Extremes(static_cast<uint32_t>(t))) kind->ShowPeak(c, e->Max);
+        if (running_) history_.Record(static_cast<uint32_t>(r.Component), r.Sample);
+        r.Kind->ShowReceived(*r.Control, r.Component, r.Received);
+        face_->Received(*r.Control, r.Component, r.Received);
+        if (r.Kind->ShowPeak != nullptr)
+            if (const TExtremes* e = history_.Extremes(static_cast<uint32_t>(r.Component)))
+                r.Kind->ShowPeak(*r.Control, e->Max);
     } catch (const ERangeError&) {
         // The refresh runs fifty times a second: nothing is shown for this control.
     }
+}
+
+void TLivePanel::ReadUnderOneHold(TPassRead* first, size_t count) {
+    // The reads alone under the lock: what they change on the panel (drawing, accessibility
+    // events) is done without the simulation waiting.
+    MathLockGuard lock;
+    for (size_t k = 0; k < count; ++k) {
+        TPassRead& r = first[k];
+        r.Read = false;
+        if (!lock.Held()) continue;
+        try {
+            r.Received = RefAc[r.Component].TypeRecCtrl;
+            r.Sample = r.Kind->HistorySample(r.Component);
+            r.Read = true;
+        } catch (const ERangeError&) {
+        }
+    }
+}
+
+void TLivePanel::RefreshControl(TControl& c) {
+    const TControlKind* kind = components_.KindOf(c);
+    if (kind == nullptr || kind->ShowReceived == nullptr) return;
+    TPassRead r{&c, kind, c.Tag()};
+    ReadUnderOneHold(&r, 1);
+    if (r.Read) ShowRead(r);
 }
 
 void TLivePanel::BroughtUpToDate(TControl& c) {
@@ -60,8 +78,11 @@ void TLivePanel::ControlsBuilt(intptr_t t, const TComponentSlot& slot) {
     // as a control built at construction would. After a stop only what the stop leaves (a bar's
     // last value); what it switches off is off as built.
     TControl* c = slot.Control;
-    if (c == nullptr || !ShowsReceived(*c) || run_ == 0) return;
-    if (running_ || components_.KindOf(*c)->SwitchOff == nullptr) c->MarkStale();
+    if (c == nullptr || !ShowsReceived(*c)) return;
+    if (run_ != 0 && (running_ || components_.KindOf(*c)->SwitchOff == nullptr))
+        c->MarkStale();  // its face follows as it is brought up to date
+    else
+        face_->ShowsAsIs(*c);
 }
 
 void TLivePanel::WMAffMesTd(TMessage& Message) {
@@ -69,20 +90,35 @@ void TLivePanel::WMAffMesTd(TMessage& Message) {
     // What was shown since the last pass and is now out of view may change unseen from here on.
     for (TControl* c : fresh_) c->MarkStale();
     fresh_.clear();
-    std::vector<TControl*> inView;
-    ControlsInView(inView);
+    inView_.clear();
+    ControlsInView(inView_);
+    reads_.clear();
+    for (TControl* c : inView_) {
+        const TControlKind* kind = components_.KindOf(*c);
+        if (kind != nullptr && kind->ShowReceived != nullptr) reads_.push_back({c, kind, c->Tag()});
+    }
     const int stops = stops_;
-    const double seconds = RunSeconds();
-    history_.BeginPass(seconds);
+    const uint64_t layout = ChildrenVersion();
+    history_.BeginPass(RunSeconds());
     // The recording reads every component in messages of its own, between passes.
     recording_->PassBegins();
-    for (TControl* c : inView) {
-        if (!ShowsReceived(*c)) continue;
-        c->MarkStale();
-        BringUpToDate(*c);
-        // With the lock free again, so that an input handled here finds it.
+    // One hold of the maths mutex per batch, a screenful being one batch; what was read is then
+    // shown with the lock free. Between batches an input or a stop gets its turn.
+    for (size_t first = 0; first < reads_.size(); first += kReadsPerHold) {
+        const size_t count = std::min(kReadsPerHold, reads_.size() - first);
+        ReadUnderOneHold(&reads_[first], count);
+        HoldInvalidation();
+        for (size_t k = first; k < first + count; ++k) {
+            TPassRead& r = reads_[k];
+            r.Control->ClearStale();
+            fresh_.push_back(r.Control);
+            if (r.Read) ShowRead(r);
+        }
+        ReleaseInvalidation();
+        if (first + count >= reads_.size()) break;
         Application.ProcessMessages();
-        if (stops_ != stops) break;
+        // A stop, or children built, freed or moved there: the rest waits for the next pass.
+        if (stops_ != stops || ChildrenVersion() != layout) break;
     }
     recording_->PassEnded();
 }

@@ -10,6 +10,7 @@
 #include "platform/module/application.h"
 #include "platform/module/entry.h"
 #include "platform/module/foreign_call.h"
+#include "run/aids/face_values.h"
 #include "run/recording/panel_recording.h"
 #include "run/visual_rec.h"
 
@@ -130,6 +131,7 @@ void TLivePanel::Stop() {
         if (const TControlKind* kind = components_.KindOf(c); kind && kind->SwitchOff) {
             c.ClearStale();
             kind->SwitchOff(c);
+            face_->ShowsAsIs(c);
         }
     });
     LedFoncTrl->SetStatus(false);

@@ -100,6 +100,7 @@ TControl::TAccessRare& TControl::AccessRare() {
 
 void TControl::SetAccessValueFrom(TControl* source) {
     if (source || accRare_) AccessRare().valueFrom = source;
+    if (source) source->Labels(*this, true);
 }
 
 void TControl::SetAccessName(const std::wstring& v) {

@@ -154,10 +154,17 @@ public:
     virtual bool SetAccessValue(const std::wstring& /*text*/) { return false; }
     // A control without a text of its own is named by (or shows the value of) another control
     // of the same form, such as the label beside it; that control lives as long as this one.
-    void SetAccessNameFrom(TControl* source) { accNameFrom_ = source; }
+    // The source is told (Labels), so that what it changes is told of this control: a label is
+    // no object of its own for accessibility clients.
+    void SetAccessNameFrom(TControl* source) {
+        accNameFrom_ = source;
+        if (source) source->Labels(*this, false);
+    }
     void SetAccessValueFrom(TControl* source);
     TControl* AccessNameFrom() const { return accNameFrom_; }
     TControl* AccessValueFrom() const { return accRare_ ? accRare_->valueFrom : nullptr; }
+    // The control this one names or shows the value of (a label), or none.
+    virtual TControl* Labelled() const { return nullptr; }
     // A name given outright, for a control that has no caption and no label.
     void SetAccessName(const std::wstring& v);
     const std::wstring& AccessName() const;
@@ -182,6 +189,8 @@ protected:
     TControl(int width, int height);
     // The form holding the control, as far as a control needs it; null outside a form.
     TControlParent* Holder() const { return parent_; }
+    // This control names `control` (value: shows its value) for accessibility clients.
+    virtual void Labels(TControl& /*control*/, bool /*value*/) {}
     // Called when the control joins a form (its font is then known) and when the form's font
     // changes with its pixels per inch.
     virtual void ParentChanged() {}

@@ -28,6 +28,11 @@ void TLed::SetColorOff(TColor v) {
 }
 
 void TLed::Paint(HDC dc) {
+    PaintLamp(dc);
+    if (Focused()) DrawFocusFrame(dc, RECT{0, 0, Width(), Height()});
+}
+
+void TLed::PaintLamp(HDC dc) {
     RECT all{0, 0, Width(), Height()};
     const COLORREF back = PartColor(TPart::Back, ColorToRGB(Color()));
     FillRectColor(dc, all, back);

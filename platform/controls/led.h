@@ -19,10 +19,13 @@ public:
     TColor ColorOff() const { return colorOff_; }
     void SetColorOff(TColor v);
     bool OrderedAfterWindowless() const override { return false; }
+    // An indicator takes the focus, so that a keyboard reaches its tip, and changes nothing.
+    bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
     TAccessInfo AccessInfo() const override;
 
 private:
+    void PaintLamp(HDC dc);
     bool status_ = false;
     TColor colorOn_ = clLime;
     TColor colorOff_ = clGray;

@@ -57,4 +57,11 @@ void DrawCaption(HDC dc, std::wstring_view text, RECT r, UINT format, COLORREF c
     DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, format);
 }
 
+void DrawFocusFrame(HDC dc, const RECT& r) {
+    // Black on white, so that the dots show on any colour the control was given.
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    DrawFocusRect(dc, &r);
+}
+
 }  // namespace platform

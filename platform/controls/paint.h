@@ -36,6 +36,9 @@ private:
     HGDIOBJ old_;
 };
 
+// The system's dotted focus frame just inside `r`, for a control that has the focus.
+void DrawFocusFrame(HDC dc, const RECT& r);
+
 // A 3-D frame `width` pixels thick: light top-left and dark bottom-right when raised.
 void Frame3D(HDC dc, RECT r, int width, bool raised);
 // A one-line caption (in high contrast in the window text); a disabled one embossed grey.

@@ -101,6 +101,7 @@ void TBarGraph::Paint(HDC dc) {
         if (hasPeak_ && peak_ > position_) PaintPeak(dc, inner, length, horizontal);
     }
     if (state_ == pbsError) Hatch(dc, inner, std::max(ScaleValue(6), 4), PartColor(TPart::Text, RGB(0, 0, 0)));
+    if (Focused()) DrawFocusFrame(dc, inner);
 }
 
 void TBarGraph::PaintPeak(HDC dc, const RECT& inner, long long length, bool horizontal) const {

@@ -39,6 +39,8 @@ public:
     void ClearPeak();
 
     bool OrderedAfterWindowless() const override { return true; }
+    // An indicator takes the focus, so that a keyboard reaches its tip, and changes nothing.
+    bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
     // The peak-hold mark: two pixels wide, ending at the peak's position along `inner`.
     void PaintPeak(HDC dc, const RECT& inner, long long length, bool horizontal) const;

@@ -160,6 +160,7 @@ void TSegmentDisplay::Paint(HDC dc) {
         PaintDigit(dc, ScaleValue(i * DigitWidth()), segments, point, lit, unlit,
                    [this](int v) { return ScaleValue(v); });
     }
+    if (Focused()) DrawFocusFrame(dc, all);
 }
 
 TAccessInfo TSegmentDisplay::AccessInfo() const {

@@ -60,6 +60,8 @@ public:
     int DigitHeight() const { return 30; }
 
     bool OrderedAfterWindowless() const override { return false; }
+    // An indicator takes the focus, so that a keyboard reaches its tip, and changes nothing.
+    bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
     bool KeepsOrientation() const override { return true; }
     TAccessInfo AccessInfo() const override;

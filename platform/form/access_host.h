@@ -21,6 +21,9 @@ public:
     virtual uint64_t LayoutVersion() const = 0;
     // The children in child order, 0..ChildCount-1.
     virtual uint32_t ChildCount() const = 0;
+    // Whether the child is an object of its own for clients: one that takes the focus. One that
+    // does not (a label) is read as part of the control it names; neither builds it.
+    virtual bool ChildIsObject(uint32_t order) const = 0;
     virtual TControl* ChildAt(uint32_t order) const = 0;
     // Where a child's top-left corner is (content coordinates), and the child if it is built;
     // neither builds it.
@@ -38,6 +41,8 @@ public:
     virtual void BringChildUpToDate(TControl& child) = 0;
     // What the form's owner adds to a child's own description (empty: nothing).
     virtual std::wstring AccessDescriptionOf(TControl& child) = 0;
+    // The child's value as the form's owner words it (empty: the child's own).
+    virtual std::wstring AccessValueOf(TControl& child) = 0;
     // A handler of one message number of the form's window; an empty one removes it.
     virtual void SetAccessHandler(UINT msg, std::function<void()> handler) = 0;
 

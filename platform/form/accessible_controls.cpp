@@ -57,22 +57,25 @@ void TAccessibleControls::Order() {
     orderVersion_ = form_.LayoutVersion();
     const uint32_t n = form_.ChildCount();
     std::vector<POINT> at(n);
-    for (uint32_t i = 0; i < n; ++i) at[i] = form_.ChildPlace(i);
-    order_.resize(n);
-    std::iota(order_.begin(), order_.end(), 0u);
+    order_.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+        at[i] = form_.ChildPlace(i);
+        if (form_.ChildIsObject(i)) order_.push_back(i);
+        else if (TControl* c = form_.BuiltChildAt(i)) c->SetAccessIndex(-1);
+    }
     // By places alone, so that the children not built yet stay so.
     std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
         return at[a].y != at[b].y ? at[a].y < at[b].y : at[a].x < at[b].x;
     });
-    visual_.resize(n);
-    for (uint32_t k = 0; k < n; ++k) {
+    visual_.assign(n, ~0u);
+    for (uint32_t k = 0; k < order_.size(); ++k) {
         visual_[order_[k]] = k;
         if (TControl* c = form_.BuiltChildAt(order_[k])) c->SetAccessIndex(static_cast<int>(k));
     }
 }
 
 void TAccessibleControls::Built(TControl& control, uint32_t order) {
-    if (orderVersion_ == form_.LayoutVersion() && order < visual_.size())
+    if (orderVersion_ == form_.LayoutVersion() && order < visual_.size() && visual_[order] != ~0u)
         control.SetAccessIndex(static_cast<int>(visual_[order]));
 }
 
@@ -100,7 +103,10 @@ RECT TAccessibleControls::ScreenRect(const TControl& control) const {
 }
 
 TControl* TAccessibleControls::ControlAt(POINT client) const {
-    return form_.ChildAtPoint(client.x, client.y + form_.ContentInView().top);
+    TControl* c = form_.ChildAtPoint(client.x, client.y + form_.ContentInView().top);
+    // A label is read as part of the control it names.
+    if (c && !c->CanFocus() && c->Labelled()) return c->Labelled();
+    return c;
 }
 
 TAccessInfo TAccessibleControls::InfoOf(TControl& control) {
@@ -109,6 +115,7 @@ TAccessInfo TAccessibleControls::InfoOf(TControl& control) {
     if (TControl* name = control.AccessNameFrom()) form_.BringChildUpToDate(*name);
     if (TControl* value = control.AccessValueFrom()) form_.BringChildUpToDate(*value);
     TAccessInfo info = control.AccessInfo();
+    if (std::wstring value = form_.AccessValueOf(control); !value.empty()) info.Value = std::move(value);
     if (const std::wstring more = form_.AccessDescriptionOf(control); !more.empty())
         info.Description = info.Description.empty() ? more : info.Description + L"; " + more;
     if (!control.Enabled()) info.State |= STATE_SYSTEM_UNAVAILABLE;
@@ -123,7 +130,8 @@ TAccessInfo TAccessibleControls::InfoOf(TControl& control) {
 }
 
 void TAccessibleControls::Changed(TControl& control, TAccessChange what) {
-    if (!form_.AccessWindow()) return;
+    // A label's change is told of the control it names, by the label.
+    if (!form_.AccessWindow() || !control.CanFocus()) return;
     if ((control.AccessPending() & what) == what) return;
     const DWORD event = what == acValue ? EVENT_OBJECT_VALUECHANGE
                         : what == acState ? EVENT_OBJECT_STATECHANGE

@@ -231,6 +231,7 @@ void TForm::SetFocusedControl(TControl* control) {
         ScrollInView(control);
         AccessibleControls().FocusChanged(*control);
     }
+    if (OnFocusChanged) OnFocusChanged(control);
 }
 
 void TForm::SetShortcut(UINT vk, TControl* control, const std::wstring& name) {

@@ -192,6 +192,10 @@ public:
     std::function<void(TControl& control)> OnBringUpToDate;
     // What accessibility clients read in a control's description beyond its own (empty: nothing).
     std::function<std::wstring(TControl& control)> OnAccessDescription;
+    // The value accessibility clients read of a control in the owner's words (empty: its own).
+    std::function<std::wstring(TControl& control)> OnAccessValue;
+    // The focus moved to `control` (nullptr: to none on the form).
+    std::function<void(TControl* control)> OnFocusChanged;
     // A text an accessibility client gives any dial of the form (empty: a number, the position).
     TDialValueHook OnDialValue;
 
@@ -199,6 +203,8 @@ public:
     // order; none while the window is hidden or minimised. Costs what is in view, not the count.
     // Each pointer stands until that child is deleted.
     void ControlsInView(std::vector<TControl*>& out) const;
+    // Changes whenever children are built, freed or moved: pointers taken before may be stale.
+    uint64_t ChildrenVersion() const { return layoutVersion_; }
     // Input for the form's owner beside its controls. OnControlPress: a press on a control, after
     // the control had it (doubleClick: the second press of a double click). OnMouseOver: the
     // pointer came over another control, or over none (nullptr). OnKeyDown: a key the focused
@@ -210,6 +216,10 @@ public:
 
     // Repaints the rectangle (content coordinates) at the next paint.
     void InvalidateContent(const RECT& r) final;
+    // Between a hold and its release, what children mark changed reaches the system as one
+    // rectangle at the release: a refresh that changes many controls costs one paint. Nested.
+    void HoldInvalidation();
+    void ReleaseInvalidation();
 
     // The size of a one-line text in the form's font (height: the font's line).
     SIZE TextExtent(std::wstring_view text) const final;
@@ -235,6 +245,10 @@ private:
     bool AccessVisible() const final { return Visible(); }
     uint64_t LayoutVersion() const final { return layoutVersion_; }
     uint32_t ChildCount() const final { return static_cast<uint32_t>(ControlCount()); }
+    bool ChildIsObject(uint32_t order) const final {
+        const TControl* built = BuiltAt(order);
+        return built ? built->CanFocus() : (Entry(order).group & kFocusable) != 0;
+    }
     TControl* ChildAt(uint32_t order) const final { return At(order); }
     TControl* BuiltChildAt(uint32_t order) const final { return BuiltAt(order); }
     POINT ChildPlace(uint32_t order) const final {
@@ -253,6 +267,7 @@ private:
     std::wstring AccessDescriptionOf(TControl& child) final {
         return OnAccessDescription ? OnAccessDescription(child) : std::wstring();
     }
+    std::wstring AccessValueOf(TControl& child) final { return OnAccessValue ? OnAccessValue(child) : std::wstring(); }
     void SetAccessHandler(UINT msg, std::function<void()> handler) final;
     // Platform/form/dpi.cpp: the design scaled to the window's pixels per inch.
     void CreateFontForDpi();
@@ -369,6 +384,8 @@ private:
     // the scroll position it shows.
     std::unique_ptr<TBackBuffer> buffer_;
     int pageTop_ = 0;
+    int invalidationHolds_ = 0;
+    RECT heldInvalid_{};  // what a hold has gathered, on the screen
     RECT painting_{};  // the area WM_PAINT is drawing, while it does
     mutable HDC measureDC_ = nullptr;
     // Cleared by the destructor; lets the window procedure notice a form freed by its own handler.

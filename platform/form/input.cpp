@@ -3,25 +3,20 @@
 
 #include <windowsx.h>
 
+#include "platform/form/accessible_controls.h"
 #include "platform/module/application.h"
 
 namespace platform {
 
 void TForm::FocusNext(bool backwards) {
-    const int n = ControlCount();
-    int cur = -1;
-    if (focused_)
-        for (int i = 0; i < n; ++i)
-            if (BuiltAt(i) == focused_) {
-                cur = i;
-                break;
-            }
-    for (int step = 1; step <= n; ++step) {
-        int i = cur < 0 ? (backwards ? n - step : step - 1) : ((cur + (backwards ? -step : step)) % n + n) % n;
-        // A child not built yet is built enabled: its record says whether it takes the focus.
-        const TControl* built = BuiltAt(i);
-        if (built ? !built->CanFocus() || !built->Enabled() : !(Entry(i).group & kFocusable)) continue;
-        if (TControl* c = At(i); c && c->CanFocus() && c->Enabled()) {
+    // In the order the eye reads the form, as its accessible objects are: every child that
+    // takes the focus, top to bottom, then left to right.
+    TAccessibleControls& tree = AccessibleControls();
+    const long n = tree.ChildCount();
+    const long cur = focused_ ? tree.ChildId(*focused_) - 1 : -1;
+    for (long step = 1; step <= n; ++step) {
+        const long k = cur < 0 ? (backwards ? n - step : step - 1) : ((cur + (backwards ? -step : step)) % n + n) % n;
+        if (TControl* c = tree.Child(k + 1); c && c->CanFocus() && c->Enabled()) {
             SetFocusedControl(c);
             return;
         }

@@ -4,6 +4,7 @@
 #include "platform/form/form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/form/back_buffer.h"
 
@@ -177,7 +178,19 @@ void TForm::InvalidateContent(const RECT& r) {
     // Inside the area being painted it is redrawn and shown by this paint.
     const RECT& p = painting_;
     const bool inside = hit.left >= p.left && hit.right <= p.right && hit.top >= p.top && hit.bottom <= p.bottom;
-    if (!inside) InvalidateRect(hwnd_, &hit, FALSE);
+    if (inside) return;
+    if (invalidationHolds_ > 0)
+        UnionRect(&heldInvalid_, &heldInvalid_, &hit);
+    else
+        InvalidateRect(hwnd_, &hit, FALSE);
+}
+
+void TForm::HoldInvalidation() { ++invalidationHolds_; }
+
+void TForm::ReleaseInvalidation() {
+    if (invalidationHolds_ == 0 || --invalidationHolds_ > 0) return;
+    const RECT held = std::exchange(heldInvalid_, RECT{});
+    if (hwnd_ && !IsRectEmpty(&held)) InvalidateRect(hwnd_, &held, FALSE);
 }
 
 }  // namespace platform

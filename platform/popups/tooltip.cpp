@@ -215,6 +215,10 @@ void TControlHint::PointerOver(TControl* control) {
     StartTimer(wasShowing ? delay / 5 : delay);
 }
 
+void TControlHint::FocusOn(TControl* control) {
+    if (!Passing()) PointerOver(control);
+}
+
 void TControlHint::Cancel() {
     over_ = nullptr;
     if (tip_) tip_->Hide();

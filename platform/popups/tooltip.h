@@ -79,6 +79,9 @@ public:
 
     // The pointer came over `control` (nullptr: over none).
     void PointerOver(TControl* control);
+    // The keyboard's focus came to `control`: its tip as the pointer's, after the same pause. A
+    // passing text keeps the tip's place (a search that moved the focus names what it found).
+    void FocusOn(TControl* control);
     void Cancel();
     // Cancel, but a text shown by ShowPassing stays until its time is over.
     void CancelHover();

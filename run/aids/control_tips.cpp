@@ -9,6 +9,7 @@
 #include "panel/fen_varnodelt.h"
 #include "platform/text/sysutils.h"
 #include "run/base/component_controls.h"
+#include "run/aids/face_values.h"
 #include "run/history/history.h"
 #include "run/base/math_lock.h"
 #include "run/history/trend.h"
@@ -38,8 +39,8 @@ std::wstring TimeText(const SYSTEMTIME& start, double seconds) {
 }  // namespace
 
 TValueTips::TValueTips(TFenVarnodelt& panel, TComponentControls& components, const THistory& history,
-                       const SYSTEMTIME& startedAt)
-    : panel_(panel), components_(components), history_(history), startedAt_(startedAt), hint_(panel) {
+                       const SYSTEMTIME& startedAt, const TFaceValues& face)
+    : panel_(panel), components_(components), history_(history), startedAt_(startedAt), face_(face), hint_(panel) {
     hint_.TextFor = [this](TControl& c) { return TipText(c); };
     hint_.ChartFor = [this](TControl& c) { return ChartOf(c); };
 }
@@ -65,11 +66,17 @@ std::optional<TTipChart> TValueTips::ChartOf(TControl& control) {
     return chart;
 }
 
-std::wstring TValueTips::ExtremesText(const TExtremes& e, const TControlKind& kind, const TTypeCompoDonVisual& d,
-                                      std::wstring_view separator) {
+std::wstring TValueTips::ValueText(const TControlKind& kind, intptr_t t, const TTypeCompoDonVisual& d,
+                                   double value) const {
+    if (&kind == ControlKind(KindCheckBox) || &kind == ControlKind(KindSegments)) return kind.TipValue(d, value);
+    return face_.ComponentText(t, value);
+}
+
+std::wstring TValueTips::ExtremesText(const TExtremes& e, const TControlKind& kind, intptr_t t,
+                                      const TTypeCompoDonVisual& d, std::wstring_view separator) {
     // A digit's history holds the digit it showed, the others the value itself.
     const bool digit = &kind == ControlKind(KindSegments);
-    auto text = [&](double v) { return digit ? FloatToStr(v) : kind.TipValue(d, v); };
+    auto text = [&](double v) { return digit ? FloatToStr(v) : ValueText(kind, t, d, v); };
     std::wstring s;
     if (!std::isnan(e.Min)) {
         s += FillIn(LangStr(kTextTip), {LangStr(kTextMin), text(e.Min)});
@@ -87,7 +94,7 @@ std::wstring TValueTips::ExtremesOf(TControl& control, std::wstring_view separat
     const TControlKind* kind = components_.KindOf(*components_.At(static_cast<size_t>(t)).Control);
     const TExtremes* e = history_.Extremes(static_cast<uint32_t>(t));
     if (kind == nullptr || e == nullptr) return L"";
-    return ExtremesText(*e, *kind, Visu()[t], separator);
+    return ExtremesText(*e, *kind, t, Visu()[t], separator);
 }
 
 std::wstring TValueTips::TipText(TControl& control) {
@@ -106,8 +113,8 @@ std::wstring TValueTips::TipText(TControl& control) {
         if (!lock.Held()) return L"";
         value = RefAc[t].TypeRecCtrl;
     }
-    std::wstring tip = FillIn(LangStr(kTextTip), {ComponentName(RefAc[t]), kind->TipValue(d, value)});
-    if (const TExtremes* e = history_.Extremes(static_cast<uint32_t>(t))) tip += L"\n" + ExtremesText(*e, *kind, d, L"\n");
+    std::wstring tip = FillIn(LangStr(kTextTip), {ComponentName(RefAc[t]), ValueText(*kind, t, d, value)});
+    if (const TExtremes* e = history_.Extremes(static_cast<uint32_t>(t))) tip += L"\n" + ExtremesText(*e, *kind, t, d, L"\n");
     return tip;
 }
 

@@ -23,13 +23,14 @@ class TComponentControls;
 class THistory;
 struct TExtremes;
 struct TControlKind;
+class TFaceValues;
 
 class TValueTips {
 public:
     // The tip window belongs to the panel's window; lives as long as the panel, as does `history`.
-    // `startedAt`, the local time the run started, is read at each tip.
+    // `startedAt`, the local time the run started, is read at each tip; `face` words the values.
     TValueTips(TFenVarnodelt& panel, TComponentControls& components, const THistory& history,
-               const SYSTEMTIME& startedAt);
+               const SYSTEMTIME& startedAt, const TFaceValues& face);
     TValueTips(const TValueTips&) = delete;
     TValueTips& operator=(const TValueTips&) = delete;
 
@@ -45,6 +46,8 @@ public:
     const platform::TToolTip& Tip() { return hint_.Tip(); }
     // The pointer rests on a control (null: on none) whose tip may show after the pause.
     void PointerOver(platform::TControl* control) { hint_.PointerOver(control); }
+    // The focus came to a control (null: to none) whose tip may show after the pause.
+    void FocusOn(platform::TControl* control) { hint_.FocusOn(control); }
     // Hides the tip and forgets the pause: a press or a key came first.
     void Cancel() { hint_.Cancel(); }
     // The same for a hover tip alone: a search's letters stay (a key that types one).
@@ -56,13 +59,16 @@ public:
 
 private:
     // The lines of the minimum, the maximum and since when the control is watched.
-    std::wstring ExtremesText(const TExtremes& e, const TControlKind& kind, const TTypeCompoDonVisual& d,
+    std::wstring ExtremesText(const TExtremes& e, const TControlKind& kind, intptr_t t, const TTypeCompoDonVisual& d,
                               std::wstring_view separator);
+    // Component t's value for people (a switch's and a digit's as their kind words them).
+    std::wstring ValueText(const TControlKind& kind, intptr_t t, const TTypeCompoDonVisual& d, double value) const;
 
     TFenVarnodelt& panel_;
     TComponentControls& components_;
     const THistory& history_;
     const SYSTEMTIME& startedAt_;
+    const TFaceValues& face_;
     platform::TControlHint hint_;
 };
 

@@ -8,11 +8,11 @@ namespace varnodelt {
 using namespace platform;
 
 TPanelAids::TPanelAids(TFenVarnodelt& panel, TComponentControls& components, const THistory& history,
-                       const SYSTEMTIME& startedAt, std::function<void()> toggleRecording)
+                       const SYSTEMTIME& startedAt, const TFaceValues& face, std::function<void()> toggleRecording)
     : panel_(panel),
       components_(components),
       entry_(panel, components),
-      tips_(panel, components, history, startedAt),
+      tips_(panel, components, history, startedAt, face),
       search_(panel, components),
       copy_(panel, components),
       toggleRecording_(std::move(toggleRecording)) {
@@ -21,6 +21,10 @@ TPanelAids::TPanelAids(TFenVarnodelt& panel, TComponentControls& components, con
         tips_.PointerOver(c != nullptr && !entry_.Field().IsOpen() && components_.ComponentOf(*c) >= 0 ? c : nullptr);
     };
     panel.OnKeyDown = [this](UINT vk) { return KeyDown(vk); };
+    // The keyboard's hover: Tab to a control, and its tip follows after the system's hover time.
+    panel.OnFocusChanged = [this](TControl* c) {
+        tips_.FocusOn(c != nullptr && !entry_.Field().IsOpen() && components_.ComponentOf(*c) >= 0 ? c : nullptr);
+    };
     panel.OnAccessDescription = [this](TControl& c) { return tips_.ExtremesOf(c, L", "); };
     panel.OnKeyPress = [this](wchar_t ch) {
         if (!TNameSearch::InName(ch)) return;
@@ -35,6 +39,7 @@ TPanelAids::~TPanelAids() {
     panel_.OnControlPress = nullptr;
     panel_.OnMouseOver = nullptr;
     panel_.OnKeyDown = nullptr;
+    panel_.OnFocusChanged = nullptr;
     panel_.OnAccessDescription = nullptr;
     panel_.OnKeyPress = nullptr;
 }

@@ -26,9 +26,11 @@ class THistory;
 class TPanelAids {
 public:
     // Attaches itself to the panel's input (press, pointer, keys); lives as long as the panel, as
-    // do `history` (what the tips tell of each control's past) and `toggleRecording` (Ctrl+R).
+    // do `history` (what the tips tell of each control's past), `face` (the values' texts) and
+    // `toggleRecording` (Ctrl+R). A control that takes the focus shows its tip as a pointer
+    // resting on it would.
     TPanelAids(TFenVarnodelt& panel, TComponentControls& components, const THistory& history,
-               const SYSTEMTIME& startedAt, std::function<void()> toggleRecording);
+               const SYSTEMTIME& startedAt, const TFaceValues& face, std::function<void()> toggleRecording);
     // Detaches from the panel's input.
     ~TPanelAids();
     TPanelAids(const TPanelAids&) = delete;

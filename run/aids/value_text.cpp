@@ -32,6 +32,7 @@ int PrefixPower(wchar_t c) {
         case L'k': return 3;
         case L'M': return 6;
         case L'G': return 9;
+        case L'T': return 12;
         default: return 0;
     }
 }
@@ -104,13 +105,27 @@ Magnitude MagnitudeOf(const Number& n, long long power) {
 
 // Beyond the largest Double (1.7976931348623157E308) but below 1.797693134862325E308, a number
 // shows in the general text of 15 digits as the largest Double does, 1.79769313486232E308: it is
-// that Double, so that every value's text reads back.
+// that Double, so that every value's text reads back. So is a number whose digits are the
+// largest Double's rounded to as many digits, halves up, as the display for people writes it
+// ("1.8E308", "1.798E308").
 bool ShownAsLargest(const Magnitude& m) {
     constexpr std::string_view kBound = "1797693134862325";  // x 10^308, not included
+    constexpr std::string_view kLargest = "17976931348623157";
     if (m.Exponent != 308) return false;
     std::string digits = m.Digits;
     digits.resize(std::max(digits.size(), kBound.size()), '0');
-    return std::string_view(digits).substr(0, kBound.size()) < kBound;
+    if (std::string_view(digits).substr(0, kBound.size()) < kBound) return true;
+    const size_t count = m.Digits.size();
+    if (count == 0 || count >= kLargest.size()) return false;
+    std::string rounded(kLargest.substr(0, count));
+    if (kLargest[count] >= '5') {
+        size_t i = count;
+        while (i > 0 && rounded[i - 1] == '9') rounded[--i] = '0';
+        if (i == 0) return false;  // a carry to 10^309: no Double is shown so
+        ++rounded[i - 1];
+    }
+    while (!rounded.empty() && rounded.back() == '0') rounded.pop_back();
+    return rounded == m.Digits;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct TypedValue {
 
 // Reads `text`: blanks around it, a sign, digits with at most one `separator`, an exponent
 // (e or E and digits), then, blanks allowed between them, one of the prefixes p n µ u m k M G
-// and the unit `unit`, each optional. The unit alone wins over a prefix ("5 m" with unit m).
+// T and the unit `unit`, each optional. The unit alone wins over a prefix ("5 m" with unit m).
 TypedValue ReadTypedValue(std::wstring_view text, std::wstring_view unit, wchar_t separator);
 
 // What every way of setting a dial reads (the typing field, an accessibility client): the text as

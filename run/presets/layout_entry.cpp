@@ -63,7 +63,7 @@ std::optional<TPanelLayout> ReadLayoutEntry(std::string_view text) {
     if (!used || !used->is_number_unsigned() || !place || !place->is_array() || place->size() != 4) return std::nullopt;
     if (!scroll || !Int32(*scroll) || scroll->get<int64_t>() < 0) return std::nullopt;
     if (!dpi || !dpi->is_number_integer() || dpi->get<int64_t>() < 48 || dpi->get<int64_t>() > 960) return std::nullopt;
-    if (!digits || !digits->is_number_integer() || digits->get<int64_t>() < 1 || digits->get<int64_t>() > 17)
+    if (!digits || !digits->is_number_integer() || digits->get<int64_t>() < 0 || digits->get<int64_t>() > 17)
         return std::nullopt;
     if (!face || !face->is_boolean() || !plotted || !plotted->is_array()) return std::nullopt;
     for (const json& v : *place)

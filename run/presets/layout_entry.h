@@ -28,7 +28,7 @@ struct TPanelLayout {
     TLayoutRect Place;   // the window's, on the virtual screen
     int32_t Scroll = 0;  // the content's scroll position, in pixels at Dpi
     int32_t Dpi = 96;    // the window's pixels per inch when it was kept
-    int32_t Digits = 4;
+    int32_t Digits = 4;  // significant digits of values for people; 0: exact
     bool ValuesOnFace = true;
     std::vector<uint32_t> Plotted;  // components, by index
     uint64_t Used = 0;              // when it was last kept: larger is later

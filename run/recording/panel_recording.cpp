@@ -11,6 +11,7 @@
 #include "boundary/texts.h"
 #include "panel/control_kinds.h"
 #include "panel/fen_varnodelt.h"
+#include "run/base/view_menu.h"
 #include "run/recording/csv.h"
 
 namespace varnodelt {
@@ -211,6 +212,7 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     if (menu == nullptr) return;
     const std::wstring item = LangStr(Recording() ? kTextStopRecording : kTextRecord);
     AppendMenuW(menu, MF_STRING, kMenuRecord, item.c_str());
+    if (ViewOf) AppendViewMenu(menu, ViewOf());
     if (AddMenuItems) AddMenuItems(menu);
     POINT p{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
     if (where == static_cast<LPARAM>(-1) || (p.x == -1 && p.y == -1)) {
@@ -222,6 +224,8 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     DestroyMenu(menu);
     if (cmd == kMenuRecord)
         Toggle();
+    else if (const std::optional<TViewSettings> view = ViewOf && ApplyView ? ViewAfter(cmd, ViewOf()) : std::nullopt)
+        ApplyView(*view);
     else if (cmd != 0 && MenuChosen)
         MenuChosen(cmd);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "run/base/view_settings.h"
 #include "run/recording/recorder.h"
 
 namespace varnodelt {
@@ -44,6 +45,9 @@ public:
     void PassEnded();
     // What the sweeps have read and cut so far (run/recording/recorder.h).
     const TRecorder::TStats& Stats() const { return recorder_.Stats(); }
+    // The panel's view settings for the context menu's view items, and their change (unset: none).
+    std::function<TViewSettings()> ViewOf;
+    std::function<void(const TViewSettings&)> ApplyView;
 
     // Entries of other parts of the panel on its context menu, after the recording's: they add
     // theirs to the menu, and are told the command chosen (true: it was theirs).

@@ -1,7 +1,8 @@
-// The live display's cost measured on this machine: the floor (the calls a refresh cannot avoid,
-// made by a small window of our own), the product reached through varnodelt.dll as a host
-// reaches it, and the platform layer alone building the same controls. Prints one table and
-// writes a plot of pass time against components. A benchmark: it asserts nothing.
+// The live display's cost measured on this machine: the floor (a small window of our own making a
+// pass the plain way: one hold of the lock, the values read, the lock let go), the product reached
+// through varnodelt.dll as a host reaches it, and the platform layer alone building the same
+// controls. Prints one table and writes a plot of pass time against components. A benchmark: it
+// asserts nothing.
 #include <windows.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "tests/support/siblings.h"
 #include "tests/bench/costs.h"
 #include "tests/bench/holds.h"
+#include "tests/bench/plain_pass.h"
 
 using namespace testhost;
 // The parts every measure shares (clocks, memory, the mix of components, finding the panel).
@@ -83,12 +85,16 @@ int RefreshedInView(int components) {
     return n;
 }
 
-// ---- the floor: a window of our own answering the calls a pass must make ----
+// ---- the floor: a window of our own making a pass the plain way ----
 
+// One hold of the lock per pass, the values of the controls in view read, the lock let go; a
+// pass is timed inside the window procedure, as the panel's are.
 struct Floor {
     HWND hwnd = nullptr;
     HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
-    int controls = 0;  // lock and message check per pass
+    int controls = 0;  // values read per pass
+    std::vector<double> values = std::vector<double>(1024, 1.0), read = values;
+    std::vector<double> passesUs;
     Floor() {
         WNDCLASSW wc{};
         wc.lpfnWndProc = Proc;
@@ -104,12 +110,11 @@ struct Floor {
         CloseHandle(mutex);
     }
     void Pass() {
-        for (int i = 0; i < controls; ++i) {
-            WaitForSingleObject(mutex, INFINITE);
-            ReleaseMutex(mutex);
-            MSG m;
-            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-        }
+        const auto t0 = Clock::now();
+        WaitForSingleObject(mutex, INFINITE);
+        std::copy_n(values.begin(), std::min<size_t>(static_cast<size_t>(controls), values.size()), read.begin());
+        ReleaseMutex(mutex);
+        passesUs.push_back(Us(Clock::now() - t0));
     }
     static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (msg == kPass) {
@@ -135,13 +140,8 @@ FloorFigures MeasureFloor(int controls) {
         for (int i = 0; i < kN; ++i) SendMessageW(f.hwnd, WM_NULL, 0, 0);
         sent = Clock::now() - t0;
         f.controls = controls;
-        std::vector<double> passes;
-        for (int i = 0; i < 200; ++i) {
-            const auto p0 = Clock::now();
-            SendMessageW(f.hwnd, kPass, 0, 0);
-            passes.push_back(Us(Clock::now() - p0));
-        }
-        r.passUs = Median(passes);
+        for (int i = 0; i < 200; ++i) SendMessageW(f.hwnd, kPass, 0, 0);
+        r.passUs = Median(f.passesUs);
         done = true;
     });
     while (!done) {
@@ -205,6 +205,8 @@ struct Watch {
     Clock::time_point written;
     COLORREF expected = 0;
     std::vector<double> latencies;
+    // Set while every value in view changes before each pass: writes them under the lock.
+    std::function<void()> change;
     void Reset(WNDPROC previous) {
         old = previous;
         passes.clear();
@@ -219,8 +221,11 @@ constexpr int kProbeX = 13, kProbeY = kFirstTop + 8;  // the first LED's centre
 LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     auto& s = g_watch;
     if (msg == kPass) {
+        if (s.change) s.change();
         const auto t0 = Clock::now();
         const LRESULT r = CallWindowProcW(s.old, h, msg, w, l);
+        // A changed value counts until it is on the screen, as the plain pass's blit does.
+        if (s.change) UpdateWindow(h);
         s.passes.push_back(Us(Clock::now() - t0));
         return r;
     }
@@ -247,6 +252,9 @@ struct ProductFigures {
     double cpuStoppedMs = 0, cpuRunningMs = 0;
     double fullRepaintUs = 0, oneControlUs = 0, bitBltUs = 0;
     int inView = 0;
+    // The median pass of each of five windows of a run: values unchanged, then every value in
+    // view changed before each pass.
+    std::vector<double> unchangedUs, changingUs;
     std::vector<bench::HoldFigure> holds;  // at kHoldComponents only
     // The same run recorded to a file (at kRecordSizes only): its passes and what it wrote.
     bool recorded = false;
@@ -255,6 +263,18 @@ struct ProductFigures {
 };
 
 constexpr int kRecordSizes[] = {1000, 65535};
+constexpr int kRepeats = 5;
+
+// The medians of `parts` consecutive runs of `v`.
+std::vector<double> ChunkMedians(const std::vector<double>& v, int parts) {
+    std::vector<double> out;
+    const size_t each = v.size() / static_cast<size_t>(parts);
+    if (each == 0) return out;
+    for (int p = 0; p < parts; ++p)
+        out.push_back(Median(std::vector<double>(v.begin() + static_cast<std::ptrdiff_t>(p * each),
+                                                 v.begin() + static_cast<std::ptrdiff_t>((p + 1) * each))));
+    return out;
+}
 
 constexpr int kHoldComponents = 65535;
 
@@ -411,6 +431,21 @@ ProductFigures MeasureProduct(int components, bool full) {
     r.passUs = Median(g_watch.passes);
     r.passMaxUs = Max(g_watch.passes);
     r.paintsPerPass = passes ? static_cast<double>(g_watch.paints - g_watch.ledToggles) / passes : NAN;
+    r.unchangedUs = ChunkMedians(g_watch.passes, kRepeats);
+    {
+        const size_t shown = std::min<size_t>(static_cast<size_t>(components), 40);
+        g_watch.change = [&, shown] {
+            WaitForSingleObject(mutex, INFINITE);
+            for (size_t k = 0; k < shown; ++k) comps[k].TypeRecCtrl = comps[k].TypeRecCtrl == 0 ? 1 : 0;
+            ReleaseMutex(mutex);
+        };
+        g_watch.passes.clear();
+        Idle(1500);
+        g_watch.change = nullptr;
+        r.changingUs = ChunkMedians(g_watch.passes, kRepeats);
+        for (size_t k = 0; k < shown; ++k) comps[k].TypeRecCtrl = 0;
+        PumpFor(100);
+    }
 
     std::atomic<bool> stop{false};
     std::thread simulation([&] {
@@ -562,7 +597,7 @@ void Plot(const std::vector<std::pair<int, ProductFigures>>& rows, double floorP
         SetDCPenColor(dc, RGB(0x80, 0x80, 0x80));
         MoveToEx(dc, L, Y(floorPassUs), nullptr);
         LineTo(dc, W - R, Y(floorPassUs));
-        text(W - R - 150, Y(floorPassUs) - 16, L"floor: same calls, own window");
+        text(W - R - 150, Y(floorPassUs) - 16, L"floor: one hold per pass, own window");
         SetDCPenColor(dc, RGB(0xC0, 0, 0));
         SelectObject(dc, GetStockObject(DC_BRUSH));
         SetDCBrushColor(dc, RGB(0xC0, 0, 0));
@@ -606,7 +641,6 @@ int main(int argc, char** argv) {
                                                           : L"pass_time.png";
     const int view12 = RefreshedInView(12);
     const FloorFigures floor = MeasureFloor(view12);
-    const double perControlFloor = floor.lockUs + floor.peekUs;
 
     std::vector<std::pair<int, ProductFigures>> product;
     std::vector<PlatformFigures> platformAlone;
@@ -619,24 +653,42 @@ int main(int argc, char** argv) {
     const double floorCpuStopped = passesOnly ? NAN : FloorCpu(view12, false, 5000);
     const ProductFigures& p12 = product[0].second;
 
-    std::printf("Floor (own window, same calls): cross-thread SendMessage round trip %.1f us, lock taken and "
-                "released %.2f us, empty PeekMessage %.2f us; a pass with %d controls in view %.1f us\n\n",
+    std::printf("Floor (own window, one hold per pass): cross-thread SendMessage round trip %.1f us, lock taken and "
+                "released %.2f us, empty PeekMessage %.2f us; a pass reading %d values under one hold %.1f us\n\n",
                 floor.roundTripUs, floor.lockUs, floor.peekUs, view12, floor.passUs);
-    std::printf("| components | in view | pass (median / max) | pass / 12's | per control in view vs floor | "
+    std::printf("| components | in view | pass (median / max) | pass / 12's | pass vs floor | "
                 "value to pixels (median / max) | DoClick | DoClick / platform alone | bytes per component "
                 "(platform alone) |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (size_t i = 0; i < product.size(); ++i) {
         const auto& [n, p] = product[i];
         const auto& a = platformAlone[i];
-        const double perControl = (p.passUs - floor.roundTripUs) / std::max(p.inView, 1);
-        std::printf("| %d | %d | %.2f / %.2f ms | %.2f | %.1f us = %.2f x | %.1f / %.1f ms | %.0f ms | %.2f | %.0f (%.0f) |\n",
-                    n, p.inView, p.passUs / 1000, p.passMaxUs / 1000, p.passUs / p12.passUs, perControl,
-                    perControl / perControlFloor, p.changeUs / 1000, p.changeMaxUs / 1000, p.doClickMs,
+        std::printf("| %d | %d | %.2f / %.2f ms | %.2f | %.2f x | %.1f / %.1f ms | %.0f ms | %.2f | %.0f (%.0f) |\n",
+                    n, p.inView, p.passUs / 1000, p.passMaxUs / 1000, p.passUs / p12.passUs,
+                    p.passUs / floor.passUs, p.changeUs / 1000, p.changeMaxUs / 1000, p.doClickMs,
                     p.doClickMs / a.ms, p.bytesPerComponent, a.bytesPerComponent);
     }
     std::printf("\nPass vs floor pass with the same controls in view (12 components): %.2f x\n",
                 p12.passUs / floor.passUs);
+    // Against the plain way: one lock per pass, read the page, release; changing, the same with
+    // the changed controls drawn into a kept page and one blit. Both timed in their window procedure.
+    std::printf("\nThe pass against the plain pass (one hold, read, release; changed controls drawn into a kept "
+                "page, one blit), medians of %d windows, min / median / max:\n\n", kRepeats);
+    std::printf("| components | in view | values | product | plain | ratio | target |\n|---:|---:|---|---:|---:|---:|---:|\n");
+    for (const auto& [n, p] : product) {
+        if (n != 12 && n != 65535) continue;
+        const bench::PlainPassFigures plain = bench::MeasurePlainPasses(p.inView, kRepeats, 100);
+        const auto row = [&](const char* what, const std::vector<double>& prod, const std::vector<double>& fl,
+                             const char* target) {
+            const bench::Spread a = bench::SpreadOf(prod), b = bench::SpreadOf(fl),
+                                q = bench::RatioSpread(prod, fl);
+            std::printf("| %d | %d | %s | %.0f / %.0f / %.0f us | %.0f / %.0f / %.0f us | %.2f / %.2f / %.2f | %s |\n", n,
+                        p.inView, what, a.Min, a.Median, a.Max, b.Min, b.Median, b.Max, q.Min, q.Median, q.Max,
+                        target);
+        };
+        row("unchanged", p.unchangedUs, plain.unchangedUs, "<= 2");
+        row("changing", p.changingUs, plain.changingUs, "<= 1.5");
+    }
     if (passesOnly) return 0;
     std::printf("Paints per unchanged pass (run LED toggles left out): %.3f\n", p12.paintsPerPass);
     std::printf("CPU over 5 s, 12 components: stopped %.0f ms (floor %.0f ms), running %.0f ms (floor %.0f ms) = %.2f x\n",

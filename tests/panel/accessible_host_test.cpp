@@ -26,9 +26,9 @@ VARIANT Child(long id) {
     return v;
 }
 
-// Child ids of the circuit below, in the panel's visual order.
-enum : long { kAM = 1, kRunLed, kSwitch, kLamp, kLampLabel, kKnob, kKnobName, kKnobValue, kDigit, kDigitLabel, kLevel,
-              kLevelLabel, kChildren = kLevelLabel };
+// Child ids of the circuit below, in the panel's visual order: one object per control, its
+// labels read as its name and value.
+enum : long { kAM = 1, kRunLed, kSwitch, kLamp, kKnob, kDigit, kLevel, kChildren = kLevel };
 
 class AccessibleHost : public HostedPlugin {
 protected:
@@ -83,15 +83,18 @@ TEST_F(AccessibleHost, AClientInAnotherThreadReadsEveryKindAndWorksTheSwitchAndT
         const wchar_t* name;
         const wchar_t* value;
     };
+    // The dial's value and the bar's are the display format's with the unit, the bar's the value
+    // received (none yet: the host's 0), not its position (42).
     const Expected expected[kChildren] = {
         {ROLE_SYSTEM_PUSHBUTTON, L"Off", L""},      {ROLE_SYSTEM_INDICATOR, L"Run", L"dark"},
         {ROLE_SYSTEM_CHECKBUTTON, L"Switch1", L""}, {ROLE_SYSTEM_INDICATOR, L"Lamp2", L"dark"},
-        {ROLE_SYSTEM_STATICTEXT, L"Lamp2", L""},    {ROLE_SYSTEM_SLIDER, L"Knob3", L"5 V"},
-        {ROLE_SYSTEM_STATICTEXT, L"Knob3", L""},    {ROLE_SYSTEM_STATICTEXT, L"5 V", L""},
-        {ROLE_SYSTEM_STATICTEXT, L"Digit4", L""},   {ROLE_SYSTEM_STATICTEXT, L"Digit4", L""},
-        {ROLE_SYSTEM_PROGRESSBAR, L"Level5", L"42"}, {ROLE_SYSTEM_STATICTEXT, L"Level5", L""},
+        {ROLE_SYSTEM_SLIDER, L"Knob3", L"5\u00A0V"}, {ROLE_SYSTEM_STATICTEXT, L"Digit4", L""},
+        {ROLE_SYSTEM_PROGRESSBAR, L"Level5", L"0"},
     };
     ASSERT_EQ(nodes.size(), size_t{kChildren}) << Describe(nodes);
+    // Nothing read twice: no name of a control comes again as a label of its own.
+    for (size_t k = 0; k < nodes.size(); ++k)
+        for (size_t j = k + 1; j < nodes.size(); ++j) EXPECT_NE(nodes[k].Name, nodes[j].Name) << Describe(nodes);
     for (size_t k = 0; k < nodes.size(); ++k) {
         SCOPED_TRACE(testing::Message() << "child " << k + 1);
         EXPECT_EQ(nodes[k].Role, expected[k].role);
@@ -99,7 +102,8 @@ TEST_F(AccessibleHost, AClientInAnotherThreadReadsEveryKindAndWorksTheSwitchAndT
         EXPECT_EQ(nodes[k].Value, expected[k].value);
     }
     EXPECT_NE(nodes[kSwitch - 1].State & STATE_SYSTEM_CHECKED, 0);
-    EXPECT_NE(nodes[kKnob - 1].State & STATE_SYSTEM_FOCUSABLE, 0);
+    for (const long id : {kRunLed, kLamp, kKnob, kDigit, kLevel})
+        EXPECT_NE(nodes[id - 1].State & STATE_SYSTEM_FOCUSABLE, 0) << "child " << id;
     // Where the panel draws the check box: Left 5, Top 55, 97 x 17.
     POINT origin{0, 0};
     ClientToScreen(panel, &origin);
@@ -120,9 +124,10 @@ TEST_F(AccessibleHost, AClientInAnotherThreadReadsEveryKindAndWorksTheSwitchAndT
         const wchar_t* shown;
     };
     // Stepped by 0.1 and kept within 0 to 10, as the keyboard would set it.
-    for (const Case& c : {Case{L"2", S_OK, 2.0, L"2 V"}, Case{L"7.04", S_OK, 7.0, L"7 V"},
-                          Case{L"250", S_OK, 10.0, L"10 V"}, Case{L"-1", S_OK, 0.0, L"0 V"},
-                          Case{L"three", E_INVALIDARG, 0.0, L"0 V"}}) {
+    // The value a client reads back is one it may give again ("5 V" with its no-break blank).
+    for (const Case& c : {Case{L"2", S_OK, 2.0, L"2\u00A0V"}, Case{L"7.04", S_OK, 7.0, L"7\u00A0V"},
+                          Case{L"250", S_OK, 10.0, L"10\u00A0V"}, Case{L"-1", S_OK, 0.0, L"0\u00A0V"},
+                          Case{L"6.3\u00A0V", S_OK, 6.3, L"6.3\u00A0V"}, Case{L"three", E_INVALIDARG, 6.3, L"6.3\u00A0V"}}) {
         SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + wcslen(c.text)));
         client.ClearEvents();
         EXPECT_EQ(Put(client, kKnob, c.text), c.result);
@@ -199,16 +204,16 @@ TEST_F(AccessibleHost, AClientInAnotherProcessReadsTheTreeWorksItAndHearsTheEven
     };
     const long checked = STATE_SYSTEM_CHECKED | STATE_SYSTEM_FOCUSABLE;
     EXPECT_TRUE(has("node 3 " + std::to_string(ROLE_SYSTEM_CHECKBUTTON) + " " + hex(checked) + " Switch1|")) << seen;
-    EXPECT_TRUE(has("node 6 " + std::to_string(ROLE_SYSTEM_SLIDER) + " " + hex(STATE_SYSTEM_FOCUSABLE) + " Knob3|5 V"))
+    EXPECT_TRUE(has("node 5 " + std::to_string(ROLE_SYSTEM_SLIDER) + " " + hex(STATE_SYSTEM_FOCUSABLE) + " Knob3|5\xA0V"))
         << seen;
     EXPECT_TRUE(has("action 0 put 0")) << seen;
     EXPECT_TRUE(has("node 3 " + std::to_string(ROLE_SYSTEM_CHECKBUTTON) + " " + hex(STATE_SYSTEM_FOCUSABLE) +
                     " Switch1|"))
         << seen;
-    EXPECT_TRUE(has("node 6 " + std::to_string(ROLE_SYSTEM_SLIDER) + " " + hex(STATE_SYSTEM_FOCUSABLE) + " Knob3|3 V"))
+    EXPECT_TRUE(has("node 5 " + std::to_string(ROLE_SYSTEM_SLIDER) + " " + hex(STATE_SYSTEM_FOCUSABLE) + " Knob3|3\xA0V"))
         << seen;
     EXPECT_TRUE(has("event " + std::to_string(EVENT_OBJECT_STATECHANGE) + " 3")) << seen;
-    EXPECT_TRUE(has("event " + std::to_string(EVENT_OBJECT_VALUECHANGE) + " 6")) << seen;
+    EXPECT_TRUE(has("event " + std::to_string(EVENT_OBJECT_VALUECHANGE) + " 5")) << seen;
     EXPECT_EQ(comps[0].TypeEnvCtrl, 0.0);
     EXPECT_DOUBLE_EQ(comps[2].TypeEnvCtrl, 3.0);
 }

@@ -468,9 +468,9 @@ TEST_F(SampleCircuit, EachKindsTipGivesTheNameAndTheValue) {
         std::wstring text;
     } cases[] = {
         {sw, L"SW0: 1"},             // the value sent
-        {lamp, Localised(L"LED1: 0.25")},
-        {supply, L"U2: 3 V"},        // 25 of 100 steps of 0.12
-        {trim, L"R3: 10 Ohm"},       // the maths library's number text
+        {lamp, L"LED1: 250\u00A0m"},  // for people: four digits and a prefix
+        {supply, L"U2: 3\u00A0V"},    // 25 of 100 steps of 0.12
+        {trim, L"R3: 1\u00A0Ohm"},    // the value sent, not the maths library's text of it ("10")
         {digit, Localised(L"D4: 8.")},  // the digit with its point
         {blank, L"D5: 0x73"},        // a code of no digit
         {level, Localised(L"BAR6: 42.5")},
@@ -484,20 +484,37 @@ TEST_F(SampleCircuit, EachKindsTipGivesTheNameAndTheValue) {
 // The first line of a tip: the name and value, before the extremes of a run.
 std::wstring FirstLine(const std::wstring& tip) { return tip.substr(0, tip.find(L'\n')); }
 
+// The keyboard's hover: Tab reaches the LED, an indicator, and its tip shows after the system's
+// hover time; Esc hides it; Tab on shows the next control's.
+TEST_F(SampleCircuit, TabReachesAnLedAndItsTipShowsUntilEscape) {
+    HWND tip = nullptr;
+    auto shown = [&] { return (tip = FindTip(panel, false)) != nullptr && IsWindowVisible(tip); };
+    for (int k = 0; k < 4; ++k) Key(panel, VK_TAB);  // the button, the run LED, the switch, the LED
+    ASSERT_TRUE(PumpUntil(shown, 3000));
+    EXPECT_EQ(FirstLine(WindowText(tip)), L"LED1: 250\u00A0m");
+    Key(panel, VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(tip));
+    PumpFor(600);
+    EXPECT_FALSE(IsWindowVisible(tip)) << "Esc hid it for good";
+    Key(panel, VK_TAB);  // the supply's dial
+    ASSERT_TRUE(PumpUntil(shown, 3000));
+    EXPECT_EQ(FirstLine(WindowText(tip)), L"U2: 3\u00A0V");
+}
+
 TEST_F(SampleCircuit, AShownTipFollowsTheValueDuringARunWithItsExtremesSinceTheStart) {
     ToggleRun();
-    EXPECT_EQ(FirstLine(TipOver(lamp)), Localised(L"LED1: 0.25"));
+    EXPECT_EQ(FirstLine(TipOver(lamp)), L"LED1: 250\u00A0m");
     Received(lamp, 0.75);
     HWND tip = FindTip(panel, false);
-    EXPECT_TRUE(PumpUntil([&] { return FirstLine(WindowText(tip)) == Localised(L"LED1: 0.75"); }, 3000))
+    EXPECT_TRUE(PumpUntil([&] { return FirstLine(WindowText(tip)) == L"LED1: 750\u00A0m"; }, 3000))
         << WindowText(tip).size();
     EXPECT_TRUE(IsWindowVisible(tip));
     Received(lamp, 0.5);
-    const std::wstring extremes = Localised(L"LED1: 0.5\nmin: 0.25\nmax: 0.75\nwatched since ");
+    const std::wstring extremes = L"LED1: 500\u00A0m\nmin: 250\u00A0m\nmax: 750\u00A0m\nwatched since ";
     EXPECT_TRUE(PumpUntil([&] { return WindowText(tip).substr(0, extremes.size()) == extremes; }, 3000))
         << WindowText(tip);
     // Never read by a pass (a bar out of view is, a dial's value is sent): no extremes invented.
-    EXPECT_EQ(TipOver(supply), L"U2: 3 V");
+    EXPECT_EQ(TipOver(supply), L"U2: 3\u00A0V");
     ToggleRun();
     ASSERT_TRUE(PumpUntil([&] { return host.Lines().size() >= 3; }));
 }

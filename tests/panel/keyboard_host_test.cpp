@@ -86,7 +86,9 @@ TEST_F(KeyboardOnly, TabReachesTheButtonFirstAndSpaceEnterAndF5WorkItAsAClick) {
     EXPECT_EQ(RunCommands(), std::vector<WPARAM>{0}) << "F5 stops it";
     AwaitEnd(1);
 
-    // F5 from another control, Enter on the button.
+    // F5 from another control, Enter on the button. Tab goes in layout order: the run LED, the
+    // switch, the dial.
+    Key(VK_TAB);
     Key(VK_TAB);
     Key(VK_TAB);  // the dial
     EXPECT_FALSE(ButtonShowsFocus());
@@ -124,7 +126,10 @@ TEST_F(KeyboardOnly, ADisabledButtonIsSkippedUnavailableAndDeafToF5) {
     Key(VK_F5);
     Key(VK_TAB);
     EXPECT_FALSE(ButtonShowsFocus());
-    Key(VK_SPACE);  // on the switch, which Tab reached first
+    Key(VK_SPACE);  // on the run LED, which Tab reached first: an indicator changes nothing
+    EXPECT_EQ(comps[0].TypeEnvCtrl, 1.0);
+    Key(VK_TAB);
+    Key(VK_SPACE);  // on the switch
     EXPECT_EQ(comps[0].TypeEnvCtrl, 0.0);
     Key(VK_RETURN);
     Key(VK_F5);
@@ -155,7 +160,8 @@ TEST_F(KeyboardOnly, F5WorksFromTheTypingFieldAndAClientIsToldOfIt) {
     Open();
     Key(VK_TAB);
     Key(VK_TAB);
-    Key(VK_TAB);  // the dial
+    Key(VK_TAB);
+    Key(VK_TAB);  // the button, the run LED, the switch, the dial
     Key(VK_RETURN);
     HWND field = FindWindowExW(panel, nullptr, L"Edit", nullptr);
     ASSERT_TRUE(field && IsWindowVisible(field));

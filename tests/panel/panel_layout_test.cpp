@@ -103,6 +103,22 @@ TEST_F(KeptLayout, ThePanelReopensWhereItWasLeftAndTheHostSeesNoDifference) {
     EXPECT_EQ(Place(panel).top, 90);
 }
 
+TEST_F(KeptLayout, TheViewsReopenAsLeft) {
+    Circuit(L"A");
+    TLivePanel* panel = OpenLive();
+    const TViewSettings made = panel->View();
+    const TViewSettings chosen{made.digits == 6 ? 3 : 6, !made.valuesOnFace};
+    panel->ApplyView(chosen);
+    CloseAndWait(panel);
+    panel = OpenLive();
+    EXPECT_EQ(panel->View(), chosen);
+    // Exact digits too.
+    panel->ApplyView(TViewSettings{0, chosen.valuesOnFace});
+    CloseAndWait(panel);
+    panel = OpenLive();
+    EXPECT_EQ(panel->View().digits, 0);
+}
+
 TEST_F(KeptLayout, APlaceOffTheShrunkenMonitorComesBackInside) {
     Circuit(L"A");
     TLivePanel* panel = OpenLive();

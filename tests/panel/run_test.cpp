@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <atomic>
 #include <thread>
 
 #include "boundary/exports.h"
@@ -524,35 +525,61 @@ TEST_F(RunTest, AfterAStopAControlOutOfViewShowsOffWhenItComesIntoView) {
     ASSERT_TRUE(WaitForEnd(3));
 }
 
-TEST_F(RunTest, BetweenTheControlsOfAPassWaitingMessagesRunWithTheLockFreeAndAStopEndsIt) {
+TEST_F(RunTest, APassReadsItsControlsUnderOneHoldAndMessagesWaitUntilItEnds) {
     TFenVarnodelt* panel = OpenLeds(3, 1.0);
     std::vector<TLed*> leds;
     for (int k = 0; k < 3; ++k) leds.push_back(ControlOf<TLed>(*panel, k));
     constexpr UINT kProbe = WM_APP + 7;
     struct Seen {
-        bool first, second, lockFree;
+        bool first, last, lockFree;
     };
     std::vector<Seen> seen;
     std::function<void()> onProbe;
     panel->SetMessageHandler(kProbe, [&](TMessage&) {
-        seen.push_back({leds[0]->Status(), leds[1]->Status(), MutexFree()});
+        seen.push_back({leds[0]->Status(), leds[2]->Status(), MutexFree()});
         if (onProbe) onProbe();
     });
 
+    // A message that waits when a pass begins runs after the pass, with the lock free.
     PostMessageW(panel->Handle(), kProbe, 0, 0);
     SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    EXPECT_TRUE(seen.empty()) << "handled inside the pass";
+    Application.ProcessMessages();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0].first);
-    EXPECT_FALSE(seen[0].second) << "handled after the first control, not after the pass";
+    EXPECT_TRUE(seen[0].last);
     EXPECT_TRUE(seen[0].lockFree);
-    EXPECT_TRUE(leds[2]->Status());
 
-    // A stop handled between two controls ends the pass: nothing lights again after it.
+    // A simulation that writes every value at once, under the lock, is seen at one moment: the
+    // controls of a pass never show two of its steps.
+    std::atomic<bool> stop{false};
+    std::thread simulation([&] {
+        for (int step = 0; !stop; ++step) {
+            WaitForSingleObject(MathMutex, INFINITE);
+            for (int k = 0; k < 3; ++k) comps[k].TypeRecCtrl = step % 2;
+            ReleaseMutex(MathMutex);
+        }
+    });
+    int torn = 0;
+    for (int pass = 0; pass < 300; ++pass) {
+        SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+        torn += leds[0]->Status() != leds[1]->Status() || leds[1]->Status() != leds[2]->Status();
+    }
+    stop = true;
+    simulation.join();
+    EXPECT_EQ(torn, 0) << "passes that showed values of two different moments";
+
+    // A stop handled after a pass: the next pass, delivered late, lights nothing again.
     Click(*panel);
+    seen.clear();
     onProbe = [&] { Click(*panel); };
     PostMessageW(panel->Handle(), kProbe, 0, 0);
     SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    Application.ProcessMessages();
+    ASSERT_EQ(seen.size(), 1u);
     EXPECT_FALSE(panel->AM->Down());
+    for (int k = 0; k < 3; ++k) comps[k].TypeRecCtrl = 1.0;
+    SendMessageW(panel->Handle(), WM_AFF_MES, 1, 0);
     for (auto* led : leds) EXPECT_FALSE(led->Status());
     ASSERT_TRUE(WaitForEnd(3));
 
@@ -572,7 +599,7 @@ TEST_F(RunTest, BetweenTheControlsOfAPassWaitingMessagesRunWithTheLockFreeAndASt
 }
 
 // A recording's sweep goes on in messages between passes; a pass that comes while one is under way
-// handles messages between its controls, and must not run the rest of the sweep in them.
+// must not run the rest of the sweep inside it.
 TEST_F(RunTest, APassThatFindsARecordingsSweepUnderWayLeavesItUntilThePassEnds) {
     auto* panel = static_cast<varnodelt::TLivePanel*>(OpenLeds(200, 1.0));
     std::vector<TControl*> inView;

@@ -86,17 +86,18 @@ TEST_F(Accessible, ChildrenComeInVisualOrderAndEachKindSaysWhatItShows) {
         long stateOn, stateOff;
         const wchar_t* action;
     };
+    // One object per control: the dial's labels are its name and value, no objects of their own;
+    // the indicators take the focus, so that the keyboard reaches them.
     const Expected expected[] = {
-        {ROLE_SYSTEM_INDICATOR, L"Lamp", L"lit", STATE_SYSTEM_READONLY, STATE_SYSTEM_FOCUSABLE, L""},
+        {ROLE_SYSTEM_INDICATOR, L"Lamp", L"lit", STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE, 0, L""},
         {ROLE_SYSTEM_PUSHBUTTON, L"Off", L"", STATE_SYSTEM_PRESSED | STATE_SYSTEM_UNAVAILABLE, STATE_SYSTEM_FOCUSABLE,
          L"Press"},
         {ROLE_SYSTEM_SLIDER, L"Knob", L"4 V", STATE_SYSTEM_FOCUSABLE, STATE_SYSTEM_FOCUSED, L""},
-        {ROLE_SYSTEM_STATICTEXT, L"Knob", L"", STATE_SYSTEM_READONLY, 0, L""},
-        {ROLE_SYSTEM_STATICTEXT, L"4 V", L"", STATE_SYSTEM_READONLY, 0, L""},
         {ROLE_SYSTEM_CHECKBUTTON, L"Switch", L"", STATE_SYSTEM_CHECKED | STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED,
          STATE_SYSTEM_UNAVAILABLE, L"Uncheck"},
-        {ROLE_SYSTEM_STATICTEXT, L"Digit", L"7", STATE_SYSTEM_READONLY, 0, L""},
-        {ROLE_SYSTEM_PROGRESSBAR, L"Level", L"42", STATE_SYSTEM_ALERT_HIGH | STATE_SYSTEM_READONLY, 0, L""},
+        {ROLE_SYSTEM_STATICTEXT, L"Digit", L"7", STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE, 0, L""},
+        {ROLE_SYSTEM_PROGRESSBAR, L"Level", L"42", STATE_SYSTEM_ALERT_HIGH | STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE,
+         0, L""},
     };
     ASSERT_EQ(nodes.size(), std::size(expected)) << testhost::Describe(nodes);
     for (size_t k = 0; k < nodes.size(); ++k) {
@@ -108,7 +109,7 @@ TEST_F(Accessible, ChildrenComeInVisualOrderAndEachKindSaysWhatItShows) {
         EXPECT_EQ(nodes[k].State & expected[k].stateOff, 0);
         EXPECT_EQ(nodes[k].DefaultAction, expected[k].action);
     }
-    EXPECT_EQ(nodes[7].Description, L"error");
+    EXPECT_EQ(nodes[5].Description, L"error");
     long focus = 0;
     EXPECT_EQ(Call(client, [&](IAccessible& a) {
                   VARIANT v;
@@ -117,7 +118,7 @@ TEST_F(Accessible, ChildrenComeInVisualOrderAndEachKindSaysWhatItShows) {
                   return hr;
               }),
               S_OK);
-    EXPECT_EQ(focus, 6);
+    EXPECT_EQ(focus, 4);
 }
 
 TEST_F(Accessible, TheCheckBoxDefaultActionIsAClickAndADisabledOneIgnoresIt) {
@@ -185,9 +186,11 @@ TEST_F(Accessible, ADialTakesATextThroughItsHookOrANumberAsAPosition) {
         EXPECT_EQ(put(2, c.text), c.result);
         EXPECT_EQ(plain->Position(), c.position);
     }
-    // A label takes no value.
+    // A label is no object: beside the first dial it leaves the second one child 2, and adds none.
     Add<TLabel>(60, 55)->SetCaption(L"x");
-    EXPECT_EQ(put(2, L"1"), E_INVALIDARG);
+    EXPECT_EQ(put(2, L"1"), S_OK);
+    EXPECT_EQ(plain->Position(), 1);
+    EXPECT_EQ(put(3, L"1"), E_INVALIDARG);
 }
 
 TEST_F(Accessible, ChangesRaiseOneEventPerKindPerControlUntilTheyAreTold) {
@@ -218,12 +221,14 @@ TEST_F(Accessible, ChangesRaiseOneEventPerKindPerControlUntilTheyAreTold) {
 TEST_F(Accessible, PlacesHitsAndNeighboursFollowTheScrolledLayout) {
     auto* top = Add<TCheckBox>(5, 10);
     auto* low = Add<TDial>(20, 600);
-    Add<TLabel>(80, 610)->SetCaption(L"beside");
+    auto* beside = Add<TLabel>(80, 610);
+    beside->SetCaption(L"beside");
+    low->SetAccessNameFrom(beside);
     form->VertScrollBar().SetRange(900);
     form->VertScrollBar().SetPosition(300);
     AccClient client(Hwnd());
     const std::vector<AccNode> nodes = Read(client);
-    ASSERT_EQ(nodes.size(), 3u);
+    ASSERT_EQ(nodes.size(), 2u);
 
     POINT origin{0, 0};
     ClientToScreen(Hwnd(), &origin);
@@ -240,6 +245,7 @@ TEST_F(Accessible, PlacesHitsAndNeighboursFollowTheScrolledLayout) {
         return v.vt == VT_I4 ? v.lVal : -1;
     };
     EXPECT_EQ(hit({origin.x + 45, origin.y + 325}), 2);
+    EXPECT_EQ(hit({origin.x + 85, origin.y + 315}), 2) << "the label is read as the dial it names";
     EXPECT_EQ(hit({origin.x + 150, origin.y + 450}), CHILDID_SELF);
     EXPECT_EQ(hit({origin.x - 5, origin.y + 10}), -1) << "outside the client area";
     (void)top;
@@ -248,8 +254,8 @@ TEST_F(Accessible, PlacesHitsAndNeighboursFollowTheScrolledLayout) {
         long direction, from, to;
         HRESULT result;
     };
-    for (const Nav& n : {Nav{NAVDIR_FIRSTCHILD, CHILDID_SELF, 1, S_OK}, Nav{NAVDIR_LASTCHILD, CHILDID_SELF, 3, S_OK},
-                         Nav{NAVDIR_NEXT, 1, 2, S_OK}, Nav{NAVDIR_PREVIOUS, 3, 2, S_OK}, Nav{NAVDIR_NEXT, 3, 0, S_FALSE},
+    for (const Nav& n : {Nav{NAVDIR_FIRSTCHILD, CHILDID_SELF, 1, S_OK}, Nav{NAVDIR_LASTCHILD, CHILDID_SELF, 2, S_OK},
+                         Nav{NAVDIR_NEXT, 1, 2, S_OK}, Nav{NAVDIR_PREVIOUS, 2, 1, S_OK}, Nav{NAVDIR_NEXT, 2, 0, S_FALSE},
                          Nav{NAVDIR_PREVIOUS, 1, 0, S_FALSE}}) {
         SCOPED_TRACE(testing::Message() << "direction " << n.direction << " from " << n.from);
         VARIANT v;
@@ -262,12 +268,16 @@ TEST_F(Accessible, PlacesHitsAndNeighboursFollowTheScrolledLayout) {
 TEST_F(Accessible, TakingFocusMovesThePanelsFocusToAControlThatCanHaveIt) {
     auto* led = Add<TLed>(5, 10);
     auto* dial = Add<TDial>(5, 40);
+    auto* off = Add<TCheckBox>(5, 100);
+    off->SetEnabled(false);
     AccClient client(Hwnd());
     EXPECT_EQ(Call(client, [](IAccessible& a) { return a.accSelect(SELFLAG_TAKEFOCUS, Child(2)); }), S_OK);
     EXPECT_EQ(form->FocusedControl(), dial);
-    EXPECT_EQ(Call(client, [](IAccessible& a) { return a.accSelect(SELFLAG_TAKEFOCUS, Child(1)); }), S_FALSE);
+    EXPECT_EQ(Call(client, [](IAccessible& a) { return a.accSelect(SELFLAG_TAKEFOCUS, Child(3)); }), S_FALSE);
     EXPECT_EQ(form->FocusedControl(), dial);
-    (void)led;
+    // An indicator takes the focus too.
+    EXPECT_EQ(Call(client, [](IAccessible& a) { return a.accSelect(SELFLAG_TAKEFOCUS, Child(1)); }), S_OK);
+    EXPECT_EQ(form->FocusedControl(), led);
 }
 
 TEST_F(Accessible, AStaleControlIsBroughtUpToDateBeforeItIsRead) {

@@ -6,6 +6,7 @@
 
 #include "platform/controls/check_box.h"
 #include "platform/controls/dial.h"
+#include "platform/controls/label.h"
 #include "platform/controls/led.h"
 #include "platform/controls/push_button.h"
 
@@ -242,15 +243,17 @@ TEST_F(Input, KeysTurnTheFocusedDial) {
     EXPECT_EQ(Pos(), 0) << "keys used by the dial do not scroll";
 }
 
-TEST_F(Input, TabMovesTheFocusAmongDialsAndCheckBoxes) {
+TEST_F(Input, TabMovesTheFocusInLayoutOrderIndicatorsIncludedLabelsNot) {
+    // The form's child order puts the LED and the label first; Tab follows the layout.
     auto* box = Add<TCheckBox>(10, 10);
     auto* dial1 = Add<TDial>(10, 40);
-    Add<TLed>(10, 100);
+    auto* led = Add<TLed>(10, 100);
+    Add<TLabel>(30, 100)->SetCaption(L"Lamp");
     auto* disabled = Add<TCheckBox>(10, 120);
     disabled->SetEnabled(false);
     auto* dial2 = Add<TDial>(10, 900);
     form->VertScrollBar().SetRange(1000);
-    const TControl* forward[] = {box, dial1, dial2, box};
+    const TControl* forward[] = {box, dial1, led, dial2, box};
     for (const TControl* want : forward) {
         Key(VK_TAB);
         EXPECT_EQ(form->FocusedControl(), want);

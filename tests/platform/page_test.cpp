@@ -77,6 +77,24 @@ TEST_F(Page, AChangedControlIsTheOnlyOneRedrawn) {
     EXPECT_EQ(DifferFromDrawing(), 0);
 }
 
+TEST_F(Page, ChangesUnderAnInvalidationHoldReachTheSystemAsOneRectangleAtItsRelease) {
+    form->HoldInvalidation();
+    form->HoldInvalidation();  // nested: the outer release hands it over
+    for (int k : {2, 5, 9}) stripes[k]->Invalidate();
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(Hwnd(), &pending, FALSE)) << "reached the system while held";
+    form->ReleaseInvalidation();
+    EXPECT_FALSE(GetUpdateRect(Hwnd(), &pending, FALSE));
+    form->ReleaseInvalidation();
+    ASSERT_TRUE(GetUpdateRect(Hwnd(), &pending, FALSE));
+    EXPECT_EQ(pending.top, 2 * kPitch);
+    EXPECT_EQ(pending.bottom, 9 * kPitch + 7);
+    // The page redraws the three marked alone, not what lies between them.
+    UpdateWindow(Hwnd());
+    EXPECT_EQ(paints, 3);
+    EXPECT_EQ(DifferFromDrawing(), 0);
+}
+
 TEST_F(Page, AScrollDrawsOnlyTheStripThatCameIntoView) {
     // A hidden child window (a field not open) shows nothing over the page.
     HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 50, 20, Hwnd(), nullptr, nullptr, nullptr);

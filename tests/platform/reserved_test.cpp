@@ -27,7 +27,7 @@ protected:
         form->OnBuildGroup = [this](uint32_t g) { Build(g); };
         for (uint32_t g = 0; g < kGroups; ++g) {
             const int top = static_cast<int>(g) * kRow;
-            form->ReserveControl(g, RECT{5, top, 22, top + 17}, false, false);
+            form->ReserveControl(g, RECT{5, top, 22, top + 17}, false, true);
             form->ReserveControl(g, RECT{30, top, 30 + 4096, top + 34}, false, false);
             form->ReserveControl(g, RECT{5, top + 5, 56, top + 56}, true, true);
         }
@@ -127,34 +127,38 @@ TEST_F(Reserved, TabGoesToTheNextFocusableRecordAndBuildsOnlyIt) {
     auto* first = dynamic_cast<TDial*>(form->Controls(kLeading + 400));
     form->SetFocusedControl(first);
     builds.clear();
+    // In layout order: the next group's LED, above its dial, then the dial.
+    Key(VK_TAB);
+    EXPECT_EQ(form->FocusedControl(), form->BuiltControl(2 * 401));
+    EXPECT_NE(dynamic_cast<TLed*>(form->FocusedControl()), nullptr);
+    EXPECT_EQ(builds, std::vector<uint32_t>{401});
     Key(VK_TAB);
     auto* next = dynamic_cast<TDial*>(form->FocusedControl());
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->Tag(), 401);
-    EXPECT_EQ(builds.front(), 401u);
-    Key(VK_TAB);
-    Key(VK_TAB);
+    for (int k = 0; k < 4; ++k) Key(VK_TAB);
     EXPECT_EQ(static_cast<TDial*>(form->FocusedControl())->Tag(), 403);
 }
 
 TEST_F(Reserved, AccessibleIdsAreThoseOfTheVisualOrderBuiltOrNot) {
     TAccessibleControls& access = form->AccessibleControls();
-    ASSERT_EQ(access.ChildCount(), 3 * kGroups);
+    // One object per control: the label is read as the LED's name, not as an object of its own.
+    ASSERT_EQ(access.ChildCount(), 2 * kGroups);
     EXPECT_EQ(Built(), 0);
-    // Top to bottom, then left to right: LED 3g+1, label 3g+2, dial 3g+3.
-    TControl* label = access.Child(3 * 200 + 2);
+    // Top to bottom, then left to right: LED 2g+1, dial 2g+2.
+    TControl* led = access.Child(2 * 200 + 1);
+    ASSERT_NE(dynamic_cast<TLed*>(led), nullptr);
+    EXPECT_EQ(led, form->BuiltControl(2 * 200));
+    EXPECT_EQ(access.ChildId(*led), 2 * 200 + 1);
+    TControl* label = form->BuiltControl(2 * 200 + 1);
     ASSERT_NE(dynamic_cast<TLabel*>(label), nullptr);
-    EXPECT_EQ(label->Caption(), L"G200");
-    EXPECT_EQ(access.ChildId(*label), 3 * 200 + 2);
-    TControl* led = form->BuiltControl(2 * 200);
-    ASSERT_NE(led, nullptr);
-    EXPECT_EQ(access.ChildId(*led), 3 * 200 + 1);
-    EXPECT_EQ(access.ChildId(*form->BuiltControl(kLeading + 200)), 3 * 200 + 3);
+    EXPECT_EQ(access.ChildId(*label), 0) << "no child id of its own";
+    EXPECT_EQ(access.ChildId(*form->BuiltControl(kLeading + 200)), 2 * 200 + 2);
     EXPECT_EQ(Built(), 3);
     // Building more changes no id.
-    EXPECT_EQ(access.ChildId(*form->Controls(kLeading + 199)), 3 * 199 + 3);
-    EXPECT_EQ(access.ChildId(*label), 3 * 200 + 2);
-    EXPECT_EQ(access.ChildId(*form->BuiltControl(2 * 199)), 3 * 199 + 1);
+    EXPECT_EQ(access.ChildId(*form->Controls(kLeading + 199)), 2 * 199 + 2);
+    EXPECT_EQ(access.ChildId(*led), 2 * 200 + 1);
+    EXPECT_EQ(access.ChildId(*form->BuiltControl(2 * 199)), 2 * 199 + 1);
     EXPECT_EQ(access.InfoOf(*led).Name, L"G200");
 }
 

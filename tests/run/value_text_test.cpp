@@ -65,6 +65,8 @@ const ReadCase kReadCases[] = {
     {L"4,7 k\u03A9", L"\u03A9", L',', 4700},
     {L"3M", L"", L'.', 3e6},
     {L"3G", L"", L'.', 3e9},
+    {L"1.5\u00A0TW", L"W", L'.', 1.5e12},
+    {L"5 T", L"T", L'.', 5},
     {L"5 m", L"m", L'.', 5},  // the unit alone wins over a prefix
     {L"5 mm", L"m", L'.', 0.005},
     {L"7 A", L"V", L'.', std::nullopt},
@@ -95,7 +97,13 @@ const ReadCase kReadCases[] = {
     {L"1.79769313486232E305k", L"", L'.', kLargest},
     {L"1.7976931348623249E308", L"", L'.', kLargest},
     {L"1.797693134862325E308", L"", L'.', std::nullopt},  // half a step of 15 digits above: too large
-    {L"1.8E308", L"", L'.', std::nullopt},
+    // The largest Double rounded for people, to fewer digits, is that Double; one step up is not.
+    {L"1.8E308", L"", L'.', kLargest},
+    {L"-1,798E308 V", L"V", L',', -kLargest},
+    {L"1.79769E308", L"", L'.', 1.79769e308},
+    {L"1.9E308", L"", L'.', std::nullopt},
+    {L"1.799E308", L"", L'.', std::nullopt},
+    {L"1.7978E308", L"", L'.', std::nullopt},
     {L"1e400", L"", L'.', std::nullopt},
     {L"1e308", L"", L'.', 1e308},
     {L"4.94065645841247E-324", L"", L'.', kTiniest},
@@ -141,7 +149,7 @@ TEST(ReadTypedValue, ARefusalSaysWhatWasNotRead) {
         {L"3,5", L'.', TRefusal::OtherSeparator, L""},
         {L"3.5", L',', TRefusal::OtherSeparator, L""},
         {L"7 q", L'.', TRefusal::NotPrefixOrUnit, L"q"},
-        {L"1.8E308", L'.', TRefusal::TooLarge, L"1.8E308"},
+        {L"1.9E308", L'.', TRefusal::TooLarge, L"1.9E308"},
     };
     for (const auto& c : cases) {
         const TypedValue read = ReadTypedValue(c.text, L"V", c.separator);
