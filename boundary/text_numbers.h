@@ -84,6 +84,24 @@ enum : uint16_t {
     kTextNaN = 643,
     kTextPlusInfinity = 644,
     kTextMinusInfinity = 645,
+
+    // The plot window of chosen controls.
+    kTextPlot = 700,             // the window's first word and the context menu's item
+    kTextFreeze = 701,           // the button that holds the picture
+    kTextFollow = 702,           // the same button while the picture is held
+    kTextSpan = 703,             // %1 the time shown
+    kTextWholeRun = 704,
+    kTextSeconds = 705,          // %1 a number of seconds
+    kTextDataSince = 706,        // %1 the seconds since the start of the oldest sample kept
+    kTextCursorAt = 707,         // %1 the cursor's time
+    kTextPlotFull = 708,         // a ninth trace asked for
+    kTextRemoveTrace = 709,
+    kTextNowMinMax = 710,        // %1 the value now, %2 the smallest, %3 the largest shown
+    kTextNoValue = 711,          // a trace without a sample at the cursor
+    kTextPlotDescription = 712,  // %1 the traces, %2 the span
+    kTextPictureFailed = 713,    // %1 the reason, one of kTextRecordCannotOpen...
+    kTextPngFiles = 714,         // the file dialog's filter name
+    kTextSavePicture = 715,      // the file dialog's title
     // The inputs' settings files and the panel's kept layout.
     kTextSaveSettings = 750,
     kTextLoadSettings = 751,
@@ -125,6 +143,9 @@ inline constexpr auto kPanelTexts = std::to_array<uint16_t>({
     kTextRunKey,
     kTextRecordCannotOpen, kTextRecordNotWritable, kTextRecordDiskFull, kTextRecordWriteFailed, kTextRecordNoMemory,
     kTextDigits, kTextDigitsExact, kTextShowValues, kTextNaN, kTextPlusInfinity, kTextMinusInfinity,
+    kTextPlot, kTextFreeze, kTextFollow, kTextSpan, kTextWholeRun, kTextSeconds, kTextDataSince, kTextCursorAt,
+    kTextPlotFull, kTextRemoveTrace, kTextNowMinMax, kTextNoValue, kTextPlotDescription, kTextPictureFailed,
+    kTextPngFiles, kTextSavePicture,
     kTextSaveSettings, kTextLoadSettings, kTextResetInputs, kTextForgetLayout, kTextSettingsFiles,
     kTextSaveSettingsTitle, kTextLoadSettingsTitle, kTextSettingsApplied, kTextSettingsPartly, kTextSettingsNotSaved,
     kTextSettingsNotLoaded, kTextSettingsCannotOpen, kTextSettingsTooLarge, kTextSettingsNotJson,

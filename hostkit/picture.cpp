@@ -119,6 +119,38 @@ bool TPicture::SaveToPng(const std::wstring& path) const {
     return ok;
 }
 
+TPicture ReadPng(const std::wstring& path) {
+    TPicture pic;
+    HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        ComPtr<IWICImagingFactory> factory;
+        ComPtr<IWICBitmapDecoder> decoder;
+        ComPtr<IWICBitmapFrameDecode> frame;
+        ComPtr<IWICFormatConverter> converter;
+        UINT w = 0, h = 0;
+        if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                       reinterpret_cast<void**>(&factory))) &&
+            SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                         WICDecodeMetadataCacheOnDemand, &decoder)) &&
+            SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+            SUCCEEDED(converter->Initialize(frame.p, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
+                                            WICBitmapPaletteTypeCustom)) &&
+            SUCCEEDED(converter->GetSize(&w, &h)) && w > 0 && h > 0) {
+            pic.Pixels.resize(static_cast<size_t>(w) * h);
+            if (SUCCEEDED(converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(pic.Pixels.size() * 4),
+                                                reinterpret_cast<BYTE*>(pic.Pixels.data())))) {
+                for (uint32_t& p : pic.Pixels) p &= 0xFFFFFF;
+                pic.Width = static_cast<int>(w);
+                pic.Height = static_cast<int>(h);
+            } else {
+                pic.Pixels.clear();
+            }
+        }
+    }
+    if (SUCCEEDED(init)) CoUninitialize();
+    return pic;
+}
+
 TPicture CaptureForm(TForm& form) {
     return RenderPicture(form.ClientWidth(), form.ClientHeight(), [&](HDC dc) { form.PaintClient(dc, 0, 0); });
 }

@@ -32,6 +32,9 @@ struct TPicture {
     bool SaveToPng(const std::wstring& path) const;
 };
 
+// A PNG file read back with the system's decoder; empty when it does not read.
+TPicture ReadPng(const std::wstring& path);
+
 // A picture of width x height pixels, drawn by `draw` into a 32-bit device context.
 TPicture RenderPicture(int width, int height, const std::function<void(HDC)>& draw);
 

@@ -1,10 +1,13 @@
 #include "run/live_panel.h"
 
 #include "boundary/module_state.h"
+#include "boundary/text_numbers.h"
+#include "boundary/texts.h"
 #include "run/aids/face_values.h"
 #include "run/aids/panel_aids.h"
 #include "run/presets/panel_layout.h"
 #include "run/presets/panel_presets.h"
+#include "run/plot/plot_window.h"
 #include "run/recording/panel_recording.h"
 #include "run/visual_rec.h"
 
@@ -20,6 +23,14 @@ TLivePanel::TLivePanel() {
     OnAccessValue = [this](platform::TControl& c) { return face_->AccessValue(c); };
     // The controls built with the panel show their faces as made.
     face_->Apply(face_->View());
+    plot_ = std::make_unique<TPlotWindow>(*this, history_, *face_);
+    aids_->OnPlot = [this](intptr_t t) { PlotComponent(t); };
+    recording_->PlotTarget = [this](bool keyboard) -> intptr_t {
+        if (!keyboard) return aids_->Hovered();
+        platform::TControl* c = FocusedControl();
+        return c == nullptr ? -1 : components_.ComponentOf(*c);
+    };
+    recording_->Plot = [this](intptr_t t) { PlotComponent(t); };
     presets_ = std::make_unique<TPanelPresets>(
         *this, components_,
         [this](uint32_t t, double sent) {
@@ -41,10 +52,22 @@ TLivePanel::TLivePanel() {
     layout_->ReadViews = [this](TPanelLayout& into) {
         into.Digits = View().digits;
         into.ValuesOnFace = View().valuesOnFace;
+        for (intptr_t t : PlottedComponents()) into.Plotted.push_back(static_cast<uint32_t>(t));
     };
-    layout_->ApplyViews = [this](const TPanelLayout& from) { ApplyView(TViewSettings{from.Digits, from.ValuesOnFace}); };
+    layout_->ApplyViews = [this](const TPanelLayout& from) {
+        ApplyView(TViewSettings{from.Digits, from.ValuesOnFace});
+        for (uint32_t t : from.Plotted) PlotComponent(t);
+    };
     // Before the panel first shows.
     layout_->Restore();
+}
+
+std::vector<intptr_t> TLivePanel::PlottedComponents() const { return plot_->Plotted(); }
+
+void TLivePanel::PlotComponent(intptr_t t) {
+    if (t < 0 || static_cast<size_t>(t) >= components_.Count() || !components_.HasControl(static_cast<size_t>(t))) return;
+    if (plot_->Add(t)) return;
+    aids_->ShowNote(components_.At(static_cast<size_t>(t)).Control, LangStr(kTextPlotFull));
 }
 
 const TViewSettings& TLivePanel::View() const { return face_->View(); }

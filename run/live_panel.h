@@ -20,6 +20,7 @@ class TPanelAids;
 class TPanelLayoutKeeper;
 class TPanelPresets;
 class TPanelRecording;
+class TPlotWindow;
 
 class TLivePanel final : public TFenVarnodelt {
 public:
@@ -55,6 +56,12 @@ public:
     TPanelPresets& Presets() { return *presets_; }
     // Its place, size, scroll and views kept per circuit between openings (run/presets/panel_layout.h).
     TPanelLayoutKeeper& Layout() { return *layout_; }
+    // The components plotted, in the legend's order, and plotting one more (Ctrl+G, the context
+    // menu's "Plot", a settings file): a ninth is refused with a tip under its control.
+    std::vector<intptr_t> PlottedComponents() const;
+    void PlotComponent(intptr_t t);
+    // The plot window (run/plot/plot_window.h).
+    TPlotWindow& Plot() { return *plot_; }
     // Seconds since the run started (0 before the first).
     double RunSeconds() const;
     // When the current run started, as the system's local time.
@@ -90,6 +97,8 @@ private:
     void MarkAllStale();
     void SendOwedEndLines();
     void Dispose();
+    // The plotted controls the pass did not read in view, read under one hold.
+    void ReadPlotted();
 
     int stops_ = 0;  // stop requests so far: a pass tests it between controls
     // Brought up to date since the last pass: stale again once the pass finds them out of view.
@@ -113,6 +122,7 @@ private:
     std::unique_ptr<TPanelAids> aids_;
     std::unique_ptr<TPanelPresets> presets_;
     std::unique_ptr<TPanelLayoutKeeper> layout_;
+    std::unique_ptr<TPlotWindow> plot_;  // after the aids: its window goes first
 };
 
 // A new panel at work, for DoClick.

@@ -8,6 +8,7 @@
 #include "run/aids/face_values.h"
 #include "run/base/math_lock.h"
 #include "run/presets/panel_presets.h"
+#include "run/plot/plot_window.h"
 #include "run/recording/panel_recording.h"
 
 namespace varnodelt {
@@ -89,9 +90,14 @@ void TLivePanel::WMAffMesTd(TMessage& Message) {
     if (Message.WParam != 0 && (Message.WParam != static_cast<WPARAM>(run_) || !running_)) return;
     // What was shown since the last pass and is now out of view may change unseen from here on.
     for (TControl* c : fresh_) c->MarkStale();
-    fresh_.clear();
     inView_.clear();
     ControlsInView(inView_);
+    // Out of view, a control keeps its extremes; its samples only while it is plotted.
+    std::vector<TControl*> seen(inView_);
+    std::sort(seen.begin(), seen.end());
+    for (TControl* c : fresh_)
+        if (!std::binary_search(seen.begin(), seen.end(), c)) history_.Forget(static_cast<uint32_t>(c->Tag()));
+    fresh_.clear();
     reads_.clear();
     for (TControl* c : inView_) {
         const TControlKind* kind = components_.KindOf(*c);
@@ -120,7 +126,34 @@ void TLivePanel::WMAffMesTd(TMessage& Message) {
         // A stop, or children built, freed or moved there: the rest waits for the next pass.
         if (stops_ != stops || ChildrenVersion() != layout) break;
     }
+    if (stops_ == stops) ReadPlotted();
     recording_->PassEnded();
+    // The picture is drawn when the system next paints, with the pass and its lock behind it.
+    plot_->PassEnded();
+}
+
+void TLivePanel::ReadPlotted() {
+    const std::vector<intptr_t>& plotted = plot_->Plotted();
+    if (!running_ || plotted.empty()) return;
+    double values[kMostTraces];
+    uint32_t which[kMostTraces];
+    size_t n = 0;
+    try {
+        MathLockGuard lock;
+        if (!lock.Held()) return;
+        for (intptr_t t : plotted) {
+            const auto c = static_cast<uint32_t>(t);
+            // Read in view by this pass already.
+            if (!history_.Last(c, 0).GapAfter()) continue;
+            const TControlKind* kind = KindOf(t);
+            if (kind == nullptr || kind->HistorySample == nullptr || n == kMostTraces) continue;
+            values[n] = kind->HistorySample(t);
+            which[n++] = c;
+        }
+    } catch (const ERangeError&) {
+        // As a control's refresh: what was read is kept, the rest waits for the next pass.
+    }
+    for (size_t i = 0; i < n; ++i) history_.Record(which[i], values[i]);
 }
 
 void TLivePanel::WMAffMesTdLed(TMessage&) { LedFoncTrl->SetStatus(!LedFoncTrl->Status()); }

@@ -2,6 +2,8 @@
 // step does to the panel and what it checks.
 #include "demo/host/script.h"
 
+#include <oleacc.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -331,6 +333,121 @@ bool Session::TrendTip() {
     return true;
 }
 
+namespace {
+
+HWND PlotWindowOf(HWND panel) {
+    struct Search {
+        HWND panel, found;
+    } s{panel, nullptr};
+    EnumThreadWindows(GetWindowThreadProcessId(panel, nullptr), [](HWND w, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (wcscmp(cls, L"VarnodeltPlot") == 0 && GetWindow(w, GW_OWNER) == s->panel) s->found = w;
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+// What an accessibility client reads of the window's one object.
+std::wstring AccessText(HWND w, HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+    IAccessible* a = nullptr;
+    std::wstring text;
+    if (FAILED(AccessibleObjectFromWindow(w, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&a))) || a == nullptr)
+        return text;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR b = nullptr;
+    if ((a->*get)(self, &b) == S_OK && b) text = b;
+    SysFreeString(b);
+    a->Release();
+    return text;
+}
+
+}  // namespace
+
+// Three components plotted with Ctrl+G, frozen while the run goes on, read at a cursor, and the
+// picture saved through the Save As dialog and read back.
+bool Session::PlotWindow() {
+    std::vector<size_t> chosen;
+    for (const std::vector<size_t>* role : {&roles_.leds, &roles_.tankBars, &roles_.levelBars, &roles_.digits})
+        for (size_t i : *role)
+            if (Visible(i) && chosen.size() < 3 && std::find(chosen.begin(), chosen.end(), i) == chosen.end()) {
+                chosen.push_back(i);
+                break;
+            }
+    for (size_t i : roles_.leds)
+        if (chosen.size() < 3 && Visible(i) && std::find(chosen.begin(), chosen.end(), i) == chosen.end()) chosen.push_back(i);
+    Note(L"plotting " + std::to_wstring(chosen.size()) + L" components: a click on each, then Ctrl+G");
+    for (size_t i : chosen) {
+        Click(Centre(i));
+        CtrlKey('G');
+    }
+    plot_ = PlotWindowOf(panel_);
+    Check(L"plot: a window of the panel's shows", plot_ != nullptr && IsWindowVisible(plot_));
+    if (plot_ == nullptr) return true;
+    const std::wstring description = AccessText(plot_, &IAccessible::get_accDescription);
+    bool named = !chosen.empty();
+    for (size_t i : chosen) {
+        const std::wstring name = std::wstring(C(i).RTypCompo, wcsnlen(C(i).RTypCompo, 10)) + std::to_wstring(C(i).RangCompo);
+        named = named && description.find(name) != std::wstring::npos;
+    }
+    Check(L"plot: its accessible description names the three traces", chosen.size() == 3 && named,
+          L"\"" + description + L"\"");
+    PumpFor(600);
+    SendMessageW(plot_, WM_KEYDOWN, VK_SPACE, 1);
+    const TPicture frozen = hostkit::CaptureClientArea(plot_);
+    PumpFor(400);
+    const TPicture later = hostkit::CaptureClientArea(plot_);
+    Check(L"plot: frozen, the picture holds while the run goes on",
+          !frozen.Empty() && frozen.Pixels == later.Pixels && host_.Sim().Running());
+    for (int i = 0; i < 8; ++i) SendMessageW(plot_, WM_KEYDOWN, VK_RIGHT, 1);
+    const std::wstring value = AccessText(plot_, &IAccessible::get_accValue);
+    Check(L"plot: the cursor's line is the chart's value", !value.empty(), L"\"" + value + L"\"");
+    const TPicture shown = hostkit::CaptureClientArea(plot_);
+    if (recordPath_.empty()) return true;
+    const std::filesystem::path picture = std::filesystem::path(recordPath_).parent_path() / L"demo-plot.png";
+    DeleteFileW(picture.c_str());
+    Note(L"Ctrl+S in the plot window, then the Save As dialog: " + picture.wstring());
+    boxesBefore_ = boxes_->Seen();
+    boxes_.reset();
+    SaveAsUser user(plot_, picture.wstring());
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(plot_, WM_KEYDOWN, 'S', 1);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    const SaveAsSeen seen = user.Finish();
+    boxes_.emplace();
+    wchar_t caption[256] = {};
+    GetWindowTextW(plot_, caption, 256);
+    Check(L"plot: Save As offers the window's caption with the date and time, as a PNG",
+          seen.found && seen.offered.rfind(caption, 0) == 0 && seen.offered.size() > 4 &&
+              seen.offered.substr(seen.offered.size() - 4) == L".png",
+          L"\"" + seen.offered + L"\"");
+    const TPicture read = hostkit::ReadPng(picture.wstring());
+    RECT client{};
+    GetClientRect(plot_, &client);
+    // The file's pixels against the window's own drawing, which the session never focused.
+    size_t differ = 0;
+    if (read.Pixels.size() == shown.Pixels.size())
+        for (size_t k = 0; k < read.Pixels.size(); ++k) differ += read.Pixels[k] != shown.Pixels[k];
+    Check(L"plot: build/demo-plot.png reads back as the window's picture",
+          read.Width == client.right && read.Height == client.bottom && read.Pixels.size() == shown.Pixels.size() &&
+              differ == 0,
+          std::to_wstring(read.Width) + L"x" + std::to_wstring(read.Height) + L", " + std::to_wstring(differ) +
+              L" pixels differ");
+    std::wstring error;
+    ++pictures_;
+    Check(L"picture 07-plot.png written", SavePng(shown, outDir_ + L"\\07-plot.png", error), error);
+    SendMessageW(plot_, WM_KEYDOWN, VK_SPACE, 1);
+    return true;
+}
+
 bool Session::Stop() {
     Note(L"On/Off: stop");
     Click(kOnOffButton);
@@ -379,6 +496,7 @@ bool Session::ClosePanel() {
     SendMessageW(panel_, WM_CLOSE, 0, 0);
     PumpFor(200);
     Check(L"panel closed", !IsWindow(panel_));
+    if (plot_ != nullptr) Check(L"plot window closed with the panel", !IsWindow(plot_));
     Check(L"log buffers handed back",
           static_cast<size_t>(host_.BuffersGiven()) == host_.Lines().size() && host_.BuffersOut() == 0 &&
               !host_.StrayBufferReturned(),
@@ -405,6 +523,7 @@ const Session::Step Session::kSteps[] = {
     {L"settings saved and loaded", &Session::SettingsSavedAndLoaded},
     {L"tank low", &Session::TankLow},
     {L"trend in a tip", &Session::TrendTip},
+    {L"plot window", &Session::PlotWindow},
     {L"run stopped", &Session::Stop},
     {L"recording read back", &Session::RecordRead},
     {L"panel closed", &Session::ClosePanel},

@@ -156,6 +156,7 @@ private:
     bool SettingsSavedAndLoaded();
     bool TankLow();
     bool TrendTip();
+    bool PlotWindow();
     bool StartRecording();
     bool Stop();
     bool RecordRead();
@@ -180,6 +181,7 @@ private:
     std::vector<hostkit::MessageBoxSeen> boxesBefore_;  // seen before the catcher was put back
     LONGLONG startedAfter_ = 0, startedBefore_ = 0;      // the run's start lies between
     HWND panel_ = nullptr;
+    HWND plot_ = nullptr;  // the panel's plot window, once the session opened it
     int clientHeight_ = 0;
     int clientWidth_ = 0;
     bool mirrored_ = false;

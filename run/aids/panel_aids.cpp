@@ -18,6 +18,7 @@ TPanelAids::TPanelAids(TFenVarnodelt& panel, TComponentControls& components, con
       toggleRecording_(std::move(toggleRecording)) {
     panel.OnControlPress = [this](TControl& c, bool doubleClick) { Pressed(c, doubleClick); };
     panel.OnMouseOver = [this](TControl* c) {
+        hovered_ = c != nullptr ? components_.ComponentOf(*c) : -1;
         tips_.PointerOver(c != nullptr && !entry_.Field().IsOpen() && components_.ComponentOf(*c) >= 0 ? c : nullptr);
     };
     panel.OnKeyDown = [this](UINT vk) { return KeyDown(vk); };
@@ -73,6 +74,10 @@ bool TPanelAids::KeyDown(UINT vk) {
         case 'C':
             if (GetKeyState(VK_CONTROL) >= 0) return false;
             copy_.CopyTable();
+            return true;
+        case 'G':
+            if (GetKeyState(VK_CONTROL) >= 0 || !OnPlot) return false;
+            if (TControl* c = panel_.FocusedControl()) OnPlot(components_.ComponentOf(*c));
             return true;
         case 'R':
             if (GetKeyState(VK_CONTROL) >= 0 || !toggleRecording_) return false;

@@ -42,6 +42,12 @@ public:
     TTableCopy& Copy() { return copy_; }
     // Keys of other parts of the panel, asked for a key none of these takes (true: taken).
     std::function<bool(UINT vk)> MoreKeys;
+    // Ctrl+G on a component's focused control plots it.
+    std::function<void(intptr_t t)> OnPlot;
+    // The component under the pointer, -1 for none: what a right click's menu is for.
+    intptr_t Hovered() const { return hovered_; }
+    // A short note under `control` in the tip's place.
+    void ShowNote(const platform::TControl* control, const std::wstring& text) { tips_.ShowPassing(control, text, 4000); }
 
 private:
     // A press on a control: on a dial's value label, or a double click on a dial, opens its field.
@@ -56,6 +62,7 @@ private:
     TNameSearch search_;
     TTableCopy copy_;
     std::function<void()> toggleRecording_;
+    intptr_t hovered_ = -1;
 };
 
 }  // namespace varnodelt

@@ -39,7 +39,10 @@ void THistory::Record(uint32_t control, double value) {
     auto [it, added] = tracks_.try_emplace(control);
     TTrack& t = it->second;
     TExtremes& e = t.Extremes;
-    if (added) e.Since = nowMs_ / 1000.0;
+    if (added) {
+        e.Since = nowMs_ / 1000.0;
+        t.Long = IsLong(control);
+    }
     ++e.Reads;
     if (!std::isnan(value)) {
         if (std::isnan(e.Min) || value < e.Min) e.Min = value;
@@ -85,13 +88,14 @@ void THistory::Push(TTrack& t, double value) {
             return;
         }
     }
-    // A minute is all a ring keeps, whatever the passes' pace.
-    while (t.Count > 0 && At(t, 0).Ms + kKeptMs < nowMs_) {
+    // A minute is all a ring keeps, half an hour a plotted one, whatever the passes' pace.
+    const uint32_t kept = t.Long ? kLongKeptMs : kKeptMs;
+    while (t.Count > 0 && At(t, 0).Ms + kept < nowMs_) {
         t.Head = (t.Head + 1) % t.Size;
         --t.Count;
     }
     if (t.Count == t.Size) {
-        if (t.Size < kRingSize) {
+        if (t.Size < (t.Long ? kLongRingSize : kRingSize)) {
             Grow(t);
         } else {
             t.Head = (t.Head + 1) % t.Size;
@@ -104,7 +108,8 @@ void THistory::Push(TTrack& t, double value) {
 
 void THistory::Grow(TTrack& t) {
     // By halves, not doubles: a control that passes through the view holds little spare room.
-    const uint32_t size = t.Size == 0 ? kFirstRing : std::min(t.Size + t.Size / 2, kRingSize);
+    const uint32_t most = t.Long ? kLongRingSize : kRingSize;
+    const uint32_t size = t.Size == 0 ? kFirstRing : std::min(t.Size + t.Size / 2, most);
     TCounted<THistorySample> alloc(&bytes_);
     THistorySample* ring = alloc.allocate(size);
     for (uint32_t i = 0; i < t.Count; ++i) ring[i] = At(t, i);
@@ -134,7 +139,7 @@ void THistory::Unlink(TTrack& t) {
 }
 
 void THistory::MakeNewest(TTrack& t) {
-    if (newest_ == &t) return;
+    if (t.Long || newest_ == &t) return;
     if (t.Older != nullptr || t.Newer != nullptr || oldest_ == &t) Unlink(t);
     t.Older = newest_;
     (newest_ ? newest_->Newer : oldest_) = &t;
@@ -149,6 +154,64 @@ void THistory::DropExpiredRings() {
         Unlink(t);
         Release(t);
     }
+}
+
+}  // namespace varnodelt
+
+namespace varnodelt {
+
+bool THistory::IsLong(uint32_t control) const {
+    return std::find(long_.begin(), long_.end(), control) != long_.end();
+}
+
+void THistory::SetLong(uint32_t control, bool on) {
+    if (on == IsLong(control)) return;
+    if (on)
+        long_.push_back(control);
+    else
+        long_.erase(std::find(long_.begin(), long_.end(), control));
+    const auto it = tracks_.find(control);
+    if (it == tracks_.end()) return;
+    TTrack& t = it->second;
+    t.Long = on;
+    if (on) {
+        if (t.Older != nullptr || t.Newer != nullptr || oldest_ == &t) Unlink(t);
+        return;
+    }
+    Shorten(t);
+    if (t.Ring != nullptr) MakeNewest(t);
+}
+
+void THistory::Forget(uint32_t control) {
+    const auto it = tracks_.find(control);
+    if (it == tracks_.end() || it->second.Long) return;
+    TTrack& t = it->second;
+    if (t.Older != nullptr || t.Newer != nullptr || oldest_ == &t) Unlink(t);
+    Release(t);
+}
+
+void THistory::Shorten(TTrack& t) {
+    while (t.Count > 0 && At(t, 0).Ms + kKeptMs < nowMs_) {
+        t.Head = (t.Head + 1) % t.Size;
+        --t.Count;
+    }
+    if (t.Count == 0) {
+        Release(t);
+        return;
+    }
+    if (t.Size <= kRingSize) return;
+    const uint32_t keep = std::min(t.Count, kRingSize);
+    const uint32_t size = std::max(keep, kFirstRing);
+    TCounted<THistorySample> alloc(&bytes_);
+    THistorySample* ring = alloc.allocate(size);
+    for (uint32_t i = 0; i < keep; ++i) ring[i] = At(t, t.Count - keep + i);
+    alloc.deallocate(t.Ring, t.Size);
+    ringBytes_ -= t.Size * sizeof(THistorySample);
+    ringBytes_ += size * sizeof(THistorySample);
+    t.Ring = ring;
+    t.Size = size;
+    t.Head = 0;
+    t.Count = keep;
 }
 
 }  // namespace varnodelt

@@ -1,15 +1,18 @@
 // What the refresh passes read of each control since the run started: the smallest and largest
-// value, since when it has been watched, and a bounded ring of its recent samples for a trend.
+// value, since when it has been watched, and a bounded ring of its recent samples for a trend:
+// a minute for a control in view, half an hour for a plotted one.
 // Plain C++ with no system call, so that it builds anywhere. Used from one thread, the panel's:
 // nothing in it is locked.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 namespace varnodelt {
 
@@ -45,6 +48,20 @@ public:
     bool GapBefore(size_t i) const { return i > 0 && (*this)[i].Pass != (*this)[i - 1].Pass + 1; }
     // The latest pass did not read it: it is out of view now.
     bool GapAfter() const { return empty() || (*this)[size() - 1].Pass != pass_; }
+    // The samples up to `ms` since the start, as the window was when the pass at `pass` was
+    // the latest: a picture held while the history goes on.
+    THistoryWindow Until(uint32_t ms, uint32_t pass) const {
+        size_t lo = 0, hi = size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if ((*this)[mid].Ms <= ms)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        const size_t fromOlder = std::min(lo, older_.size());
+        return THistoryWindow(older_.first(fromOlder), newer_.first(lo - fromOlder), pass);
+    }
 
 private:
     std::span<const THistorySample> older_, newer_;
@@ -57,6 +74,9 @@ public:
     static constexpr uint32_t kKeptMs = 60'000;
     static constexpr uint32_t kRingSize = kKeptMs / kPassMs;  // the most samples a ring holds
     static constexpr uint32_t kFirstRing = 8;                 // a control seen briefly costs 128 bytes
+    // A plotted control keeps the whole run up to half an hour: 1.44 MB at the pass cadence.
+    static constexpr uint32_t kLongKeptMs = 1'800'000;
+    static constexpr uint32_t kLongRingSize = kLongKeptMs / kPassMs;
 
     THistory();
     ~THistory();
@@ -70,6 +90,12 @@ public:
     // The value that the current pass read for a control; a second read in one pass replaces
     // the sample (the extremes keep both).
     void Record(uint32_t control, double value);
+
+    // A plotted control (`on`) keeps its samples for kLongKeptMs, from now until it is no longer
+    // plotted, through starts too; then it keeps the last minute again, as any other.
+    void SetLong(uint32_t control, bool on);
+    // The control is out of view and not plotted: its samples go, its extremes stay.
+    void Forget(uint32_t control);
 
     // nullptr for a control not read since the start.
     const TExtremes* Extremes(uint32_t control) const;
@@ -110,6 +136,7 @@ private:
         TExtremes Extremes;
         THistorySample* Ring = nullptr;  // Size samples, Count of them from Head on, wrapping
         uint32_t Size = 0, Head = 0, Count = 0;
+        bool Long = false;  // plotted: out of the least-recent list, never expired as a whole
         TTrack* Older = nullptr;
         TTrack* Newer = nullptr;
     };
@@ -122,6 +149,9 @@ private:
     void Unlink(TTrack& t);
     void MakeNewest(TTrack& t);
     void DropExpiredRings();
+    // Keeps only what a ring of a control not plotted keeps, in a ring no larger than its own.
+    void Shorten(TTrack& t);
+    bool IsLong(uint32_t control) const;
     THistorySample& At(const TTrack& t, uint32_t i) const;
 
     size_t bytes_ = 0;
@@ -130,6 +160,7 @@ private:
     uint32_t pass_ = 0;
     uint32_t nowMs_ = 0;
     TTracks tracks_;
+    std::vector<uint32_t> long_;  // the plotted controls, a handful
     // The tracks with a ring, least recently read first: expired rings are found at the front.
     TTrack* oldest_ = nullptr;
     TTrack* newest_ = nullptr;

@@ -30,6 +30,8 @@ uint16_t FailureText(TRecordFailure f) {
     }
 }
 
+}  // namespace
+
 std::wstring DocumentsFolder() {
     PWSTR path = nullptr;
     std::wstring folder;
@@ -37,8 +39,6 @@ std::wstring DocumentsFolder() {
     CoTaskMemFree(path);
     return folder;
 }
-
-}  // namespace
 
 std::wstring RecordFailureText(TRecordStatus status) {
     return FillIn(LangStr(kTextRecordFailed), {LangStr(FailureText(status.Failure))});
@@ -215,7 +215,13 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     if (ViewOf) AppendViewMenu(menu, ViewOf());
     if (AddMenuItems) AddMenuItems(menu);
     POINT p{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
-    if (where == static_cast<LPARAM>(-1) || (p.x == -1 && p.y == -1)) {
+    const bool keyboard = where == static_cast<LPARAM>(-1) || (p.x == -1 && p.y == -1);
+    const intptr_t plotted = PlotTarget ? PlotTarget(keyboard) : -1;
+    if (plotted >= 0) {
+        const std::wstring plot = LangStr(kTextPlot);
+        AppendMenuW(menu, MF_STRING, kMenuPlot, plot.c_str());
+    }
+    if (keyboard) {
         // From the keyboard (Shift+F10, the menu key): at the window's top left corner.
         p = {0, 0};
         ClientToScreen(panel_.Handle(), &p);
@@ -224,6 +230,8 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     DestroyMenu(menu);
     if (cmd == kMenuRecord)
         Toggle();
+    else if (cmd == kMenuPlot && Plot)
+        Plot(plotted);
     else if (const std::optional<TViewSettings> view = ViewOf && ApplyView ? ViewAfter(cmd, ViewOf()) : std::nullopt)
         ApplyView(*view);
     else if (cmd != 0 && MenuChosen)

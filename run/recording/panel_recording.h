@@ -23,6 +23,7 @@ public:
     // A posted message of the panel's: the next batch of the sweep; wParam the pass's sweep.
     static constexpr UINT kBatchMessage = WM_USER + 3;
     static constexpr UINT kMenuRecord = 1;
+    static constexpr UINT kMenuPlot = 2;
 
     // Attaches itself to the panel's context menu and batch message; lives as long as the panel.
     // `runSeconds` tells the seconds since the run started, the time a row is given.
@@ -43,6 +44,10 @@ public:
     // under way goes on.
     void PassBegins() { inPass_ = true; }
     void PassEnded();
+    // The context menu's "Plot": the component it is for (-1: no item; `keyboard`: the menu came
+    // from the keyboard, else from the pointer), and plotting it.
+    std::function<intptr_t(bool keyboard)> PlotTarget;
+    std::function<void(intptr_t t)> Plot;
     // What the sweeps have read and cut so far (run/recording/recorder.h).
     const TRecorder::TStats& Stats() const { return recorder_.Stats(); }
     // The panel's view settings for the context menu's view items, and their change (unset: none).
@@ -80,6 +85,8 @@ private:
 
 // The text of a recording's failure in the host's language.
 std::wstring RecordFailureText(TRecordStatus status);
+// The user's Documents folder, where the Save As dialogs open; empty when the system has none.
+std::wstring DocumentsFolder();
 // The dialog's first name: the caption, the date and time, characters no file name takes replaced.
 std::wstring DefaultRecordName(const std::wstring& caption, const SYSTEMTIME& at);
 

@@ -221,6 +221,43 @@ TEST_F(HostLife, FreeingTheLibraryDuringARecordingLeavesAWholeClosedFile) {
     for (const auto& row : after.Rows) EXPECT_EQ(row.size(), 4u);
 }
 
+TEST_F(HostLife, ThePlotWindowGoesWithThePanelWhenTheLibraryIsFreed) {
+    HWND panel = Open();
+    ASSERT_NE(panel, nullptr);
+    Press(panel);
+    // A component's control focused from the keyboard (the run button may come first), then
+    // plotted with Ctrl+G.
+    HWND plot = nullptr;
+    for (int tab = 0; tab < 4 && plot == nullptr; ++tab) {
+        SendMessageW(panel, WM_KEYDOWN, VK_TAB, 1);
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageW(panel, WM_KEYDOWN, 'G', 1);
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM lp) -> BOOL {
+            wchar_t cls[64] = {};
+            GetClassNameW(w, cls, 64);
+            if (std::wstring(cls) == L"VarnodeltPlot") *reinterpret_cast<HWND*>(lp) = w;
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&plot));
+    }
+    if (plot == nullptr) Press(panel);  // stopped, so that the panel closes after the failure
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(IsWindowVisible(plot));
+    EXPECT_EQ(GetWindow(plot, GW_OWNER), panel);
+    PumpFor(200);
+    Unload();
+    PumpFor(100);
+    EXPECT_TRUE(IsWindow(plot)) << "the panel is still open, and its plot";
+    // The host destroys the panel as it exits: the plot window goes, the library is unmapped.
+    DestroyWindow(panel);
+    EXPECT_TRUE(PumpUntil([] { return !LibraryMapped(); })) << "the library stays mapped";
+    EXPECT_FALSE(IsWindow(plot));
+}
+
 TEST_F(HostLife, AnAccessibilityClientKeepsTheLibraryMappedUntilItLetsGo) {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     HWND panel = Open();

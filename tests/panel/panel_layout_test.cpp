@@ -119,6 +119,16 @@ TEST_F(KeptLayout, TheViewsReopenAsLeft) {
     EXPECT_EQ(panel->View().digits, 0);
 }
 
+TEST_F(KeptLayout, ThePlottedComponentsReopenPlotted) {
+    Circuit(L"A");
+    TLivePanel* panel = OpenLive();
+    panel->PlotComponent(3);
+    panel->PlotComponent(60);  // the dial
+    CloseAndWait(panel);
+    panel = OpenLive();
+    EXPECT_EQ(panel->PlottedComponents(), (std::vector<intptr_t>{3, 60}));
+}
+
 TEST_F(KeptLayout, APlaceOffTheShrunkenMonitorComesBackInside) {
     Circuit(L"A");
     TLivePanel* panel = OpenLive();

@@ -204,3 +204,84 @@ TEST(History, APassEarlierThanTheLastKeepsTimeInOrder) {
 }
 
 }  // namespace
+
+TEST(History, APlottedControlKeepsHalfAnHourInARingOfExactlyThatSize) {
+    THistory h;
+    h.Start();
+    h.SetLong(0, true);
+    // 40 minutes at the pass cadence: control 0 plotted, control 1 in view.
+    const int passes = 40 * 60 * 50;
+    Steady(h, passes, 20, 2);
+    const THistoryWindow all = h.Last(0, 1e6);
+    ASSERT_EQ(all.size(), THistory::kLongRingSize);
+    EXPECT_EQ(all[all.size() - 1].Value, passes);
+    EXPECT_EQ(all[0].Value, passes - THistory::kLongRingSize + 1) << "the oldest samples dropped first";
+    for (size_t i = 1; i < all.size(); ++i) ASSERT_FALSE(all.GapBefore(i));
+    EXPECT_EQ(h.Last(1, 1e6).size(), THistory::kRingSize) << "a control not plotted keeps its minute";
+    EXPECT_EQ(h.RingBytes(), (THistory::kLongRingSize + THistory::kRingSize) * sizeof(THistorySample));
+}
+
+TEST(History, PlottingSurvivesAStartAndEndingItGivesTheHalfHourBack) {
+    THistory h;
+    h.SetLong(3, true);
+    h.Start();
+    Steady(h, 10'000, 20, 4);  // 200 s
+    EXPECT_EQ(h.Last(3, 1e6).size(), 10'000u) << "plotted before the run started";
+    // Out of view for longer than a minute while plotted: still kept.
+    for (int i = 10'001; i <= 14'000; ++i) {
+        h.BeginPass(i * 0.020);
+        h.Record(3, i);
+    }
+    EXPECT_EQ(h.Last(3, 1e6).size(), 14'000u);
+    EXPECT_EQ(h.Rings(), 1u) << "the others' rings expired";
+    h.SetLong(3, false);
+    const THistoryWindow minute = h.Last(3, 1e6);
+    EXPECT_EQ(minute.size(), THistory::kRingSize);
+    EXPECT_EQ(minute[minute.size() - 1].Value, 14'000);
+    EXPECT_EQ(h.RingBytes(), THistory::kRingSize * sizeof(THistorySample));
+    // Not plotted any more: expires as any other ring.
+    h.BeginPass(14'000 * 0.020 + 61);
+    EXPECT_EQ(h.Rings(), 0u);
+    EXPECT_EQ(h.RingBytes(), 0u);
+    ASSERT_NE(h.Extremes(3), nullptr);
+    EXPECT_EQ(h.Extremes(3)->Max, 14'000);
+}
+
+TEST(History, AControlLeavingTheViewLosesItsSamplesUnlessPlotted) {
+    THistory h;
+    h.Start();
+    h.SetLong(1, true);
+    Steady(h, 50, 20, 2);
+    h.Forget(0);
+    h.Forget(1);
+    h.Forget(7);  // never read: nothing to forget
+    EXPECT_TRUE(h.Last(0, 60).empty());
+    ASSERT_NE(h.Extremes(0), nullptr) << "its extremes stay";
+    EXPECT_EQ(h.Extremes(0)->Max, 50);
+    EXPECT_EQ(h.Extremes(0)->Reads, 50u);
+    EXPECT_EQ(h.Last(1, 60).size(), 50u);
+    EXPECT_EQ(h.Rings(), 1u);
+    // Back in view: a ring again, its watch unchanged; later expiry walks a list without it.
+    h.BeginPass(1.1);
+    h.Record(0, 5);
+    EXPECT_EQ(h.Last(0, 60).size(), 1u);
+    EXPECT_DOUBLE_EQ(h.Extremes(0)->Since, 0.020);
+    h.BeginPass(100);
+    EXPECT_EQ(h.Rings(), 1u);
+    EXPECT_EQ(h.Last(1, 1e6).size(), 50u);
+}
+
+TEST(History, AWindowCutAtAnEarlierTimeHoldsWhatWasThenAcrossTheRingsWrap) {
+    THistory h;
+    h.Start();
+    Steady(h, 3100, 20, 1);  // more than a ring: it has wrapped
+    const THistoryWindow all = h.Last(0, 1e6);
+    const uint32_t cutMs = all[all.size() - 101].Ms;
+    const THistoryWindow cut = all.Until(cutMs, all[all.size() - 101].Pass);
+    ASSERT_EQ(cut.size(), all.size() - 100);
+    EXPECT_EQ(cut[cut.size() - 1].Ms, cutMs);
+    EXPECT_EQ(cut[0].Value, all[0].Value);
+    EXPECT_FALSE(cut.GapAfter()) << "as the window was at that pass";
+    EXPECT_EQ(all.Until(0, 1).size(), 0u);
+    EXPECT_EQ(all.Until(UINT32_MAX, h.Pass()).size(), all.size());
+}
