@@ -162,6 +162,7 @@ void TFenVarnodelt::FormCreate(TObject*) {
     OwnRow = own->row;
     PanelControlCount = ControlCount();
     VertScrollBar().SetRange(Scale(cursor));  // the cursor ran at 96 pixels per inch
+    layoutEnd_ = cursor;
     AM->SetEnabled(true);
 }
 

@@ -28,7 +28,7 @@ TFormDesign PanelDesign() {
     d.ClientWidth = 204;
     d.ClientHeight = 506;
     d.Color = clSilver;
-    d.BorderStyle = bsDialog;
+    d.BorderStyle = bsSizeable;
     d.SystemMenu = true;
     d.FormStyle = fsStayOnTop;
     d.Position = poScreenCenter;
@@ -84,6 +84,9 @@ TFenVarnodelt::TFenVarnodelt() : TForm(PanelDesign()) {
     OnWindowGone = [this](TObject*) { WindowGone(); };
 
     DoCreate();
+    FitToWords();
+    OnResize = [this] { Reflow(); };
+    OnDpiChanged = [this] { DpiChanged(); };
 }
 
 TFenVarnodelt::~TFenVarnodelt() {

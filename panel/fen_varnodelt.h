@@ -10,6 +10,7 @@
 
 #include "boundary/host_records.h"
 #include "panel/control_record.h"
+#include "panel/layout.h"
 #include "platform/controls/dial.h"
 #include "platform/controls/led.h"
 #include "platform/controls/push_button.h"
@@ -87,6 +88,14 @@ public:
     TComponentSlot ComponentControls(intptr_t t);
 
 private:
+    // Panel/sizing.cpp. After FormCreate: the width the caption with its recording mark and the
+    // first screen's labels need (at least the design's), the smallest size the user may give.
+    void FitToWords();
+    // Another pixels per inch: the width fitted again. The client area changed: the controls
+    // flowed into as many columns as its width holds.
+    void DpiChanged();
+    void Reflow();
+
     // One empty record per component, and the form's way to build them.
     void StartRecords(FloatToStrElcFn floatToStrElc);
     void BuildComponent(uint32_t t);
@@ -96,6 +105,12 @@ private:
     // The components whose controls are built: about a screenful, however many there are.
     std::unordered_map<int32_t, TComponentSlot> built_;
     FloatToStrElcFn floatToStrElc_ = nullptr;
+    // The layout cursor below the last component (0: the layout did not end), the columns the
+    // components stand in now, all at 96 pixels per inch.
+    int32_t layoutEnd_ = 0;
+    TColumns columns_;
+    int fittedWidth_ = 0;
+    bool reflowing_ = false;
 };
 
 // The open panel, or none (panel/plugin_object.cpp keeps it). Changed on the host's thread that

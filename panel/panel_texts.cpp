@@ -26,4 +26,6 @@ std::wstring PanelFace() {
     return platform::FallbackFace(kDesignFace, LanguageScript(NumLg), sample, kDesignFontHeight);
 }
 
+std::wstring RecordingCaption(const std::wstring& caption) { return caption + L" \u25CF " + LangStr(kTextRecording); }
+
 }  // namespace varnodelt

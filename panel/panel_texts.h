@@ -19,4 +19,8 @@ platform::TUiTexts PlatformTexts();
 // the language's texts, else the script's fallback.
 std::wstring PanelFace();
 
+// The caption while a run is recorded: the caption, the mark and the word. The panel's width is
+// made for it, so that it shows whole.
+std::wstring RecordingCaption(const std::wstring& caption);
+
 }  // namespace varnodelt

@@ -4,13 +4,14 @@
 # and writes the plot build/bench/pass_time.png; then what remembering and recording cost (the
 # history and the recorder, without the panel), and what the values on the face cost. Takes a few
 # minutes.
-# Usage: bash tools/bench.sh [--passes | --costs] [BUILD_DIR]   (default: build)
+# Usage: bash tools/bench.sh [--passes | --costs | --keys] [BUILD_DIR]   (default: build)
 #   --passes: the floor and the refresh passes alone (the first table), in a minute or two;
-#   --costs: what the screen costs from the first frame alone, and its plot.
+#   --costs: what the screen costs from the first frame alone, and its plot;
+#   --keys: PageDown held across 65,535 components alone, projected at the system's key repeat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 part=
-case "${1:-}" in --passes|--costs) part=$1; shift ;; esac
+case "${1:-}" in --passes|--costs|--keys) part=$1; shift ;; esac
 build=${1:-build}
 bash tools/setup.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -23,6 +23,9 @@ command -v fc-match >/dev/null || need+=(fontconfig)
 [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || need+=(fonts-dejavu-core)
 [ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || need+=(fonts-wqy-microhei)
 [ -f /usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf ] || need+=(fonts-lohit-deva)
+# The system's caption face (tools/with-wine.sh): one face with Hebrew, Arabic, Devanagari and the
+# recording mark, which the system shapes in the caption without links (GNU FreeSerif).
+[ -f /usr/share/fonts/truetype/freefont/FreeSerifBold.ttf ] || need+=(fonts-freefont-ttf)
 # The settings files' JSON library, header-only.
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 # The native tests: clang, and its run times of the sanitizers and of libFuzzer.

@@ -24,19 +24,9 @@ if [ ! -f "$WINEPREFIX/.unmanaged" ]; then
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
   touch "$WINEPREFIX/.unmanaged"
 fi
-# The system's caption and message faces reach the scripts their own glyphs lack through links,
-# and the per-script faces the panel falls back to reach the Latin and Greek of units.
-if [ ! -f "$WINEPREFIX/.fontlinks" ]; then
-  link() {
-    /usr/lib/wine/wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-      /v "$1" /t REG_MULTI_SZ /d "$2" /f </dev/null >/dev/null 2>&1
-  }
-  for face in Tahoma "Tahoma Bold" "MS Shell Dlg"; do
-    link "$face" 'wqy-microhei.ttc,WenQuanYi Micro Hei\0Lohit-Devanagari.ttf,Lohit Devanagari\0DejaVuSans.ttf,DejaVu Sans'
-  done
-  for face in "Lohit Devanagari" "WenQuanYi Micro Hei"; do link "$face" 'DejaVuSans.ttf,DejaVu Sans'; done
-  touch "$WINEPREFIX/.fontlinks"
-fi
+# The system's caption face and the font links (tools/wine_fonts.sh).
+. "$(dirname "$0")/wine_fonts.sh"
+wine_fonts /usr/lib/wine/wine64
 "$@"
 rc=$?
 "$wineserver" -k 2>/dev/null

@@ -4,6 +4,7 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -249,6 +250,34 @@ bool Session::SettingsSavedAndLoaded() {
         if (C(dials_[k]).TypeEnvCtrl != saved[k])
             wrong += L" " + std::to_wstring(k + 1) + L": " + Num(C(dials_[k]).TypeEnvCtrl) + L" for " + Num(saved[k]);
     Check(L"settings: loaded back, every dial sends what was saved", wrong.empty(), wrong);
+    return true;
+}
+
+// The panel widened as a user sizes it: a circuit taller than the window flows into columns
+// beside each other, so that it shows whole without scrolling. Then its own size again.
+bool Session::Columns() {
+    const auto scrolls = [&] { return (GetWindowLongW(panel_, GWL_STYLE) & WS_VSCROLL) != 0; };
+    if (!scrolls()) {
+        Note(L"the circuit fits the panel's column: nothing to flow into columns");
+        return true;
+    }
+    RECT was{};
+    GetWindowRect(panel_, &was);
+    const int width = was.right - was.left, height = was.bottom - was.top;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int left = std::max<int>(work.left, std::min<int>(was.left, work.right - 3 * width));
+    SetWindowPos(panel_, nullptr, left, was.top, 3 * width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpFor(150);
+    RECT widened{};
+    GetWindowRect(panel_, &widened);
+    Snap(L"05b-columns.png");
+    Check(L"widened: the panel took the width", widened.right - widened.left == 3 * width,
+          std::to_wstring(widened.right - widened.left));
+    Check(L"widened: the controls in columns show whole, without scrolling", !scrolls());
+    SetWindowPos(panel_, nullptr, was.left, was.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpFor(150);
+    Check(L"its own size again: one column that scrolls", scrolls());
     return true;
 }
 
@@ -522,6 +551,7 @@ const Session::Step Session::kSteps[] = {
     {L"switches flipped", &Session::FlipSwitches},
     {L"settings saved and loaded", &Session::SettingsSavedAndLoaded},
     {L"tank low", &Session::TankLow},
+    {L"widened into columns", &Session::Columns},
     {L"trend in a tip", &Session::TrendTip},
     {L"plot window", &Session::PlotWindow},
     {L"run stopped", &Session::Stop},

@@ -155,6 +155,7 @@ private:
     bool FlipSwitches();
     bool SettingsSavedAndLoaded();
     bool TankLow();
+    bool Columns();
     bool TrendTip();
     bool PlotWindow();
     bool StartRecording();

@@ -52,11 +52,15 @@ LRESULT TForm::DpiChanged(WPARAM wp, LPARAM lp) {
     }
     // The system's suggestion keeps the window on the monitor at the new size.
     if (const auto* r = reinterpret_cast<const RECT*>(lp)) {
+        systemSizing_ = true;
         SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        KeepInWorkArea();
+        systemSizing_ = false;
     }
     UpdateScrollBar();
+    // The owner's own sizing (a width for its words) comes before the work area's bounds.
+    if (OnDpiChanged) OnDpiChanged();
+    if (lp) KeepInWorkArea();
     // Another font: a page of its own.
     DropBuffer();
     InvalidatePage();

@@ -124,7 +124,9 @@ void TForm::Adopt(std::unique_ptr<TControl> control) {
         filled_.emplace_back(c, ChildRect(order));
         built[index] = std::move(control);
         place->group |= kBuilt;
-        if (dpi_ != 96) c->ApplyScaledDesign();
+        const POINT shift = GroupShift ? GroupShift(building_) : POINT{0, 0};
+        if (shift.x != 0 || shift.y != 0) OffsetRect(&c->design_, shift.x, shift.y);
+        if (dpi_ != 96 || shift.x != 0 || shift.y != 0) c->ApplyScaledDesign();
         c->ParentChanged();
         c->Invalidate();
         if (access_) access_->Built(*c, order);

@@ -128,6 +128,26 @@ public:
             for (const auto& [place, control] : *built) f(*control);
     }
 
+    // Platform/form/sizing.cpp. The smallest client size the user can size the window to, at 96
+    // pixels per inch (0: the system's); a height beyond the work area is cut to it.
+    void SetMinimumClientSize(int width, int height);
+    // The client width in the form's pixels at which the system's caption shows `text` whole
+    // beside its icon and close box, in the system's caption font at the window's pixels per inch.
+    int ClientWidthForCaption(std::wstring_view text) const;
+    // Widens the client area, with the vertical scroll bar where it shows, to `width` pixels
+    // (never narrows it), within the work area of its monitor; a centred form stays centred.
+    // The minimum client size and the caption's width above count the scroll bar in as well.
+    void WidenClientTo(int width);
+    // The client area changed size: the user's sizing, a new pixels per inch, a widening.
+    std::function<void()> OnResize;
+    // The window took its place and size at a new pixels per inch (after its OnResize).
+    std::function<void()> OnDpiChanged;
+    // Where the children of a group stand beyond their laid-out place, at 96 pixels per inch:
+    // applied to each child as it is built (null: nowhere else). MoveGroups moves every child,
+    // reserved or built, by by(group) and repaints; the owner changes GroupShift to match.
+    std::function<POINT(uint32_t group)> GroupShift;
+    void MoveGroups(const std::function<POINT(uint32_t group)>& by);
+
     TControlScrollBar& VertScrollBar() { return vertScrollBar_; }
     // Scrolls so that the control is wholly visible.
     void ScrollInView(TControl* control);
@@ -290,7 +310,15 @@ private:
     LRESULT WmButtonUp(LPARAM lp);
     LRESULT WmCaptureLost(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT WmKeyDown(WPARAM wp, LPARAM lp);
-    bool ScrollKey(UINT vk);
+    bool ScrollKey(UINT vk, bool repeated);
+    // Platform/form/sizing.cpp.
+    LRESULT WmGetMinMaxInfo(LPARAM lp);
+    // The focusable child wholly in view first (or last) in design order; null: none.
+    TControl* FocusableInView(bool last) const;
+    // The focusable child first (or last) in design order.
+    TControl* FocusableAtEnd(bool last) const;
+    // Moves to the first or last control after a page or a jump to an end, as a list does.
+    void FocusAfterPage(bool last, bool wholeForm);
     void Adopt(std::unique_ptr<TControl> control);
     void Forget(TControl* control);
     // One place in a child order: the record of a control, built (kBuilt; the control is in the
@@ -378,6 +406,11 @@ private:
     SCROLLINFO shownScroll_{0, 0, 0, -1, 0, -1, 0};  // as last given to the system; none at first
     HICON iconSmall_ = nullptr;
     int clientW_ = 0, clientH_ = 0;
+    int minClientW_ = 0, minClientH_ = 0;  // at 96 pixels per inch
+    bool systemSizing_ = false;  // taking the system's size for a new DPI, which the minimum leaves
+    // Key-downs of a held PageUp/PageDown that the form scrolled, so that a held key goes faster
+    // and a control it lands on does not take its repeats.
+    int pageRepeats_ = -1;
     // WS_VISIBLE as last shown or hidden, so that a setter asks no system call.
     bool shown_ = false;
     // The page last drawn, kept for every paint (one per size of the client area and font), and

@@ -122,6 +122,15 @@ LRESULT TForm::WmKeyDown(WPARAM wp, LPARAM lp) {
     }
     // A held key repeats key-downs; a toggle happens once per press.
     const bool repeated = (lp & (1 << 30)) != 0;
+    // The ends of the form, as in a list, whatever control has the focus.
+    if ((vk == VK_HOME || vk == VK_END) && GetKeyState(VK_CONTROL) < 0) {
+        vertScrollBar_.SetPosition(vk == VK_HOME ? 0 : vertScrollBar_.Range());
+        FocusAfterPage(vk == VK_END, true);
+        return 0;
+    }
+    // A held page key the form was scrolling goes on scrolling past the controls it focuses.
+    if ((vk == VK_PRIOR || vk == VK_NEXT) && repeated && pageRepeats_ >= 0 && ScrollKey(vk, true)) return 0;
+    pageRepeats_ = -1;
     for (const TShortcut& s : shortcuts_) {
         if (s.Key != vk) continue;
         if (!repeated && s.Control->Enabled()) s.Control->DoAccessAction();
@@ -130,7 +139,7 @@ LRESULT TForm::WmKeyDown(WPARAM wp, LPARAM lp) {
     if ((vk == VK_SPACE || vk == VK_RETURN) && repeated) return 0;
     if (focused_ && focused_->Enabled() && focused_->KeyDown(vk)) return 0;
     if (OnKeyDown && OnKeyDown(vk)) return 0;
-    if (ScrollKey(vk)) return 0;
+    if (ScrollKey(vk, repeated)) return 0;
     return DefWindowProcW(hwnd, WM_KEYDOWN, wp, lp);
 }
 

@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "platform/form/back_buffer.h"
@@ -115,13 +116,22 @@ LRESULT TForm::WmMouseWheel(WPARAM wp, LPARAM lp) {
     return 0;
 }
 
-bool TForm::ScrollKey(UINT vk) {
+bool TForm::ScrollKey(UINT vk, bool repeated) {
     auto& sb = vertScrollBar_;
     switch (vk) {
         case VK_UP: sb.SetPosition(sb.Position() - kLineStep); return true;
         case VK_DOWN: sb.SetPosition(sb.Position() + kLineStep); return true;
-        case VK_PRIOR: sb.SetPosition(sb.Position() - clientH_); return true;
-        case VK_NEXT: sb.SetPosition(sb.Position() + clientH_); return true;
+        case VK_PRIOR:
+        case VK_NEXT: {
+            // Held, a page key goes a quarter page further at each repeat, so that crossing a
+            // long form takes seconds rather than minutes; each press starts at one page.
+            pageRepeats_ = repeated && pageRepeats_ >= 0 ? pageRepeats_ + 1 : 0;
+            const long long step = static_cast<long long>(clientH_) * (4 + std::min(pageRepeats_, 1 << 20)) / 4;
+            const long long to = sb.Position() + (vk == VK_NEXT ? step : -step);
+            sb.SetPosition(static_cast<int>(std::clamp<long long>(to, INT_MIN, INT_MAX)));
+            FocusAfterPage(vk == VK_NEXT, false);
+            return true;
+        }
         case VK_HOME: sb.SetPosition(0); return true;
         case VK_END: sb.SetPosition(sb.Range()); return true;
         default: return false;

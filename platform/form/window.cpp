@@ -302,6 +302,7 @@ LRESULT TForm::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_PRINTCLIENT: PaintClient(reinterpret_cast<HDC>(wp), 0, 0); return 0;
         case WM_WINDOWPOSCHANGED: return WmWindowPosChanged(wp, lp);
         case WM_SIZE: return WmSize(lp);
+        case WM_GETMINMAXINFO: return WmGetMinMaxInfo(lp);
         case WM_CLOSE: Close(); return 0;
         case WM_GETOBJECT: return AccessibleControls().GetObject(wp, lp);
         case WM_DPICHANGED: return DpiChanged(wp, lp);
@@ -362,6 +363,7 @@ LRESULT TForm::WmSize(LPARAM lp) {
     clientW_ = LOWORD(lp);
     clientH_ = HIWORD(lp);
     UpdateScrollBar();
+    if (OnResize) OnResize();
     return 0;
 }
 

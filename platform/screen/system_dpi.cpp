@@ -25,6 +25,30 @@ int SystemMetricAt96(int index) {
     return MulDiv(GetSystemMetrics(index), 96, ScreenDpi());
 }
 
+int SystemMetricAt(int index, int dpi) {
+    using Fn = int(WINAPI*)(int, UINT);
+    static const Fn forDpi = User32<Fn>("GetSystemMetricsForDpi");
+    if (forDpi) return forDpi(index, static_cast<UINT>(dpi));
+    return MulDiv(GetSystemMetrics(index), dpi, ScreenDpi());
+}
+
+LOGFONTW CaptionFontAt(int dpi) {
+    using Fn = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+    static const Fn forDpi = User32<Fn>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW m{};
+    m.cbSize = sizeof m;
+    if (forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0, static_cast<UINT>(dpi))) return m.lfCaptionFont;
+    m.cbSize = sizeof m;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0)) {
+        LOGFONTW f{};
+        f.lfHeight = -MulDiv(12, dpi, 72);
+        lstrcpyW(f.lfFaceName, L"Tahoma");
+        return f;
+    }
+    m.lfCaptionFont.lfHeight = MulDiv(m.lfCaptionFont.lfHeight, dpi, ScreenDpi());
+    return m.lfCaptionFont;
+}
+
 void AdjustWindowRectForDpi(RECT& r, DWORD style, DWORD exStyle, int dpi) {
     using Fn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
     static const Fn forDpi = User32<Fn>("AdjustWindowRectExForDpi");

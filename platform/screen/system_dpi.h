@@ -13,6 +13,12 @@ int SystemMetricAt96(int index);
 // The window rectangle around a client rectangle, with the frame at `dpi`.
 void AdjustWindowRectForDpi(RECT& r, DWORD style, DWORD exStyle, int dpi);
 
+// A system metric at `dpi`.
+int SystemMetricAt(int index, int dpi);
+
+// The system's caption font (its non-client metrics) at `dpi`.
+LOGFONTW CaptionFontAt(int dpi);
+
 // A window's pixels per inch (the screen's where the system cannot say per window).
 int WindowDpi(HWND hwnd);
 

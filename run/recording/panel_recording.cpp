@@ -10,6 +10,7 @@
 #include "boundary/module_state.h"
 #include "boundary/texts.h"
 #include "panel/control_kinds.h"
+#include "panel/panel_texts.h"
 #include "panel/fen_varnodelt.h"
 #include "run/base/view_menu.h"
 #include "run/recording/csv.h"
@@ -188,7 +189,7 @@ void TPanelRecording::ShowMark(bool on) {
     // the panel's accessible name, says so.
     if (on) {
         caption_ = panel_.Caption();
-        panel_.SetCaption(caption_ + L" \u25CF " + LangStr(kTextRecording));
+        panel_.SetCaption(RecordingCaption(caption_));
     } else {
         panel_.SetCaption(caption_);
     }

@@ -31,6 +31,7 @@
 #include "tests/support/plugin.h"
 #include "tests/support/siblings.h"
 #include "tests/bench/costs.h"
+#include "tests/bench/page_keys.h"
 #include "tests/bench/holds.h"
 #include "tests/bench/plain_pass.h"
 
@@ -630,6 +631,11 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // --keys: PageDown held across the largest panel alone.
+    if (argc > 1 && std::strcmp(argv[1], "--keys") == 0) {
+        bench::ReportPageKeys(65535);
+        return 0;
+    }
     // --costs: what the screen costs from the first frame alone (opening, memory, keys, copy, expose, scroll).
     if (argc > 1 && std::strcmp(argv[1], "--costs") == 0) {
         bench::ReportCosts(std::vector<int>(std::begin(kSizes), std::end(kSizes)), L"open_memory.png");
@@ -714,5 +720,6 @@ int main(int argc, char** argv) {
 
     bench::ReportCosts(std::vector<int>(std::begin(kSizes), std::end(kSizes)),
                        plotFile.substr(0, plotFile.find_last_of(L"/\\") + 1) + L"open_memory.png");
+    bench::ReportPageKeys(65535);
     return 0;
 }

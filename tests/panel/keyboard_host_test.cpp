@@ -215,6 +215,14 @@ protected:
                                  static_cast<DWORD>(GetWindowLongW(panel, GWL_EXSTYLE)), static_cast<UINT>(dpi));
         return r.bottom - r.top;
     }
+    // The window width that holds the panel's client width as it opened at 96 per inch, at `dpi`.
+    int FittedWindowWidth(int dpi) const {
+        RECT r{0, 0, MulDiv(fittedAt96, dpi, 96), 100};
+        AdjustWindowRectExForDpi(&r, static_cast<DWORD>(GetWindowLongW(panel, GWL_STYLE)), FALSE,
+                                 static_cast<DWORD>(GetWindowLongW(panel, GWL_EXSTYLE)), static_cast<UINT>(dpi));
+        return r.right - r.left - MulDiv(2, dpi, 96);  // the caption's font is not scaled exactly in step
+    }
+    int fittedAt96 = 204;
     // The panel is shortened to its work area and scrolls to the end of its content.
     void ExpectShortenedAndScrolling() {
         RECT client{};
@@ -254,6 +262,9 @@ TEST_F(OnScreen, ThePanelOpensInsideTheWorkAreaOfItsMonitorAndScrollsWhereItsDes
 TEST_F(OnScreen, ADpiChangeKeepsThePanelInsideItsWorkArea) {
     Open(kMore);
     const RECT work = WorkArea(panel);
+    RECT opened{};
+    GetClientRect(panel, &opened);
+    fittedAt96 = MulDiv(opened.right, 96, Dpi());
     // The system's suggestion: the design at 192 per inch from near the bottom right corner,
     // taller than the work area in the test's displays.
     for (int dpi : {192, 96}) {
@@ -266,7 +277,9 @@ TEST_F(OnScreen, ADpiChangeKeepsThePanelInsideItsWorkArea) {
         GetWindowRect(panel, &window);
         EXPECT_TRUE(Within(window, work)) << window.left << "," << window.top << "," << window.right << ","
                                           << window.bottom;
-        EXPECT_EQ(window.right - window.left, suggested.right - suggested.left) << "its width as suggested";
+        // As suggested, or wider where the suggestion would cut the caption with its mark.
+        EXPECT_GE(window.right - window.left, suggested.right - suggested.left) << "its width as suggested";
+        EXPECT_GE(window.right - window.left, FittedWindowWidth(dpi)) << "its words fit";
         EXPECT_EQ(window.bottom - window.top, work.bottom - work.top);
         ExpectShortenedAndScrolling();
     }

@@ -181,7 +181,12 @@ TEST_F(Mirrored, APanelBesideAMirroredHostIsItsPlainPanelSeenInAMirror) {
     const RECT am = place(panel->AM);
     const POINT inAM{(am.left + am.right) / 2, am.top + 3};
     EXPECT_EQ(mirrored.screen.ClientPixel(width - 1 - inAM.x, inAM.y), plain.screen.ClientPixel(inAM.x, inAM.y));
-    EXPECT_EQ(mirrored.screen.ClientPixel(inAM.x, inAM.y), ColorToRGB(clSilver));
+    // A point of the button's plain place that its mirrored place does not cover (the panel's
+    // width, fitted to its caption, decides how far they overlap).
+    const RECT amMirrored = physical(am);
+    const long freeX = am.right - 3 >= amMirrored.right ? am.right - 3 : am.left + 2;
+    ASSERT_TRUE(freeX < amMirrored.left || freeX >= amMirrored.right);
+    EXPECT_EQ(mirrored.screen.ClientPixel(freeX, inAM.y), ColorToRGB(clSilver));
 }
 
 TEST_F(Mirrored, APressAndAnAccessibleHitTestReachTheControlWhereItIsSeen) {
@@ -222,6 +227,37 @@ TEST_F(Mirrored, APressAndAnAccessibleHitTestReachTheControlWhereItIsSeen) {
         ClickAt(panel->Handle(), p.at);
         EXPECT_EQ(panel->FocusedControl() == box, p.reaches) << p.at.x;
     }
+}
+
+// Widened, a mirrored panel's columns run from its right edge: the first column on the right, and
+// a press where a control of another column is seen reaches it.
+TEST_F(Mirrored, AWidenedPanelsFirstColumnStandsOnTheRight) {
+    for (int k = 0; k < 40; ++k) Add(KindLed, Visual(0, 0, 0xFF));
+    const int last = Add(KindCheckBox, Visual(0, 0));
+    MirrorHost(true);
+    TFenVarnodelt* panel = Open();
+    RECT w{};
+    GetWindowRect(panel->Handle(), &w);
+    SetWindowPos(panel->Handle(), nullptr, w.left, w.top, 3 * (w.right - w.left), w.bottom - w.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpFor(300);
+    auto* first = ControlOf<TCheckBox>(*panel, kSwitch);
+    auto* box = dynamic_cast<TCheckBox*>(panel->ComponentControls(last).Control);
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->Left(), first->Left()) << "in a later column";
+    RECT a = first->BoundsRect(), b = box->BoundsRect();
+    MapWindowPoints(panel->Handle(), nullptr, reinterpret_cast<POINT*>(&a), 2);
+    MapWindowPoints(panel->Handle(), nullptr, reinterpret_cast<POINT*>(&b), 2);
+    EXPECT_GT(a.left, b.right) << "the first column right of the later one on the screen";
+    panel->VertScrollBar().SetPosition(panel->VertScrollBar().Range());
+    PumpFor(50);
+    b = box->BoundsRect();
+    b.top -= panel->VertScrollBar().Position();
+    b.bottom -= panel->VertScrollBar().Position();
+    MapWindowPoints(panel->Handle(), nullptr, reinterpret_cast<POINT*>(&b), 2);
+    const bool was = box->Checked();
+    ClickAt(panel->Handle(), POINT{b.right - 7, (b.top + b.bottom) / 2});
+    EXPECT_NE(box->Checked(), was);
 }
 
 // Beside a mirrored host a search's letters hang from the found control's right edge on the

@@ -132,17 +132,20 @@ TEST_F(KeptLayout, ThePlottedComponentsReopenPlotted) {
 TEST_F(KeptLayout, APlaceOffTheShrunkenMonitorComesBackInside) {
     Circuit(L"A");
     TLivePanel* panel = OpenLive();
-    MoveTo(panel, 700, 500);
+    MoveTo(panel, 960, 780);
+    const RECT left = Place(panel);
     CloseAndWait(panel);
-    // The monitor is smaller now: 640 x 480, the place beyond it.
-    smallAreas = {{0, 0, 640, 480}};
+    // The monitor is smaller now, the place beyond it; the panel's own smallest size still fits.
+    smallAreas = {{0, 0, 900, 760}};
+    ASSERT_GE(left.left, 900);
     TPanelLayoutKeeper::WorkAreas = [] { return smallAreas; };
     panel = OpenLive();
     const RECT r = Place(panel);
     EXPECT_GE(r.left, 0);
     EXPECT_GE(r.top, 0);
-    EXPECT_LE(r.right, 640);
-    EXPECT_LE(r.bottom, 480);
+    EXPECT_LE(r.right, 900);
+    EXPECT_LE(r.bottom, 760);
+    EXPECT_EQ(r.right - r.left, left.right - left.left) << "the size kept, where it fits";
 }
 
 TEST_F(KeptLayout, TwoCircuitsKeepTheirOwnAndAForgottenOneIsGone) {

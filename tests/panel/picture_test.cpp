@@ -49,7 +49,8 @@ protected:
         auto s = [dpi](int v) { return MulDiv(v, dpi, 96); };
         auto same = [](const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; };
         EXPECT_EQ(panel.PixelsPerInch(), dpi);
-        EXPECT_EQ(panel.ClientWidth(), s(204));
+        // The design's width at least, wider where its caption with the recording mark needs it.
+        EXPECT_GE(panel.ClientWidth(), s(204));
         EXPECT_EQ(panel.ClientHeight(), s(506));
         // Check box at 55, LED at 73, dials at 91 and 143, digit at 195, bars at 226 and 244.
         struct Place {
@@ -68,7 +69,7 @@ protected:
         }
         EXPECT_EQ(panel.VertScrollBar().Range(), s(305));
         const TPicture client = CaptureForm(panel);
-        ASSERT_EQ(client.Width, s(204));
+        ASSERT_EQ(client.Width, panel.ClientWidth());
         EXPECT_EQ(client.Pixel(s(13), s(81)), 0x0000FFu) << "the lit LED";
         auto* bar = ControlOf<TBarGraph>(panel, 5);
         EXPECT_EQ(client.Pixel(bar->Left() + s(20), bar->Top() + s(8)), 0x00A000u);

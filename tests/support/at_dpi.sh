@@ -11,6 +11,10 @@ if [ "${AT_DPI_INNER:-}" != 1 ]; then
 fi
 build=$(cd "$1" && pwd); dpi=$2; shift 2
 export WINEPREFIX="$build/wineprefix-$dpi" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The fonts of the build's own prefix (tools/with-wine.sh): Wine's own faces, the caption face and
+# the links.
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+export FONTCONFIG_FILE="$tools/fonts.conf"
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
@@ -22,6 +26,8 @@ if [ ! -f "$WINEPREFIX/.dpi-ready" ]; then
   "$wineserver" -w
   touch "$WINEPREFIX/.dpi-ready"
 fi
+. "$tools/wine_fonts.sh"
+wine_fonts "$wine"
 "$wine" "$@"
 rc=$?
 "$wineserver" -k 2>/dev/null
