@@ -12,9 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-// What of a window must lie on a work area for it to be taken hold of and moved.
-constexpr int32_t kGripWidth = 48, kGripHeight = 24;
-
 bool Int32(const json& v) {
     return v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
            v.get<int64_t>() <= std::numeric_limits<int32_t>::max();
@@ -100,18 +97,24 @@ std::string TCircuitKey::Name() const {
 
 TLayoutRect BringInside(const TLayoutRect& place, const std::vector<TLayoutRect>& workAreas) {
     if (workAreas.empty()) return place;
-    const int64_t gripW = std::min<int64_t>(kGripWidth, place.Width()), gripH = std::min<int64_t>(kGripHeight, place.Height());
+    // Onto the area it overlaps most, else the nearest; whole, as a panel opens.
+    const TLayoutRect* best = nullptr;
+    int64_t most = 0;
     for (const TLayoutRect& a : workAreas) {
-        // The caption's strip: the top of the window, across.
-        const int64_t across = Overlap(place.Left, place.Right, a.Left, a.Right);
-        const int64_t down = Overlap(place.Top, static_cast<int32_t>(std::min<int64_t>(place.Bottom, int64_t(place.Top) + kGripHeight)),
-                                     a.Top, a.Bottom);
-        if (across >= gripW && down >= gripH) return place;
+        if (place.Left >= a.Left && place.Top >= a.Top && place.Right <= a.Right && place.Bottom <= a.Bottom) return place;
+        const int64_t overlap =
+            Overlap(place.Left, place.Right, a.Left, a.Right) * Overlap(place.Top, place.Bottom, a.Top, a.Bottom);
+        if (overlap > most) {
+            most = overlap;
+            best = &a;
+        }
     }
-    const TLayoutRect* nearest = &workAreas.front();
-    for (const TLayoutRect& a : workAreas)
-        if (Distance(place, a) < Distance(place, *nearest)) nearest = &a;
-    const TLayoutRect& a = *nearest;
+    if (best == nullptr) {
+        best = &workAreas.front();
+        for (const TLayoutRect& a : workAreas)
+            if (Distance(place, a) < Distance(place, *best)) best = &a;
+    }
+    const TLayoutRect& a = *best;
     const int32_t width = std::min(place.Width(), a.Width()), height = std::min(place.Height(), a.Height());
     const int32_t left = std::clamp(place.Left, a.Left, a.Right - width);
     const int32_t top = std::clamp(place.Top, a.Top, a.Bottom - height);

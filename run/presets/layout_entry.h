@@ -52,9 +52,8 @@ private:
     uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
-// `place` where it is when some part of it that can be taken hold of (its caption's height across
-// a few characters) lies on a work area; else moved, and cut to fit, onto the nearest one. No work
-// area: as it is.
+// `place` where it is when it lies whole on a work area; else moved, and cut to fit, onto the area
+// it overlaps most, or the nearest one when it overlaps none. No work area: as it is.
 TLayoutRect BringInside(const TLayoutRect& place, const std::vector<TLayoutRect>& workAreas);
 
 // Of entries last used at `used`, those to drop so that `keep` remain: the least recently used.

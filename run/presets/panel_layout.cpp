@@ -37,9 +37,9 @@ std::vector<TLayoutRect> SystemWorkAreas() {
 class TRegKey {
 public:
     explicit TRegKey(bool create) {
-        const LSTATUS s = create ? RegCreateKeyExW(HKEY_CURRENT_USER, TPanelLayoutKeeper::kKeyPath, 0, nullptr, 0,
+        const LSTATUS s = create ? RegCreateKeyExW(HKEY_CURRENT_USER, TPanelLayoutKeeper::KeyPath, 0, nullptr, 0,
                                                    KEY_READ | KEY_WRITE, nullptr, &key_, nullptr)
-                                 : RegOpenKeyExW(HKEY_CURRENT_USER, TPanelLayoutKeeper::kKeyPath, 0,
+                                 : RegOpenKeyExW(HKEY_CURRENT_USER, TPanelLayoutKeeper::KeyPath, 0,
                                                  KEY_READ | KEY_WRITE, &key_);
         if (s != ERROR_SUCCESS) key_ = nullptr;
     }
@@ -78,6 +78,7 @@ uint8_t RawKind(const TFenVarnodelt& panel, intptr_t t) {
 }  // namespace
 
 std::vector<TLayoutRect> (*TPanelLayoutKeeper::WorkAreas)() = SystemWorkAreas;
+const wchar_t* TPanelLayoutKeeper::KeyPath = TPanelLayoutKeeper::kKeyPath;
 
 TPanelLayoutKeeper::TPanelLayoutKeeper(TFenVarnodelt& panel, TComponentControls& components) : panel_(panel) {
     TCircuitKey key;

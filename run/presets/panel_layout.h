@@ -23,6 +23,8 @@ class TPanelLayoutKeeper {
 public:
     static constexpr UINT kMenuForget = 43;
     static constexpr const wchar_t* kKeyPath = L"Software\\Varnodelt\\Layouts";
+    // Where the entries go, under HKEY_CURRENT_USER: kKeyPath; tests put a key of their own.
+    static const wchar_t* KeyPath;
 
     // The monitors' work areas now; tests put their own.
     static std::vector<TLayoutRect> (*WorkAreas)();

@@ -16,17 +16,21 @@ namespace {
 
 std::vector<TLayoutRect> (*const kSystemAreas)() = TPanelLayoutKeeper::WorkAreas;
 std::vector<TLayoutRect> smallAreas;
+constexpr const wchar_t* kTestKey = L"Software\\VarnodeltTests\\Layouts";
 
 class KeptLayout : public PanelTest {
 protected:
     void SetUp() override {
         PanelTest::SetUp();
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Varnodelt");
+        // A key of its own: the other tests' hosts clear the library's at their start.
+        TPanelLayoutKeeper::KeyPath = kTestKey;
+        RegDeleteTreeW(HKEY_CURRENT_USER, kTestKey);
     }
     void TearDown() override {
         PanelTest::TearDown();
         TPanelLayoutKeeper::WorkAreas = kSystemAreas;
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Varnodelt");
+        RegDeleteTreeW(HKEY_CURRENT_USER, kTestKey);
+        TPanelLayoutKeeper::KeyPath = TPanelLayoutKeeper::kKeyPath;
     }
     // Many LEDs and a dial: a panel that scrolls.
     void Circuit(const wchar_t* type, int count = 60) {
@@ -52,7 +56,7 @@ protected:
     static std::vector<std::wstring> Entries() {
         std::vector<std::wstring> names;
         HKEY key;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, TPanelLayoutKeeper::kKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kTestKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
             return names;
         for (DWORD k = 0;; ++k) {
             wchar_t name[256];
@@ -65,7 +69,7 @@ protected:
     }
     static void PutEntry(const std::wstring& name, const std::string& bytes) {
         HKEY key;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, TPanelLayoutKeeper::kKeyPath, 0, nullptr, 0, KEY_WRITE, nullptr,
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kTestKey, 0, nullptr, 0, KEY_WRITE, nullptr,
                                   &key, nullptr),
                   ERROR_SUCCESS);
         RegSetValueExW(key, name.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),

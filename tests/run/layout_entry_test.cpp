@@ -73,7 +73,8 @@ TEST(LayoutEntry, APlaceOffEveryWorkAreaComesBackOntoTheNearest) {
         TLayoutRect want;
     } cases[] = {
         {"inside", {100, 100, 400, 700}, {main}, {100, 100, 400, 700}},
-        {"its caption's grip still on the area", {1900 - 48, 500, 2200, 900}, {main}, {1900 - 48, 500, 2200, 900}},
+        {"partly beyond the area's edge", {1900 - 48, 500, 2200, 900}, {main}, {1572, 500, 1920, 900}},
+        {"across two monitors, onto the one it overlaps most", {-100, 100, 200, 400}, {main, left}, {0, 100, 300, 400}},
         {"the monitor shrank under it", {1500, 700, 1800, 1000}, {{0, 0, 1024, 738}}, {724, 438, 1024, 738}},
         {"taller than the area now", {1500, 100, 1800, 1000}, {{0, 0, 1024, 738}}, {724, 0, 1024, 738}},
         {"above every area", {100, -500, 400, -30}, {main}, {100, 0, 400, 470}},
