@@ -107,6 +107,29 @@ enum : uint16_t {
     kTextPictureFailed = 713,    // %1 the reason, one of kTextRecordCannotOpen...
     kTextPngFiles = 714,         // the file dialog's filter name
     kTextSavePicture = 715,      // the file dialog's title
+    // The inputs' settings files and the panel's kept layout.
+    kTextSaveSettings = 750,
+    kTextLoadSettings = 751,
+    kTextResetInputs = 752,
+    kTextForgetLayout = 753,
+    kTextSettingsFiles = 754,       // the file dialog's filter name
+    kTextSaveSettingsTitle = 755,   // the dialogs' titles
+    kTextLoadSettingsTitle = 756,
+    kTextSettingsApplied = 757,     // %1 inputs set
+    kTextSettingsPartly = 758,      // %1 set, %2 entries missed, %3 their names
+    kTextSettingsNotSaved = 759,    // %1 why (kTextRecordCannotOpen.. or kTextSettingsTooLarge)
+    kTextSettingsNotLoaded = 760,   // %1 why, one of the texts below
+    kTextSettingsCannotOpen = 761,
+    kTextSettingsTooLarge = 762,    // %1 the limit in MB
+    kTextSettingsNotJson = 763,
+    kTextSettingsOtherFormat = 764,
+    kTextSettingsLaterVersion = 765,
+    kTextSettingsBadEntry = 766,    // %1 the entry's number, from 1
+    kTextSettingsBadValue = 767,    // %1 the entry's number, from 1
+    // The menu's shortcuts of 750-752, the key names as the language's keyboards print them.
+    kTextSaveSettingsKey = 768,
+    kTextLoadSettingsKey = 769,
+    kTextResetInputsKey = 770,
 };
 
 // The texts every language has had from the start (Hebrew has no text 57).
@@ -129,6 +152,11 @@ inline constexpr auto kPanelTexts = std::to_array<uint16_t>({
     kTextPlot, kTextFreeze, kTextFollow, kTextSpan, kTextWholeRun, kTextSeconds, kTextDataSince, kTextCursorAt,
     kTextPlotFull, kTextRemoveTrace, kTextNowMinMax, kTextNoValue, kTextPlotDescription, kTextPictureFailed,
     kTextPngFiles, kTextSavePicture,
+    kTextSaveSettings, kTextLoadSettings, kTextResetInputs, kTextForgetLayout, kTextSettingsFiles,
+    kTextSaveSettingsTitle, kTextLoadSettingsTitle, kTextSettingsApplied, kTextSettingsPartly, kTextSettingsNotSaved,
+    kTextSettingsNotLoaded, kTextSettingsCannotOpen, kTextSettingsTooLarge, kTextSettingsNotJson,
+    kTextSettingsOtherFormat, kTextSettingsLaterVersion, kTextSettingsBadEntry, kTextSettingsBadValue,
+    kTextSaveSettingsKey, kTextLoadSettingsKey, kTextResetInputsKey,
 });
 
 }  // namespace varnodelt

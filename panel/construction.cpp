@@ -57,6 +57,10 @@ bool TFenVarnodelt::HasControl(intptr_t t) const {
     return t >= 0 && static_cast<size_t>(t) < records_.size() && (records_[t].State & TControlRecord::kLaid) != 0;
 }
 
+bool TFenVarnodelt::LinearDial(intptr_t t) const {
+    return HasControl(t) && (records_[t].State & TControlRecord::kLinearDial) != 0;
+}
+
 TComponentSlot TFenVarnodelt::BuiltControls(intptr_t t) const {
     const auto it = built_.find(static_cast<int32_t>(t));
     return it == built_.end() ? TComponentSlot{} : it->second;

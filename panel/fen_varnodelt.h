@@ -86,6 +86,8 @@ public:
     const TControlKind* KindOf(intptr_t t) const;
     // Whether component t has a control (built or not); builds nothing.
     bool HasControl(intptr_t t) const;
+    // Whether component t's dial has 100 steps because its library gave no step; builds nothing.
+    bool LinearDial(intptr_t t) const;
     // Component t's control and value label if they are built, else none; builds nothing.
     TComponentSlot BuiltControls(intptr_t t) const;
     // Component t's control and value label, built now if they were not; none for a component

@@ -5,6 +5,8 @@
 #include "boundary/texts.h"
 #include "run/aids/face_values.h"
 #include "run/aids/panel_aids.h"
+#include "run/presets/panel_layout.h"
+#include "run/presets/panel_presets.h"
 #include "run/plot/plot_window.h"
 #include "run/recording/panel_recording.h"
 #include "run/visual_rec.h"
@@ -31,6 +33,35 @@ TLivePanel::TLivePanel() {
         return c == nullptr ? -1 : components_.ComponentOf(*c);
     };
     recording_->Plot = [this](intptr_t t) { PlotComponent(t); };
+    presets_ = std::make_unique<TPanelPresets>(
+        *this, components_,
+        [this](uint32_t t, double sent) {
+            if (running_) history_.Record(t, sent);
+        },
+        [this](const std::wstring& text) { aids_->Tips().ShowPassing(FocusedControl(), text, 6000); });
+    layout_ = std::make_unique<TPanelLayoutKeeper>(*this, components_);
+    recording_->AddMenuItems = [this](HMENU menu) {
+        presets_->AddMenuItems(menu);
+        layout_->AddMenuItems(menu);
+    };
+    recording_->MenuChosen = [this](UINT command) { return presets_->MenuChosen(command) || layout_->MenuChosen(command); };
+    aids_->MoreKeys = [this](UINT vk) { return presets_->KeyDown(vk); };
+    // Kept as the user leaves it, before the window goes.
+    OnClose = [this, close = std::move(OnClose)](platform::TObject* s, platform::TCloseAction& action) {
+        layout_->Keep();
+        if (close) close(s, action);
+    };
+    layout_->ReadViews = [this](TPanelLayout& into) {
+        into.Digits = View().digits;
+        into.ValuesOnFace = View().valuesOnFace;
+        for (intptr_t t : PlottedComponents()) into.Plotted.push_back(static_cast<uint32_t>(t));
+    };
+    layout_->ApplyViews = [this](const TPanelLayout& from) {
+        ApplyView(TViewSettings{from.Digits, from.ValuesOnFace});
+        for (uint32_t t : from.Plotted) PlotComponent(t);
+    };
+    // Before the panel first shows.
+    layout_->Restore();
 }
 
 std::vector<intptr_t> TLivePanel::PlottedComponents() const { return plot_->Plotted(); }

@@ -18,6 +18,8 @@ namespace varnodelt {
 
 class TFaceValues;
 class TPanelAids;
+class TPanelLayoutKeeper;
+class TPanelPresets;
 class TPanelRecording;
 class TPlotWindow;
 
@@ -52,6 +54,10 @@ public:
     const THistory& History() const { return history_; }
     // The recording of the run to a file (run/recording/panel_recording.h).
     TPanelRecording& Recording() { return *recording_; }
+    // The inputs' settings files and reset (run/presets/panel_presets.h).
+    TPanelPresets& Presets() { return *presets_; }
+    // Its place, size, scroll and views kept per circuit between openings (run/presets/panel_layout.h).
+    TPanelLayoutKeeper& Layout() { return *layout_; }
     // The components plotted, in the legend's order, and plotting one more (Ctrl+G, the context
     // menu's "Plot", a settings file): a ninth is refused with a tip under its control.
     std::vector<intptr_t> PlottedComponents() const;
@@ -123,6 +129,8 @@ private:
     std::unique_ptr<TPanelRecording> recording_;
     std::unique_ptr<TFaceValues> face_;
     std::unique_ptr<TPanelAids> aids_;
+    std::unique_ptr<TPanelPresets> presets_;
+    std::unique_ptr<TPanelLayoutKeeper> layout_;
     std::unique_ptr<TPlotWindow> plot_;  // after the aids: its window goes first
 };
 

@@ -7,6 +7,7 @@
 #include "platform/module/application.h"
 #include "run/aids/face_values.h"
 #include "run/base/math_lock.h"
+#include "run/presets/panel_presets.h"
 #include "run/plot/plot_window.h"
 #include "run/recording/panel_recording.h"
 
@@ -72,7 +73,9 @@ void TLivePanel::MarkAllStale() {
     });
 }
 
-void TLivePanel::ControlsBuilt(intptr_t, const TComponentSlot& slot) {
+void TLivePanel::ControlsBuilt(intptr_t t, const TComponentSlot& slot) {
+    // An input set from a file or a reset while it was not built shows what it sent.
+    if (presets_) presets_->Built(t, slot);
     // Built as at construction: what a run since then has shown it shows once it is read or drawn,
     // as a control built at construction would. After a stop only what the stop leaves (a bar's
     // last value); what it switches off is off as built.

@@ -23,9 +23,7 @@ void TLivePanel::OnChangeRota(TObject* Sender) {
     const intptr_t t = dial->Tag();
     try {
         const TTypeCompoDonVisual& d = Visu()[t];
-        const double P = dial->Position();
-        const double D = dial->Max();
-        const double v = d.LogOnOff ? std::pow(10.0, P * d.Max / D) * d.Ecart : StepValue(P, d.Ecart, d.Min);
+        const double v = DialValueAt(d, dial->Position(), dial->Max());
         double sent;
         {
             // The write alone under the lock: the label is made after it, without the simulation waiting.

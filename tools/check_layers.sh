@@ -24,7 +24,7 @@ done
 rooms_of() {
   case $1 in
     platform) echo "text module screen controls form popups" ;;
-    run) echo "base history recording aids plot" ;;
+    run) echo "base history recording aids plot presets" ;;
   esac
 }
 for layer in "${layers[@]}"; do

@@ -26,6 +26,8 @@ command -v fc-match >/dev/null || need+=(fontconfig)
 # The system's caption face (tools/with-wine.sh): one face with Hebrew, Arabic, Devanagari and the
 # recording mark, which the system shapes in the caption without links (GNU FreeSerif).
 [ -f /usr/share/fonts/truetype/freefont/FreeSerifBold.ttf ] || need+=(fonts-freefont-ttf)
+# The settings files' JSON library, header-only.
+[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 # The native tests: clang, and its run times of the sanitizers and of libFuzzer.
 command -v clang++ >/dev/null || need+=(clang)
 rt=$(clang++ -print-runtime-dir 2>/dev/null || true)

@@ -200,6 +200,59 @@ bool Session::TankLow() {
     return true;
 }
 
+// During the run: Ctrl+Shift+S saves the inputs through the Save As dialog, the dials are turned,
+// Ctrl+O loads the file back through the Open dialog, and the host's records hold the saved values.
+bool Session::SettingsSavedAndLoaded() {
+    if (dials_.empty() || recordPath_.empty()) {
+        Note(L"no dial or no file path: the settings are not saved");
+        return true;
+    }
+    const std::wstring path = recordPath_.substr(0, recordPath_.find_last_of(L"\\/") + 1) + L"demo-settings.json";
+    DeleteFileW(path.c_str());
+    std::vector<double> saved;
+    for (size_t dial : dials_) saved.push_back(C(dial).TypeEnvCtrl);
+    const auto answered = [&](auto press) {
+        const auto seen = boxes_->Seen();
+        boxesBefore_.insert(boxesBefore_.end(), seen.begin(), seen.end());
+        boxes_.reset();
+        SaveAsUser user(panel_, path);
+        press();
+        const SaveAsSeen result = user.Finish();
+        boxes_.emplace();
+        return result;
+    };
+    Note(L"Ctrl+Shift+S, then the Save As dialog: " + path);
+    const SaveAsSeen save = answered([&] { CtrlShiftKey('S'); });
+    Check(L"settings: the Save As dialog offers a JSON file",
+          save.found && save.offered.size() > 5 && save.offered.substr(save.offered.size() - 5) == L".json",
+          L"\"" + save.offered + L"\"");
+    Check(L"settings: saved, no message box", save.confirmed && save.messageBox.empty(), save.messageBox);
+    Check(L"settings: the file is made", GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES, path);
+
+    bool turned = false;
+    for (size_t dial : dials_)
+        if (Visible(dial)) {
+            Click(Centre(dial));
+            Key(C(dial).TypeEnvCtrl == ModelOf(D(dial)).At(0) ? VK_END : VK_HOME);
+            turned = true;
+        }
+    std::wstring changed;
+    for (size_t k = 0; k < dials_.size(); ++k)
+        if (C(dials_[k]).TypeEnvCtrl != saved[k]) changed += L" " + std::to_wstring(k + 1);
+    Check(L"settings: the dials turned away from them", turned && !changed.empty(), L"dials" + changed);
+
+    Note(L"Ctrl+O, then the Open dialog: " + path);
+    const SaveAsSeen load = answered([&] { CtrlKey('O'); });
+    Check(L"settings: the Open dialog answered", load.found && load.confirmed && load.messageBox.empty(), load.messageBox);
+    PumpFor(100);
+    std::wstring wrong;
+    for (size_t k = 0; k < dials_.size(); ++k)
+        if (C(dials_[k]).TypeEnvCtrl != saved[k])
+            wrong += L" " + std::to_wstring(k + 1) + L": " + Num(C(dials_[k]).TypeEnvCtrl) + L" for " + Num(saved[k]);
+    Check(L"settings: loaded back, every dial sends what was saved", wrong.empty(), wrong);
+    return true;
+}
+
 // The panel widened as a user sizes it: a circuit taller than the window flows into columns
 // beside each other, so that it shows whole without scrolling. Then its own size again.
 bool Session::Columns() {
@@ -496,6 +549,7 @@ const Session::Step Session::kSteps[] = {
     {L"after the turns", &Session::AfterTurns},
     {L"tip and copy", &Session::TipAndCopy},
     {L"switches flipped", &Session::FlipSwitches},
+    {L"settings saved and loaded", &Session::SettingsSavedAndLoaded},
     {L"tank low", &Session::TankLow},
     {L"widened into columns", &Session::Columns},
     {L"trend in a tip", &Session::TrendTip},

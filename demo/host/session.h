@@ -91,6 +91,17 @@ private:
         keys[VK_CONTROL] = 0;
         SetKeyboardState(keys);
     }
+    // Ctrl+Shift and a key, as the keyboard gives it.
+    void CtrlShiftKey(UINT vk) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+        CtrlKey(vk);
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+    }
     std::wstring Caption() const {
         wchar_t caption[256] = {};
         GetWindowTextW(panel_, caption, 256);
@@ -142,6 +153,7 @@ private:
     bool AfterTurns();
     bool TipAndCopy();
     bool FlipSwitches();
+    bool SettingsSavedAndLoaded();
     bool TankLow();
     bool Columns();
     bool TrendTip();

@@ -101,6 +101,9 @@ public:
     // monitor). Close: OnCloseQuery, OnClose with caHide (caFree releases). Release: once no handler
     // runs. DeleteWhenIdle: now or after the running handler. DoCreate: OnCreate, errors boxed.
     void Show();
+    // The form stays where it is put from now on: neither showing it nor a change of pixels per
+    // inch centres it.
+    void KeepPlace() { position_ = poDesigned; }
     void BringToFront();
     bool Visible() const;
     void Close();

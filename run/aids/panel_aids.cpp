@@ -91,7 +91,7 @@ bool TPanelAids::KeyDown(UINT vk) {
             if (GetKeyState(VK_CONTROL) >= 0 || !toggleRecording_) return false;
             toggleRecording_();
             return true;
-        default: return false;
+        default: return MoreKeys && MoreKeys(vk);
     }
 }
 

@@ -40,6 +40,8 @@ public:
     TValueTips& Tips() { return tips_; }
     TNameSearch& Search() { return search_; }
     TTableCopy& Copy() { return copy_; }
+    // Keys of other parts of the panel, asked for a key none of these takes (true: taken).
+    std::function<bool(UINT vk)> MoreKeys;
     // Ctrl+G on a component's focused control plots it.
     std::function<void(intptr_t t)> OnPlot;
     // The component under the pointer, -1 for none: what a right click's menu is for.

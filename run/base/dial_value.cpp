@@ -6,6 +6,12 @@
 
 namespace varnodelt {
 
+double DialValueAt(const TTypeCompoDonVisual& d, int position, int dialMax) {
+    const double P = position;
+    const double D = dialMax;
+    return d.LogOnOff ? std::pow(10.0, P * d.Max / D) * d.Ecart : platform::StepValue(P, d.Ecart, d.Min);
+}
+
 std::optional<int> DialPositionFor(const TTypeCompoDonVisual& d, int dialMin, int dialMax, double value) {
     if (std::isnan(value) || dialMax < dialMin) return std::nullopt;
     double p;

@@ -8,6 +8,9 @@
 
 namespace varnodelt {
 
+// The value a dial of description d sends at `position` of `dialMax` (OnChangeRota's mapping).
+double DialValueAt(const TTypeCompoDonVisual& d, int position, int dialMax);
+
 // The dial position whose value is nearest to `value` under description d (linear or stepped:
 // value = P x Ecart + Min; logarithmic: value = 10^(P x Max / dialMax) x Ecart), rounded to the
 // nearest position (halves to even) and clamped to dialMin..dialMax. None for a value that is

@@ -265,6 +265,7 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     const std::wstring item = LangStr(Recording() ? kTextStopRecording : kTextRecord);
     AppendMenuW(menu, MF_STRING, kMenuRecord, item.c_str());
     if (ViewOf) AppendViewMenu(menu, ViewOf());
+    if (AddMenuItems) AddMenuItems(menu);
     POINT p{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
     const bool keyboard = where == static_cast<LPARAM>(-1) || (p.x == -1 && p.y == -1);
     const intptr_t plotted = PlotTarget ? PlotTarget(keyboard) : -1;
@@ -279,10 +280,14 @@ void TPanelRecording::ContextMenu(LPARAM where) {
     }
     const UINT cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, panel_.Handle(), nullptr);
     DestroyMenu(menu);
-    if (cmd == kMenuRecord) Toggle();
-    else if (cmd == kMenuPlot && Plot) Plot(plotted);
-    else if (ViewOf && ApplyView)
-        if (const std::optional<TViewSettings> view = ViewAfter(cmd, ViewOf())) ApplyView(*view);
+    if (cmd == kMenuRecord)
+        Toggle();
+    else if (cmd == kMenuPlot && Plot)
+        Plot(plotted);
+    else if (const std::optional<TViewSettings> view = ViewOf && ApplyView ? ViewAfter(cmd, ViewOf()) : std::nullopt)
+        ApplyView(*view);
+    else if (cmd != 0 && MenuChosen)
+        MenuChosen(cmd);
 }
 
 }  // namespace varnodelt

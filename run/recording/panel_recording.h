@@ -54,6 +54,11 @@ public:
     std::function<TViewSettings()> ViewOf;
     std::function<void(const TViewSettings&)> ApplyView;
 
+    // Entries of other parts of the panel on its context menu, after the recording's: they add
+    // theirs to the menu, and are told the command chosen (true: it was theirs).
+    std::function<void(HMENU menu)> AddMenuItems;
+    std::function<bool(UINT command)> MenuChosen;
+
     // IRecordSource, on the panel's thread.
     bool Lock() override;
     void Unlock() override;

@@ -16,6 +16,16 @@ std::atomic<long long> g_holds{0};
 thread_local int t_depth = 0;
 thread_local LARGE_INTEGER t_since{};
 
+// The system's own, past any import slot: the module watched may be the one these wrappers are in.
+WaitFn SystemWait() {
+    static const auto f = reinterpret_cast<WaitFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "WaitForSingleObject"));
+    return f;
+}
+ReleaseFn SystemRelease() {
+    static const auto f = reinterpret_cast<ReleaseFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "ReleaseMutex"));
+    return f;
+}
+
 long long Now() {
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
@@ -23,7 +33,7 @@ long long Now() {
 }
 
 DWORD WINAPI TimedWait(HANDLE h, DWORD ms) {
-    const DWORD r = WaitForSingleObject(h, ms);
+    const DWORD r = SystemWait()(h, ms);
     if (h == g_mutex.load() && (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) && t_depth++ == 0)
         t_since.QuadPart = Now();
     return r;
@@ -36,7 +46,7 @@ BOOL WINAPI TimedRelease(HANDLE h) {
         }
         ++g_holds;
     }
-    return ReleaseMutex(h);
+    return SystemRelease()(h);
 }
 
 // The import slot of `name` from KERNEL32 in `module`, or null.

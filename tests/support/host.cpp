@@ -30,6 +30,8 @@ constexpr wchar_t kGuard = 0xBEEF;
 }  // namespace
 
 HostWindow::HostWindow() {
+    // Each test's panels open as made: not where an earlier test's panel was left.
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Varnodelt\\Layouts");
     WNDCLASSW wc{};
     wc.lpfnWndProc = Proc;
     wc.hInstance = GetModuleHandleW(nullptr);
