@@ -29,16 +29,14 @@ public:
     ~TForm() override;
     // -- The window and what it shows of the design.
     HWND Handle() const { return hwnd_; }
-    // The window's pixels per inch (read at making and on each change), which the 96-per-inch
-    // design is scaled to; Scale: a design length in the form's pixels.
+    // Pixels per inch (read at making and at each change); Scale: a 96-per-inch length in them.
     int PixelsPerInch() const final { return dpi_; }
     int Scale(int designPixels) const { return dpi_ == 96 ? designPixels : MulDiv(designPixels, dpi_, 96); }
     const std::wstring& Caption() const { return caption_; }
     void SetCaption(const std::wstring& v);
     TColor Color() const final { return color_; }
     void SetColor(TColor v);
-    int ClientWidth() const;
-    int ClientHeight() const;
+    int ClientWidth() const, ClientHeight() const;
     int HelpContext() const { return helpContext_; }
     HFONT Font() const { return font_; }
     bool Mirrored() const { return mirrored_; }
@@ -56,28 +54,25 @@ public:
         Adopt(std::unique_ptr<TControl>(std::move(control)));
         return raw;
     }
-    // A child that costs a small record, holding its place and design bounds (a label's width may
-    // bound its text's), until first needed (drawn, hit, focused, read through Controls); then
-    // OnBuildGroup(group) inserts every child of the group in the order reserved. Groups (below
-    // 2^29) ascend; a group's children are reserved together. BuildReserved builds one now.
+    // A child that costs a small record (its place, its design bounds) until first needed (drawn,
+    // hit, focused, read through Controls); then OnBuildGroup(group) inserts each child of the group
+    // in the order reserved. Groups (below 2^29) ascend, reserved whole; BuildReserved: one now.
     void ReserveControl(uint32_t group, const RECT& designBounds, bool orderedAfterWindowless, bool canFocus);
     std::function<void(uint32_t group)> OnBuildGroup;
     void BuildReserved(uint32_t group);
     // Set: a group two pages or more from the view goes back to its records if the owner agrees.
     std::function<bool(uint32_t group)> OnDropGroup;
     // Room for about this many more children in each list, and the room left over given back.
-    void ExpectChildren(size_t leading, size_t trailing);
-    void TrimChildren();
+    void ExpectChildren(size_t leading, size_t trailing), TrimChildren();
     // Every child built so far, in child order; builds nothing.
     void ForEachBuilt(const std::function<void(TControl&)>& f) const;
     // The children meeting the client area as scrolled now, in child order; none while hidden or
     // minimised. Costs what is in view, not the count; each pointer stands until its child goes.
     void ControlsInView(std::vector<TControl*>& out) const;
     uint64_t ChildrenVersion() const;  // changes as children are built, freed or moved
-    // -- Size and columns (sizing.cpp). The smallest client size the user may give it, at 96
-    // pixels per inch (0: the system's), cut to the work area; the client width that shows
-    // `text` whole in the system's caption font; a widening within the work area (never a
-    // narrowing, a centred form stays centred); the client area resized, a new DPI taken.
+    // -- Size and columns (sizing.cpp): the least client size the user may give (96 per inch, 0:
+    // the system's); the client width showing `text` whole in the caption font; a widening within
+    // the work area (never narrowing, a centred form stays centred); resized; a new DPI taken.
     void SetMinimumClientSize(int width, int height);
     int ClientWidthForCaption(std::wstring_view text) const;
     void WidenClientTo(int width);
@@ -100,16 +95,10 @@ public:
     // -- Life. Show: at once, in front (poScreenCenter: centred on the work area of the main form's
     // monitor). Close: OnCloseQuery, OnClose with caHide (caFree releases). Release: once no handler
     // runs. DeleteWhenIdle: now or after the running handler. DoCreate: OnCreate, errors boxed.
-    void Show();
-    // The form stays where it is put from now on: neither showing it nor a change of pixels per
-    // inch centres it.
-    void KeepPlace() { position_ = poDesigned; }
-    void BringToFront();
+    void Show(), BringToFront();
+    void KeepPlace() { position_ = poDesigned; }  // from now on neither Show nor a DPI centres it
     bool Visible() const;
-    void Close();
-    void Release();
-    void DeleteWhenIdle();
-    void DoCreate();
+    void Close(), Release(), DeleteWhenIdle(), DoCreate();
     std::function<void(TObject* Sender)> OnCreate;
     std::function<void(TObject* Sender, bool& CanClose)> OnCloseQuery;
     std::function<void(TObject* Sender, TCloseAction& Action)> OnClose;
@@ -136,17 +125,15 @@ public:
     std::function<bool(UINT vk)> OnKeyDown;
     std::function<void(wchar_t ch)> OnKeyPress;
     std::function<void(TControl* control)> OnFocusChanged;  // to `control`, or to none
-    // -- Accessibility clients' view, made on first use (their references outlive the form,
-    // disconnected); what a description adds; a value in the owner's words (empty: the control's
-    // own); a dial's text from a client (empty: a position).
+    // -- Accessibility clients' view, made on first use (their references outlive the form); what a
+    // description adds; a value in the owner's words; a dial's text from a client (empty: none).
     TAccessibleControls& AccessibleControls();
     std::function<std::wstring(TControl& control)> OnAccessDescription;
     std::function<std::wstring(TControl& control)> OnAccessValue;
     TDialValueHook OnDialValue;
 
 private:
-    // -- What its children and scroll bar ask of the form; the child store's and accessibility's
-    // views of it (platform/form/form_views.h).
+    // -- What children and scroll bar ask of it; its views for them (platform/form/form_views.h).
     TForm* Form() final { return this; }
     void ChildBoundsChanged(bool moved, bool vertical) final;
     void ChildAccessChanged(TControl& child, TAccessChange what) final;
@@ -161,47 +148,35 @@ private:
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT WmNcDestroy(WPARAM wp, LPARAM lp), WmPaint();
-    LRESULT WmWindowPosChanged(WPARAM wp, LPARAM lp);
-    LRESULT WmColoursChanged(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT WmWindowPosChanged(WPARAM wp, LPARAM lp), WmColoursChanged(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT WmSize(LPARAM lp), WmVScroll(WPARAM wp);
-    LRESULT WmMouseWheel(WPARAM wp, LPARAM lp);
-    LRESULT WmButtonDown(LPARAM lp, bool doubleClick);
+    LRESULT WmMouseWheel(WPARAM wp, LPARAM lp), WmButtonDown(LPARAM lp, bool doubleClick);
     LRESULT WmMouseMove(WPARAM wp, LPARAM lp), WmMouseLeave();
     LRESULT WmButtonUp(LPARAM lp), WmCaptureLost(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT WmKeyDown(WPARAM wp, LPARAM lp), DpiChanged(WPARAM wp, LPARAM lp), WmGetMinMaxInfo(LPARAM lp);
     bool ScrollKey(UINT vk, bool repeated);
-    // The focusable child wholly in view (or of the form) first or last in Tab's order, focused
-    // after a page or a jump to an end, as in a list.
+    // The focusable child first or last in Tab's order, in view or of all: a page's or an end's.
     TControl* FocusableInView(bool last) const;
     TControl* FocusableAtEnd(bool last);
     void FocusAfterPage(bool last, bool wholeForm);
-    void Help();
+    void Help(), TakeFocusFromChild();
     void CentreOnMonitor();  // on the work area of the monitor it opens on, shortened to fit it
     void KeepInWorkArea();   // moved, and shortened, into the work area of the monitor it is on
-    void TakeFocusFromChild();
-    void NoteHover(TControl* control, const POINT* pointerAt);
-    void FocusNext(bool backwards);
+    void NoteHover(TControl* control, const POINT* pointerAt), FocusNext(bool backwards);
     void CreateFontForDpi(), ResizeClientForDpi(int designWidth, int designHeight);
     void RescaleControls(int oldDpi);
     // -- Children joining and leaving.
-    void Adopt(std::unique_ptr<TControl> control);
-    void Forget(TControl* control);
+    void Adopt(std::unique_ptr<TControl> control), Forget(TControl* control);
     TControl* ControlAt(int contentX, int contentY) const;
     void DropFarGroups();
     // -- The kept page, moved with the content or drawn anew.
     bool PageReady();
-    void InvalidatePage();
     void SetUpSurface(HDC dc) const;
-    void BringUpToDateIn(const RECT& clientArea);
-    void DrawPage(const RECT& clientArea);
-    void RedrawMarked();
-    void DropBuffer();
-    void ScrollPage();
-    void UpdateScrollBar();
+    void BringUpToDateIn(const RECT& clientArea), DrawPage(const RECT& clientArea);
+    void InvalidatePage(), RedrawMarked(), DropBuffer(), ScrollPage(), UpdateScrollBar();
     // -- The window and its design.
     HWND hwnd_ = nullptr;
-    int dpi_ = 96;
-    int designFontHeight_ = -11;
+    int dpi_ = 96, designFontHeight_ = -11;
     std::wstring fontName_;
     HFONT font_ = nullptr;
     HICON icon_ = nullptr, iconSmall_ = nullptr;
@@ -212,8 +187,8 @@ private:
     bool mirrored_ = false, rightToLeftReading_ = false;
     int clientW_ = 0, clientH_ = 0;
     int minClientW_ = 0, minClientH_ = 0;  // at 96 pixels per inch
-    bool systemSizing_ = false;  // taking the system's size for a new DPI, which the minimum leaves
-    bool readingByGroup_ = false;
+    // Taking the system's size for a new DPI (the minimum leaves it); Tab and clients by group.
+    bool systemSizing_ = false, readingByGroup_ = false;
     int pageRepeats_ = -1;  // repeats of a held page key the form scrolled (-1: none)
     bool shown_ = false;  // WS_VISIBLE as last shown or hidden, so that a setter asks no system call
     mutable HDC measureDC_ = nullptr;
@@ -225,8 +200,7 @@ private:
     bool trackingLeave_ = false;
     struct TShortcut { UINT Key; TControl* Control; std::wstring Name; };
     std::vector<TShortcut> shortcuts_;
-    // -- Its life: handlers running, a release posted, the destructor running, the release come
-    // while a handler ran, the object alive.
+    // -- Its life: handlers running; a release posted; destroying; a release come in a handler.
     int handlerDepth_ = 0;
     bool releasePending_ = false, destroying_ = false, deleteDue_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -138,9 +138,9 @@ TEST(Strings, TableHoldsNothingElse) {
                                  reinterpret_cast<LONG_PTR>(&got)));
   std::string extra, missing;
   for (int id : got)
-    if (!want.count(id)) extra += " " + std::to_string(id);
+    if (!want.count(id)) extra.append(" ").append(std::to_string(id));
   for (int id : want)
-    if (!got.count(id)) missing += " " + std::to_string(id);
+    if (!got.count(id)) missing.append(" ").append(std::to_string(id));
   EXPECT_EQ(extra, "") << "ids in the table that no language should have";
   EXPECT_EQ(missing, "") << "ids missing from the table";
   EXPECT_EQ(want.size(), 13u * (6u + varnodelt::kPanelTexts.size()) - 1u);
