@@ -98,7 +98,10 @@ void TLivePanel::ControlsBuilt(intptr_t t, const TComponentSlot& slot) {
         }
 }
 
-void TLivePanel::ControlsDropping(intptr_t, const TComponentSlot& slot) {
+void TLivePanel::ControlsDropping(intptr_t t, const TComponentSlot& slot) {
+    // Far out of view: the next pass would not find it among the fresh ones to give its samples
+    // back, so they go now (a plotted one's stay); its extremes stay.
+    if (t >= 0) history_.Forget(static_cast<uint32_t>(t));
     std::erase(fresh_, slot.Control);
     std::erase(fresh_, slot.ValueLabel);
 }
