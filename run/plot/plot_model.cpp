@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
+
+#include "run/base/formula_guard.h"
 
 namespace varnodelt {
 
@@ -246,6 +249,8 @@ std::wstring SamplesText(const std::vector<std::wstring>& names, const std::vect
     std::wstring out = L"time_s";
     for (const std::wstring& n : names) {
         out += L'\t';
+        // Pasted into a spreadsheet, a name that reads as a formula stays text.
+        if (RunsAsFormula(std::wstring_view(n))) out += static_cast<wchar_t>(kFormulaGuard);
         // A tab or line break in a name would shift the columns.
         for (wchar_t c : n) out += c == L'\t' || c == L'\r' || c == L'\n' ? L' ' : c;
     }

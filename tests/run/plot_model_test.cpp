@@ -227,4 +227,8 @@ TEST(PlotCopy, SamplesInViewAsExactTabSeparatedColumns) {
     EXPECT_EQ(text, expected);
     // Each cell reads back as the double kept.
     EXPECT_EQ(std::wcstod(L"0.6000000000000001", nullptr), 4 * 0.1 + 0.2);
+    // A name a spreadsheet would run as a formula is written as text; the numbers stay numbers.
+    const std::wstring guarded = SamplesText({L"=SUM(A1)", L"-V", L"\tT"}, {h.Last(0, 100), h.Last(0, 100), h.Last(0, 100)}, 1, 1);
+    EXPECT_EQ(guarded.substr(0, guarded.find(L"\r\n")), L"time_s\t'=SUM(A1)\t'-V\t' T");
+    EXPECT_EQ(guarded.substr(guarded.find(L"\r\n") + 2), L"1\t0.4\t0.4\t0.4\r\n");
 }
