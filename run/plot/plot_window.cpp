@@ -21,7 +21,7 @@
 #include "platform/text/sysutils.h"
 #include "run/aids/face_values.h"
 #include "run/plot/plot_picture.h"
-#include "run/recording/panel_recording.h"
+#include "run/base/file_dialog.h"
 
 namespace varnodelt {
 
@@ -496,28 +496,13 @@ void TPlotWindow::AskAndSave() {
     GetLocalTime(&now);
     wchar_t caption[512] = {};
     GetWindowTextW(hwnd_, caption, 512);
-    std::wstring file = DefaultRecordName(caption, now);
-    file.replace(file.size() - 4, 4, L".png");
-    file.resize(std::max<size_t>(file.size() + 1, 4096));
-    const std::wstring folder = DocumentsFolder();
-    std::wstring filter = LangStr(kTextPngFiles) + L" (*.png)";
-    filter.push_back(L'\0');
-    filter += L"*.png";
-    filter.push_back(L'\0');
-    filter.push_back(L'\0');
-    const std::wstring title = LangStr(kTextSavePicture);
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = hwnd_;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = static_cast<DWORD>(file.size());
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.lpstrTitle = title.c_str();
-    ofn.lpstrDefExt = L"png";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameW(&ofn)) return;
-    SaveInto(file.c_str());
+    const std::wstring path = AskFilePath({.Owner = hwnd_,
+                                           .Save = true,
+                                           .Suggested = DatedFileName(caption, now, L".png"),
+                                           .FilterName = LangStr(kTextPngFiles),
+                                           .Extension = L"png",
+                                           .Title = LangStr(kTextSavePicture)});
+    if (!path.empty()) SaveInto(path);
 }
 
 bool TPlotWindow::KeyDown(UINT vk) {

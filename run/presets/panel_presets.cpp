@@ -1,8 +1,5 @@
 #include "run/presets/panel_presets.h"
 
-#include <commdlg.h>
-#include <shlobj.h>
-
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -18,6 +15,7 @@
 #include "platform/module/entry.h"
 #include "run/base/component_controls.h"
 #include "run/base/dial_value.h"
+#include "run/base/file_dialog.h"
 #include "run/base/math_lock.h"
 #include "run/recording/csv.h"
 #include "run/recording/panel_recording.h"
@@ -163,41 +161,20 @@ bool TPanelPresets::KeyDown(UINT vk) {
 }
 
 std::wstring TPanelPresets::AskFile(bool save) const {
-    std::wstring file;
+    std::wstring suggested;
     if (save) {
         SYSTEMTIME now;
         GetLocalTime(&now);
         // The caption as the panel has it, without a recording's mark.
-        std::wstring caption = panel_.Caption();
-        caption = caption.substr(0, caption.find(L" \u25CF "));
-        file = DefaultRecordName(caption, now);
-        file.replace(file.size() - 4, 4, L".json");
+        const std::wstring caption = panel_.Caption();
+        suggested = DatedFileName(caption.substr(0, caption.find(L" \u25CF ")), now, L".json");
     }
-    file.resize(std::max<size_t>(file.size() + 1, 4096));
-    PWSTR documents = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &documents))) folder = documents;
-    CoTaskMemFree(documents);
-    // The filter: its name, the pattern, each ended by a NUL, the list by a second one.
-    std::wstring filter = LangStr(kTextSettingsFiles) + L" (*.json)";
-    filter.push_back(L'\0');
-    filter += L"*.json";
-    filter.push_back(L'\0');
-    filter.push_back(L'\0');
-    const std::wstring title = LangStr(save ? kTextSaveSettingsTitle : kTextLoadSettingsTitle);
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = panel_.Handle();
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = static_cast<DWORD>(file.size());
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.lpstrTitle = title.c_str();
-    ofn.lpstrDefExt = L"json";
-    ofn.Flags = OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
-                (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return L"";
-    return file.c_str();
+    return AskFilePath({.Owner = panel_.Handle(),
+                        .Save = save,
+                        .Suggested = suggested,
+                        .FilterName = LangStr(kTextSettingsFiles),
+                        .Extension = L"json",
+                        .Title = LangStr(save ? kTextSaveSettingsTitle : kTextLoadSettingsTitle)});
 }
 
 std::vector<TPresetInput> TPanelPresets::Inputs() {

@@ -1,10 +1,5 @@
 #include "run/recording/panel_recording.h"
 
-#include <commctrl.h>
-#include <commdlg.h>
-#include <dlgs.h>
-#include <shlobj.h>
-
 #include <cmath>
 #include <utility>
 
@@ -14,6 +9,7 @@
 #include "panel/control_kinds.h"
 #include "panel/panel_texts.h"
 #include "panel/fen_varnodelt.h"
+#include "run/base/file_dialog.h"
 #include "run/base/view_menu.h"
 #include "run/recording/csv.h"
 
@@ -34,72 +30,14 @@ uint16_t FailureText(TRecordFailure f) {
     }
 }
 
-// The dialog's name field: its name box, whose text is its edit's, or its plain edit.
-HWND NameField(HWND dialog) {
-    if (HWND box = GetDlgItem(dialog, cmb13)) return box;
-    return GetDlgItem(dialog, edt1);
-}
-
-// The length of the whole path the typed name stands for, its folder and extension included
-// (relative parts counted as typed, which only errs long).
-size_t WholePathLength(HWND dialog) {
-    HWND field = NameField(dialog);
-    if (field == nullptr) return 0;
-    std::wstring name(static_cast<size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
-    name.resize(static_cast<size_t>(GetWindowTextW(field, name.data(), static_cast<int>(name.size()))));
-    size_t length = name.size();
-    const bool absolute = name.size() >= 2 && (name[1] == L':' || (name[0] == L'\\' && name[1] == L'\\'));
-    if (!absolute) {
-        // The folder shown, asked for its length alone (the answer counts its NUL).
-        const LRESULT folder = SendMessageW(dialog, CDM_GETFOLDERPATH, 0, 0);
-        length += name.empty() || name[0] != L'\\' ? (folder > 0 ? static_cast<size_t>(folder) : 0) : 2;
-    }
-    if (name.find_last_of(L'.') == std::wstring::npos || name.find_last_of(L'.') < name.find_last_of(L"\\/"))
-        length += 4;  // ".csv"
-    return length;
-}
-
-constexpr UINT_PTR kNameCheck = 1;
-
-// Some systems' dialogs keep the whole path in buffers of MAX_PATH (this Wine's overruns its
-// stack past them): a name whose path would not fit is refused here, the dialog staying open.
-LRESULT CALLBACK CheckedSave(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
-    if (msg == WM_COMMAND && LOWORD(wp) == IDOK && WholePathLength(dialog) >= MAX_PATH) {
-        MessageBoxW(dialog, FillIn(LangStr(kTextPathTooLong), {std::to_wstring(MAX_PATH - 1)}).c_str(),
-                    LangStr(kTextRecord).c_str(), MB_OK | MB_ICONWARNING);
-        return 0;
-    }
-    if (msg == WM_NCDESTROY) RemoveWindowSubclass(dialog, &CheckedSave, kNameCheck);
-    return DefSubclassProc(dialog, msg, wp, lp);
-}
-
-// The dialog's hook: its own dialog is a child of the system's, whose OK it watches.
-UINT_PTR CALLBACK SaveHook(HWND child, UINT msg, WPARAM, LPARAM) {
-    if (msg == WM_INITDIALOG) SetWindowSubclass(GetParent(child), &CheckedSave, kNameCheck, 0);
-    return 0;
-}
-
 }  // namespace
-
-std::wstring DocumentsFolder() {
-    PWSTR path = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path))) folder = path;
-    CoTaskMemFree(path);
-    return folder;
-}
 
 std::wstring RecordFailureText(TRecordStatus status) {
     return FillIn(LangStr(kTextRecordFailed), {LangStr(FailureText(status.Failure))});
 }
 
 std::wstring DefaultRecordName(const std::wstring& caption, const SYSTEMTIME& at) {
-    std::wstring name;
-    for (wchar_t c : caption) name += (c < 32 || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos) ? L'_' : c;
-    wchar_t stamp[32];
-    swprintf(stamp, 32, L" %04u-%02u-%02u %02u-%02u-%02u.csv", at.wYear, at.wMonth, at.wDay, at.wHour, at.wMinute,
-             at.wSecond);
-    return name + stamp;
+    return DatedFileName(caption, at, L".csv");
 }
 
 TPanelRecording::TPanelRecording(TFenVarnodelt& panel, std::function<double()> runSeconds)
@@ -140,31 +78,12 @@ void TPanelRecording::Toggle() {
 std::wstring TPanelRecording::AskFile() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    std::wstring file = DefaultRecordName(panel_.Caption(), now);
-    // Room for the longest path the system has, so that none comes back cut.
-    file.resize(std::max<size_t>(file.size() + 1, 32768));
-    const std::wstring folder = DocumentsFolder();
-    // The filter: its name, the pattern, each ended by a NUL, the list by a second one.
-    std::wstring filter = LangStr(kTextCsvFiles) + L" (*.csv)";
-    filter.push_back(L'\0');
-    filter += L"*.csv";
-    filter.push_back(L'\0');
-    filter.push_back(L'\0');
-    const std::wstring title = LangStr(kTextRecord);
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = panel_.Handle();
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = static_cast<DWORD>(file.size());
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.lpstrTitle = title.c_str();
-    ofn.lpstrDefExt = L"csv";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_EXPLORER |
-                OFN_ENABLEHOOK | OFN_ENABLESIZING;
-    ofn.lpfnHook = &SaveHook;
-    if (!GetSaveFileNameW(&ofn)) return L"";
-    return file.c_str();
+    return AskFilePath({.Owner = panel_.Handle(),
+                        .Save = true,
+                        .Suggested = DefaultRecordName(panel_.Caption(), now),
+                        .FilterName = LangStr(kTextCsvFiles),
+                        .Extension = L"csv",
+                        .Title = LangStr(kTextRecord)});
 }
 
 bool TPanelRecording::StartInto(const std::wstring& path) {

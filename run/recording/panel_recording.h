@@ -85,8 +85,6 @@ private:
 
 // The text of a recording's failure in the host's language.
 std::wstring RecordFailureText(TRecordStatus status);
-// The user's Documents folder, where the Save As dialogs open; empty when the system has none.
-std::wstring DocumentsFolder();
 // The dialog's first name: the caption, the date and time, characters no file name takes replaced.
 std::wstring DefaultRecordName(const std::wstring& caption, const SYSTEMTIME& at);
 
