@@ -24,7 +24,8 @@ constexpr size_t kPlottedKept = 4096;
 std::vector<TLayoutRect> SystemWorkAreas() {
     std::vector<TLayoutRect> areas;
     EnumDisplayMonitors(nullptr, nullptr, [](HMONITOR m, HDC, LPRECT, LPARAM p) -> BOOL {
-        MONITORINFO info{sizeof(info)};
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
         if (GetMonitorInfoW(m, &info)) {
             const RECT& r = info.rcWork;
             reinterpret_cast<std::vector<TLayoutRect>*>(p)->push_back({r.left, r.top, r.right, r.bottom});

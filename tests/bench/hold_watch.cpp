@@ -18,11 +18,11 @@ thread_local LARGE_INTEGER t_since{};
 
 // The system's own, past any import slot: the module watched may be the one these wrappers are in.
 WaitFn SystemWait() {
-    static const auto f = reinterpret_cast<WaitFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "WaitForSingleObject"));
+    static const auto f = reinterpret_cast<WaitFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "WaitForSingleObject")));
     return f;
 }
 ReleaseFn SystemRelease() {
-    static const auto f = reinterpret_cast<ReleaseFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "ReleaseMutex"));
+    static const auto f = reinterpret_cast<ReleaseFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "ReleaseMutex")));
     return f;
 }
 

@@ -47,10 +47,10 @@ double Median(std::vector<double> v) {
 using WaitFn = DWORD(WINAPI*)(HANDLE, DWORD);
 using ReleaseFn = BOOL(WINAPI*)(HANDLE);
 WaitFn SystemWait() {
-    return reinterpret_cast<WaitFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "WaitForSingleObject"));
+    return reinterpret_cast<WaitFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "WaitForSingleObject")));
 }
 ReleaseFn SystemRelease() {
-    return reinterpret_cast<ReleaseFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "ReleaseMutex"));
+    return reinterpret_cast<ReleaseFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "ReleaseMutex")));
 }
 
 void Spin(double us) {
@@ -114,7 +114,7 @@ int Bench() {
         comps[k] = Component(kCompoLib, L"R", static_cast<uint16_t>(k), static_cast<uint16_t>(k));
         const bool isBox = k % 4 == 3;
         compo.Set(static_cast<uint16_t>(k), isBox ? KindCheckBox : KindDial, isBox ? &box : &dial);
-        inputs.push_back({"R" + std::to_string(k), static_cast<uint32_t>(k), isBox ? TInputKind::Switch : TInputKind::Dial,
+        inputs.push_back({std::string("R").append(std::to_string(k)), static_cast<uint32_t>(k), isBox ? TInputKind::Switch : TInputKind::Dial,
                           isBox ? 1.0 : static_cast<double>(k % 97)});
     }
     DoClick(reinterpret_cast<uint64_t>(host.Handle()), kInputs, comps.Ref(), dll.Ref(), params.Ref());

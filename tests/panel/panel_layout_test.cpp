@@ -213,7 +213,7 @@ TEST_F(KeptLayout, ADamagedEntryIsIgnoredAndRewritten) {
     const RECT centred = Place(panel);
     const std::wstring name = panel->Layout().EntryName();
     CloseAndWait(panel);
-    for (const std::string damaged : {std::string("\x7B\x22\x66\xFF\x00", 5), std::string("not json at all"),
+    for (const std::string& damaged : {std::string("\x7B\x22\x66\xFF\x00", 5), std::string("not json at all"),
                                       std::string(R"({"format":"other","version":1})")}) {
         PutEntry(name, damaged);
         panel = OpenLive();

@@ -213,8 +213,8 @@ TEST_F(Presets, InputsNotBuiltYetTakeTheirValuesAndShowThemOnceBuilt) {
     TLivePanel* panel = static_cast<TLivePanel*>(Open());
     ASSERT_EQ(panel->BuiltControls(kDials - 1).Control, nullptr);
     std::vector<TPresetInput> inputs;
-    for (int k = 0; k < kDials; ++k) inputs.push_back({"C" + std::to_string(k), uint32_t(k), TInputKind::Dial, k % 101 + 0.2});
-    inputs.push_back({"C" + std::to_string(kDials), uint32_t(kDials), TInputKind::Switch, 1});
+    for (int k = 0; k < kDials; ++k) inputs.push_back({std::string("C").append(std::to_string(k)), uint32_t(k), TInputKind::Dial, k % 101 + 0.2});
+    inputs.push_back({std::string("C").append(std::to_string(kDials)), uint32_t(kDials), TInputKind::Switch, 1});
     const std::wstring path = TempPath(L"varnodelt-unbuilt.json");
     WriteBytes(path, WritePreset(inputs));
     EXPECT_EQ(panel->Presets().LoadFrom(path), std::to_wstring(kDials + 1) + L" set");

@@ -159,7 +159,9 @@ TEST_F(Sizing, TheCaptionFaceHoldsEveryGlyphOfTheCaptionsTheSystemShapes) {
         for (size_t i = 0; i < recording.size(); ++i) {
             const wchar_t ch = recording[i];
             const bool cjk = (ch >= 0x3000 && ch <= 0x9FFF) || (ch >= 0xFF00 && ch <= 0xFFEF);
-            if (!cjk) EXPECT_NE(glyphs[i], 0xFFFF) << "U+" << std::hex << static_cast<int>(ch) << " in " << m.lfCaptionFont.lfFaceName;
+            if (!cjk) {
+                EXPECT_NE(glyphs[i], 0xFFFF) << "U+" << std::hex << static_cast<int>(ch) << " in " << m.lfCaptionFont.lfFaceName;
+            }
         }
         panel->SetCaption(recording);
         PumpFor(100);

@@ -203,7 +203,9 @@ TEST(PlotCursor, ReadsTheSampleThatHoldsAtItsTime) {
     for (const Case& c : cases) {
         const std::optional<size_t> i = SampleAt(w, c.at, p.history.NowMs() / 1000.0);
         ASSERT_EQ(i.has_value(), c.value.has_value()) << c.at;
-        if (i) EXPECT_EQ(w[*i].Value, *c.value) << c.at;
+        if (i) {
+            EXPECT_EQ(w[*i].Value, *c.value) << c.at;
+        }
     }
 }
 

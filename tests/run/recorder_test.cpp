@@ -386,7 +386,7 @@ TEST(Recorder, ARecordingOf65535ColumnsReadsBackWhole) {
     TScriptSource source(n);
     std::vector<std::string> names;
     names.reserve(n);
-    for (size_t k = 0; k < n; ++k) names.push_back("C" + std::to_string(k));
+    for (size_t k = 0; k < n; ++k) names.push_back(std::string("C").append(std::to_string(k)));
     TTempFolder folder;
     const std::wstring path = folder.File(L"wide.csv");
     TEnds ends;
