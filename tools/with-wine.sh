@@ -4,7 +4,7 @@
 # Usage: tools/with-wine.sh BUILD_DIR command...
 set -uo pipefail
 build=$(cd "$1" && pwd); shift
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$build/wineprefix" WINEDEBUG="${VARNODELT_WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine's own fonts beside the machine's: this Wine finds them only through fontconfig.
 export FONTCONFIG_FILE="$(cd "$(dirname "$0")" && pwd)/fonts.conf"
 wineserver=/usr/lib/wine/wineserver
