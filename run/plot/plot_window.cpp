@@ -21,6 +21,7 @@
 #include "platform/text/sysutils.h"
 #include "run/aids/face_values.h"
 #include "run/plot/plot_picture.h"
+#include "run/plot/plot_raster.h"
 #include "run/base/file_dialog.h"
 
 namespace varnodelt {
@@ -66,6 +67,51 @@ HPEN TracePen(size_t i) {
 int TraceThickness(int dpi) { return std::max(1, Scaled(2, dpi)); }
 
 bool Ctrl() { return GetKeyState(VK_CONTROL) < 0; }
+
+// The pixels `dc` draws into when they can be written directly with what the pen would draw:
+// a 32-bit DIB section, logical units its pixels, a clip of one rectangle (given back in
+// `clip`). None otherwise (a printer, a device bitmap, a mirrored or mapped DC): the pen draws.
+TRasterTarget DirectPixels(HDC dc, TRasterClip& clip) {
+    if (GetObjectType(dc) != OBJ_MEMDC || GetLayout(dc) != 0 || GetMapMode(dc) != MM_TEXT ||
+        GetGraphicsMode(dc) != GM_COMPATIBLE)
+        return {};
+    POINT viewport{}, window{};
+    GetViewportOrgEx(dc, &viewport);
+    GetWindowOrgEx(dc, &window);
+    if (viewport.x || viewport.y || window.x || window.y) return {};
+    DIBSECTION ds{};
+    const auto bitmap = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
+    if (!bitmap || GetObjectW(bitmap, sizeof ds, &ds) != sizeof ds || !ds.dsBm.bmBits || ds.dsBm.bmBitsPixel != 32 ||
+        ds.dsBmih.biCompression != BI_RGB || ds.dsBm.bmWidthBytes % 4 != 0)
+        return {};
+    RECT box;
+    const int w = ds.dsBm.bmWidth, h = ds.dsBm.bmHeight;
+    if (GetClipBox(dc, &box) != SIMPLEREGION || box.left < 0 || box.top < 0 || box.right > w || box.bottom > h ||
+        box.left >= box.right || box.top >= box.bottom)
+        return {};
+    clip = {box.left, box.top, box.right, box.bottom};
+    const ptrdiff_t stride = ds.dsBm.bmWidthBytes / 4;
+    auto* first = static_cast<uint32_t*>(ds.dsBm.bmBits);
+    const TRasterTarget down{first, stride, w, h}, up{first + stride * (h - 1), -stride, w, h};
+    // Which way the rows run: the header a system gives back does not always say, a pixel the
+    // system sets does. One within the clip, on a row that differs between the two readings.
+    const int x = box.left, y = 2 * box.top == h - 1 && box.top + 1 < box.bottom ? box.top + 1 : box.top;
+    if (h == 1 || 2 * y == h - 1) return down;
+    uint32_t* a = down.Top + down.Stride * y + x;
+    uint32_t* b = up.Top + up.Stride * y + x;
+    const uint32_t oldA = *a, oldB = *b;
+    uint32_t mark = 1;
+    while (mark == (oldA & 0xFFFFFF) || mark == (oldB & 0xFFFFFF)) ++mark;
+    GdiFlush();
+    SetPixelV(dc, x, y, RGB(mark >> 16, (mark >> 8) & 0xFF, mark & 0xFF));
+    GdiFlush();
+    const bool isDown = (*a & 0xFFFFFF) == mark, isUp = (*b & 0xFFFFFF) == mark;
+    if (isDown) *a = oldA;
+    if (isUp) *b = oldB;
+    return isDown == isUp ? TRasterTarget{} : isDown ? down : up;
+}
+
+uint32_t PixelOf(COLORREF c) { return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); }
 
 }  // namespace
 
@@ -324,9 +370,17 @@ void TPlotWindow::Render(HDC dc, const RECT& client, bool focusMark) const {
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, c.left, c.top, c.right, c.bottom);
     const TChartRows rows{static_cast<int>(c.top) + 2, static_cast<int>(c.bottom) - 3};
+    TRasterClip clip;
+    const TRasterTarget direct = DirectPixels(dc, clip);
+    // What the system has yet to draw lands before the traces go straight into the pixels.
+    if (direct.Top) GdiFlush();
     for (size_t i = 0; i < traces_.size(); ++i) {
         const TStrokes st = TraceStrokes(windows[i], axis_, rows, ranges[i], traces_[i].Logic);
         if (st.Counts.empty()) continue;
+        if (direct.Top) {
+            RasterStrokes(direct, clip, st, TraceLook(i).Dash, PixelOf(TraceColour(i)), TraceThickness(dpi_));
+            continue;
+        }
         const HPEN pen = TracePen(i);
         SelectObject(dc, pen);
         static_assert(sizeof(TPixel) == sizeof(POINT));

@@ -242,6 +242,44 @@ TEST_F(Plot, FreezeHoldsThePictureWhileTheRunGoesOnAndTheCursorReadsEveryTrace) 
     EXPECT_GT(Window().Axis().To, end) << "following again";
 }
 
+// The window writes its traces straight into its bitmap's pixels; a picture to keep, in a
+// bitmap of the display's, is drawn with pens. Both show the same chart, pixel for pixel:
+// slopes, steps, dashes and the gap of a control the run stopped reading.
+TEST_F(Plot, TheChartDrawnIntoPixelsIsThePicturePensDraw) {
+    OpenRun(1);
+    panel->PlotComponent(0);
+    panel->PlotComponent(1);
+    panel->PlotComponent(2);
+    for (int i = 0; i < 60; ++i) {
+        comps[0].TypeRecCtrl = (i / 7) % 2;
+        comps[1].TypeRecCtrl = (i * 13) % 50;
+        comps[2].TypeRecCtrl = i < 30 || i > 40 ? (i * 3) % 10 : 0;
+        if (i == 30) Window().Remove(2);
+        if (i == 40) panel->PlotComponent(2);
+        Passes(1);
+    }
+    Key(Window().Handle(), VK_HOME);
+    Key(Window().Handle(), VK_SPACE);
+    const RECT all = Client(), chart = Window().ChartRect();
+    const TPicture direct = RenderPicture(all.right, all.bottom, [&](HDC dc) {
+        SendMessageW(Window().Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    });
+    HBITMAP bmp = Window().Picture();
+    DIBSECTION ds{};
+    const bool penDrawn = GetObjectW(bmp, sizeof ds, &ds) != static_cast<int>(sizeof ds);
+    DeleteObject(bmp);
+    ASSERT_TRUE(penDrawn) << "the kept picture is a device's bitmap, drawn with pens";
+    const TPicture kept = Kept();
+    int differ = 0, traced = 0;
+    for (int y = chart.top - 1; y <= chart.bottom; ++y)
+        for (int x = chart.left - 1; x <= chart.right; ++x) {
+            differ += direct.Pixel(x, y) != kept.Pixel(x, y);
+            traced += kept.Pixel(x, y) == kFirstTrace || kept.Pixel(x, y) == kSecondTrace;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(traced, 200) << "traces were drawn";
+}
+
 TEST_F(Plot, TheSpanStepsFromOneSecondToTheWholeRun) {
     OpenRun(1);
     panel->PlotComponent(0);
