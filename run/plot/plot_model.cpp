@@ -20,6 +20,17 @@ double Seconds(const THistorySample& s) { return s.Ms / 1000.0; }
 // latest pass did not read it.
 bool GapAfter(const THistoryWindow& w, size_t i) { return i + 1 < w.size() ? w.GapBefore(i + 1) : w.GapAfter(); }
 
+// std::lround for what lands near a chart, inline: a call into the run time for every point
+// costs more than the rest of a trace's arithmetic. Halves round away from zero, as lround
+// does; beyond any screen the value is held at a billion pixels.
+int RoundPixel(double v) {
+    if (!(v > -1e9)) return -1'000'000'000;  // NaN too: lround has no answer for it either
+    if (v > 1e9) return 1'000'000'000;
+    const int whole = static_cast<int>(v);  // towards zero
+    const double rest = v - whole;          // exact: |v| is far below 2^52
+    return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+}
+
 void AppendNumber(std::wstring& out, double value) {
     char text[40];
     const auto r = std::to_chars(text, text + sizeof text, value);
@@ -118,7 +129,7 @@ TStrokes TraceStrokes(const THistoryWindow& window, const TTimeAxis& axis, const
             if (!std::isfinite(y)) y = v > 0 ? 1 : 0;
             y = std::clamp(y, -1.0, 2.0);  // far outside stays drawable and is clipped
         }
-        return static_cast<int>(std::lround(rows.Bottom - y * height));
+        return RoundPixel(rows.Bottom - y * height);
     };
     // The samples in view, with the one before and after so that a line runs to the edges.
     size_t first = 0, end = window.size();
@@ -127,6 +138,8 @@ TStrokes TraceStrokes(const THistoryWindow& window, const TTimeAxis& axis, const
     while (end > first && Seconds(window[end - 1]) > axis.To) --end;
     if (end < window.size()) ++end;
 
+    // At most four points a column, and no more than the samples give.
+    s.Points.reserve(std::min<size_t>(end - first + 2, 4 * static_cast<size_t>(axis.Width + 2)) + 2);
     uint32_t runStart = 0;
     bool open = false;  // a run is being drawn
     int col = 0, colFirst = 0, colLast = 0, colMin = 0, colMax = 0;
@@ -162,7 +175,7 @@ TStrokes TraceStrokes(const THistoryWindow& window, const TTimeAxis& axis, const
             continue;
         }
         if (window.GapBefore(i)) endRun();
-        const int x = static_cast<int>(std::lround(axis.X(Seconds(window[i]))));
+        const int x = RoundPixel(axis.X(Seconds(window[i])));
         const int y = row(v);
         if (open && x == col) {
             if (y < colMin) colMin = y, minFirst = false;

@@ -1,7 +1,6 @@
 #include "run/plot/plot_raster.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace varnodelt {
 
@@ -17,35 +16,24 @@ TDashRuns DashRuns(TDash dash) {
 
 namespace {
 
-// Where a dash pattern stands: which run, how many of its pixels are left, and whether it is on.
+// A dash pattern as one bit a pixel over its period; where a polyline stands in it.
 struct TDashState {
-    TDashRuns Runs;
-    int Run = 0, Left = 0;
-    void Restart() {
-        Run = 0;
-        Left = Runs.Count ? Runs.Runs[0] : 0;
+    uint32_t Mask = 1;  // bit p: pixel p of the period is drawn
+    int Period = 1, At = 0;
+    explicit TDashState(TDash dash) {
+        const TDashRuns r = DashRuns(dash);
+        if (r.Count == 0) return;
+        Mask = 0;
+        Period = 0;
+        for (int i = 0; i < r.Count; ++i)
+            for (int k = 0; k < r.Runs[i]; ++k, ++Period)
+                if (i % 2 == 0) Mask |= 1u << Period;
     }
-    bool On() const { return Runs.Count == 0 || Run % 2 == 0; }
+    bool On() const { return (Mask >> At & 1u) != 0; }
     void Step() {
-        if (Runs.Count == 0) return;
-        if (--Left == 0) {
-            Run = (Run + 1) % Runs.Count;
-            Left = Runs.Runs[Run];
-        }
+        if (++At == Period) At = 0;
     }
-    // n steps at once, for a segment that shows nowhere.
-    void Skip(long n) {
-        if (Runs.Count == 0) return;
-        int period = 0;
-        for (int i = 0; i < Runs.Count; ++i) period += Runs.Runs[i];
-        n %= period;
-        while (n >= Left) {
-            n -= Left;
-            Run = (Run + 1) % Runs.Count;
-            Left = Runs.Runs[Run];
-        }
-        Left -= static_cast<int>(n);
-    }
+    void Skip(int64_t n) { At = static_cast<int>((At + n % Period) % Period); }
 };
 
 struct TPainter {
@@ -53,51 +41,83 @@ struct TPainter {
     TRasterClip Clip;  // within the target
     uint32_t Pixel;
     int Thickness;
-    void Plot(int x, int y) const {
-        for (int k = 0; k < Thickness; ++k) {
-            const int px = x + k, py = y + k;
-            if (px >= Clip.Left && px < Clip.Right && py >= Clip.Top && py < Clip.Bottom)
-                T.Top[static_cast<ptrdiff_t>(py) * T.Stride + px] = Pixel;
-        }
-    }
 };
 
 // The segment from (x0, y0) to (x1, y1) without its last pixel.
 void Segment(const TPainter& p, TDashState& dash, int x0, int y0, int x1, int y1) {
-    const int dx = x1 - x0, dy = y1 - y0;
-    const long adx = std::labs(dx), ady = std::labs(dy);
+    const int64_t dx = int64_t{x1} - x0, dy = int64_t{y1} - y0;
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx >= ady;
-    const long major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+    const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
     if (major == 0) return;
-    // Nothing of it shows: only the dash moves on.
+    const int sMajor = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const int sMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
     const int reach = p.Thickness - 1;
-    if (std::max(x0, x1) + reach < p.Clip.Left || std::min(x0, x1) >= p.Clip.Right ||
-        std::max(y0, y1) + reach < p.Clip.Top || std::min(y0, y1) >= p.Clip.Bottom) {
+    // The steps whose pixel can show: along the major axis within the clip, widened by the
+    // thickness. The others only move the dash on.
+    const int64_t from = xMajor ? x0 : y0;
+    const int64_t lo = (xMajor ? p.Clip.Left : p.Clip.Top) - reach, hi = (xMajor ? p.Clip.Right : p.Clip.Bottom) - 1;
+    int64_t first = sMajor > 0 ? lo - from : from - hi, last = sMajor > 0 ? hi - from : from - lo;
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, major - 1);
+    if (first > last) {
         dash.Skip(major);
         return;
     }
-    const int sMajor = (xMajor ? dx : dy) < 0 ? -1 : 1;
-    const int sMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    dash.Skip(first);
     // The minor offset at step i is i * minor / major rounded to the nearest pixel, a tie to the
     // smaller coordinate: down in magnitude going forwards, up going backwards.
-    const long twoMajor = 2 * major;
-    long rem = sMinor > 0 ? major - 1 : major;
-    int m = 0;
-    for (long i = 0; i < major; ++i) {
-        if (dash.On()) {
-            const int along = static_cast<int>(sMajor * i), across = sMinor * m;
-            if (xMajor)
-                p.Plot(x0 + along, y0 + across);
-            else
-                p.Plot(x0 + across, y0 + along);
+    const int64_t twoMajor = 2 * major;
+    const int64_t start = (sMinor > 0 ? major - 1 : major) + 2 * first * minor;
+    int64_t m = start / twoMajor, rem = start % twoMajor;
+    int64_t x = xMajor ? x0 + sMajor * first : x0 + sMinor * m;
+    int64_t y = xMajor ? y0 + sMinor * m : y0 + sMajor * first;
+    const int64_t n = last - first + 1;
+    // Where the steps end, to tell whether all of them lie inside the clip.
+    const int64_t mEnd = (start + 2 * (n - 1) * minor) / twoMajor - m;
+    const int64_t xEnd = xMajor ? x + sMajor * (n - 1) : x + sMinor * mEnd;
+    const int64_t yEnd = xMajor ? y + sMinor * mEnd : y + sMajor * (n - 1);
+    const int64_t stepX = xMajor ? sMajor : 0, stepY = xMajor ? 0 : sMajor;
+    const int64_t crossX = xMajor ? 0 : sMinor, crossY = xMajor ? sMinor : 0;
+    const ptrdiff_t stride = p.T.Stride;
+    const ptrdiff_t along = stepY * stride + stepX, across = crossY * stride + crossX, thick = stride + 1;
+    const int64_t twoMinor = 2 * minor;
+    const bool inside = std::min(x, xEnd) >= p.Clip.Left && std::max(x, xEnd) + reach < p.Clip.Right &&
+                        std::min(y, yEnd) >= p.Clip.Top && std::max(y, yEnd) + reach < p.Clip.Bottom;
+    if (inside) {
+        uint32_t* at = p.T.Top + y * stride + x;
+        for (int64_t i = 0; i < n; ++i) {
+            if (dash.On())
+                for (int k = 0; k < p.Thickness; ++k) at[k * thick] = p.Pixel;
+            dash.Step();
+            at += along;
+            rem += twoMinor;
+            if (rem >= twoMajor) {
+                rem -= twoMajor;
+                at += across;
+            }
         }
+        dash.Skip(major - 1 - last);
+        return;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        if (dash.On())
+            for (int k = 0; k < p.Thickness; ++k) {
+                const int64_t px = x + k, py = y + k;
+                if (px >= p.Clip.Left && px < p.Clip.Right && py >= p.Clip.Top && py < p.Clip.Bottom)
+                    p.T.Top[py * stride + px] = p.Pixel;
+            }
         dash.Step();
-        rem += 2 * minor;
+        x += stepX;
+        y += stepY;
+        rem += twoMinor;
         if (rem >= twoMajor) {
             rem -= twoMajor;
-            ++m;
+            x += crossX;
+            y += crossY;
         }
     }
+    dash.Skip(major - 1 - last);
 }
 
 }  // namespace
@@ -109,10 +129,9 @@ void RasterStrokes(const TRasterTarget& target, const TRasterClip& clip, const T
                              std::min(clip.Bottom, target.Height)};
     if (within.Left >= within.Right || within.Top >= within.Bottom) return;
     const TPainter p{target, within, pixel, thickness};
-    TDashState state{DashRuns(dash)};
     size_t at = 0;
     for (const uint32_t count : strokes.Counts) {
-        state.Restart();
+        TDashState state(dash);  // each polyline starts its pattern anew
         for (uint32_t k = 1; k < count && at + k < strokes.Points.size(); ++k) {
             const TPixel& a = strokes.Points[at + k - 1];
             const TPixel& b = strokes.Points[at + k];

@@ -119,6 +119,8 @@ TEST(PlotRaster, DrawsWhatAPenDrawsForTheShapesOfATrace) {
          Runs({{{15, 30}, {60, 35}}, {{62, 40}, {63, 40}}, {{70, 50}, {120, 20}, {140, 80}}}), chart},
         {"crossing the chart's edges and far beyond them",
          Runs({{{-1, 200}, {40, 50}, {100, -80}, {151, 60}, {170, 60}}, {{5, 9}, {150, 109}}}), chart},
+        {"from a million pixels away, dashes in step where they come in",
+         Runs({{{-1000003, 61}, {80, 50}, {120, 1000007}}, {{149, -999999}, {20, 100}}}), chart},
         {"a clip at the bitmap's own edges", Runs({{{-5, -5}, {165, 125}}, {{0, 119}, {159, 0}}}), RECT{0, 0, kW, kH}},
     };
     TDib d;
