@@ -37,10 +37,14 @@ TEST(PlotRasterBounds, WritesOnlyWithinTheClipAndTheBitmap) {
                 for (int y = 0; y < kH; ++y)
                     for (int x = 0; x < kW; ++x) {
                         const bool within = x >= c.clip.Left && x < c.clip.Right && y >= c.clip.Top && y < c.clip.Bottom;
-                        if (!within) EXPECT_EQ(px[y * kW + x], 0u) << c.what << " at " << x << "," << y;
+                        if (!within) {
+                            EXPECT_EQ(px[y * kW + x], 0u) << c.what << " at " << x << "," << y;
+                        }
                         inside += px[y * kW + x] != 0;
                     }
-                if (c.clip.Left < c.clip.Right) EXPECT_GT(inside, 0) << c.what << ": something was drawn";
+                if (c.clip.Left < c.clip.Right) {
+                    EXPECT_GT(inside, 0) << c.what << ": something was drawn";
+                }
             }
 }
 
