@@ -46,7 +46,7 @@ TTextTip::~TTextTip() {
 
 bool TTextTip::Make() {
     if (hwnd_) return true;
-    static const TWindowClass tipClass(kTextTipClass, &TTextTip::WndProc, CS_SAVEBITS);
+    static const TWindowClass tipClass(kTextTipClass, &ObjectWindowProc<TTextTip>, CS_SAVEBITS);
     if (!tipClass.Registered()) return false;
     measure_ = CreateCompatibleDC(nullptr);
     if (!measure_) return false;
@@ -141,25 +141,6 @@ void TTextTip::Paint(HDC dc, const RECT& client) const {
 }
 
 // Runs on the owner's thread, for every message of the tip's window; the system owns what it passes.
-LRESULT CALLBACK TTextTip::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    CallerScope caller;  // first: it ends after every other local
-    if (msg == WM_NCCREATE) {
-        auto* tip = static_cast<TTextTip*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        tip->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(tip));
-    }
-    auto* tip = reinterpret_cast<TTextTip*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY && tip) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        tip->hwnd_ = nullptr;
-        tip->showing_ = false;
-        tip = nullptr;
-    }
-    if (!tip) return DefWindowProcW(hwnd, msg, wp, lp);
-    FloatingPointScope fp;
-    return tip->Dispatch(msg, wp, lp);
-}
-
 LRESULT TTextTip::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_PAINT: {

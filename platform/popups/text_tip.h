@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/module/window_class.h"
 #include "platform/popups/text_tip_accessible.h"
 
 namespace platform {
@@ -45,7 +46,13 @@ public:
     const std::wstring& Text() const override { return text_; }
 
 private:
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    template <class T>
+    friend LRESULT CALLBACK ObjectWindowProc(HWND, UINT, WPARAM, LPARAM);
+    void Attach(HWND hwnd) { hwnd_ = hwnd; }
+    void Detach() {
+        hwnd_ = nullptr;
+        showing_ = false;
+    }
     LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
     bool Make();
     SIZE Measure() const;

@@ -237,7 +237,7 @@ std::wstring TPlotWindow::Readout() const {
 
 bool TPlotWindow::Make() {
     if (hwnd_) return true;
-    static const TWindowClass plotClass(kPlotWindowClass, &TPlotWindow::WndProc, CS_HREDRAW | CS_VREDRAW);
+    static const TWindowClass plotClass(kPlotWindowClass, &ObjectWindowProc<TPlotWindow>, CS_HREDRAW | CS_VREDRAW);
     if (!plotClass.Registered() || panel_.Handle() == nullptr) return false;
     const int dpi = WindowDpi(panel_.Handle());
     RECT panel{};
@@ -606,26 +606,7 @@ bool TPlotWindow::KeyDown(UINT vk) {
         default: return false;
     }
 }
-
 // Runs on the panel's thread, for every message of the plot's window; the system owns what it passes.
-LRESULT CALLBACK TPlotWindow::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    CallerScope caller;  // first: it ends after every other local
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<TPlotWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<TPlotWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY && self) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->hwnd_ = nullptr;
-        self = nullptr;
-    }
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    FloatingPointScope fp;
-    return self->Dispatch(msg, wp, lp);
-}
-
 LRESULT TPlotWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_PAINT: {

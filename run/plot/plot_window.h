@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/module/window_class.h"
 #include "run/history/history.h"
 #include "run/plot/plot_accessible.h"
 #include "run/plot/plot_model.h"
@@ -90,7 +91,10 @@ private:
     HWND ChartWindow() const override { return hwnd_; }
     std::wstring ChartDescription() const override { return Description(); }
     std::wstring ChartValue() const override { return Readout(); }
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    template <class T>
+    friend LRESULT CALLBACK platform::ObjectWindowProc(HWND, UINT, WPARAM, LPARAM);
+    void Attach(HWND hwnd) { hwnd_ = hwnd; }
+    void Detach() { hwnd_ = nullptr; }
     LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
     bool Make();
     void UpdateCaption();
