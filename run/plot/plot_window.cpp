@@ -606,6 +606,7 @@ bool TPlotWindow::KeyDown(UINT vk) {
         default: return false;
     }
 }
+
 // Runs on the panel's thread, for every message of the plot's window; the system owns what it passes.
 LRESULT TPlotWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
