@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <climits>
 
 #include "boundary/host_tables.h"
@@ -101,6 +102,58 @@ std::wstring Joined(const std::vector<std::string>& names) {
     }
     return out;
 }
+
+// The panel's components as matching reads them: a component the host's table does not hold
+// is no input.
+class TPanelCircuit final : public TCircuitTable {
+public:
+    TPanelCircuit(const TFenVarnodelt& panel, size_t count) : panel_(panel), count_(count) {}
+    size_t Count() const override { return count_; }
+    std::optional<TInputKind> KindOf(uint32_t c) const override {
+        const std::optional<TInputKind> kind = InputKind(panel_, c);
+        try {
+            if (kind) static_cast<void>(RefAc[c]);
+        } catch (const ERangeError&) {
+            return std::nullopt;
+        }
+        return kind;
+    }
+    void NameOf(uint32_t c, std::string& into) const override {
+        // ComponentName's text, made without a wide string of its own.
+        try {
+            const AComposant& a = RefAc[c];
+            const auto& field = a.RTypCompo;
+            size_t n = 0;
+            while (n < std::size(field) && field[n] != 0) ++n;
+            into = Utf8(std::wstring_view(field, n));
+            char digits[8];
+            into.append(digits, std::to_chars(digits, std::end(digits), a.RangCompo).ptr);
+        } catch (const ERangeError&) {
+            into.clear();
+        }
+    }
+    bool NameIs(uint32_t c, std::string_view name, std::string& scratch) const override {
+        // A name of ASCII letters compared where it lies: most are, and matching asks for each.
+        try {
+            const AComposant& a = RefAc[c];
+            const auto& field = a.RTypCompo;
+            size_t n = 0;
+            for (; n < std::size(field) && field[n] != 0; ++n) {
+                if (static_cast<uint32_t>(field[n]) >= 0x80) return TCircuitTable::NameIs(c, name, scratch);
+                if (n >= name.size() || static_cast<unsigned char>(name[n]) != static_cast<uint32_t>(field[n])) return false;
+            }
+            char digits[8];
+            const char* end = std::to_chars(digits, std::end(digits), a.RangCompo).ptr;
+            return name.substr(n) == std::string_view(digits, static_cast<size_t>(end - digits));
+        } catch (const ERangeError&) {
+            return false;
+        }
+    }
+
+private:
+    const TFenVarnodelt& panel_;
+    size_t count_;
+};
 
 }  // namespace
 
@@ -271,15 +324,7 @@ std::wstring TPanelPresets::LoadFrom(const std::wstring& path) {
             return L"";
     }
 
-    std::vector<TCircuitInput> circuit;
-    for (size_t t = 0; t < components_.Count(); ++t)
-        if (const std::optional<TInputKind> kind = InputKind(panel_, static_cast<intptr_t>(t))) {
-            try {
-                circuit.push_back({Utf8(ComponentName(RefAc[t])), static_cast<uint32_t>(t), *kind});
-            } catch (const ERangeError&) {
-            }
-        }
-    TPresetMatch m = MatchPreset(r.Inputs, circuit);
+    TPresetMatch m = MatchPreset(r.Inputs, TPanelCircuit(panel_, components_.Count()));
     std::vector<TSend> sends;
     sends.reserve(m.Apply.size());
     for (const TPresetMatch::Set& set : m.Apply) {
