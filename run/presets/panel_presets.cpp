@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <climits>
 
 #include "boundary/host_tables.h"
@@ -103,11 +102,28 @@ std::wstring Joined(const std::vector<std::string>& names) {
     return out;
 }
 
-// The panel's components as matching reads them: a component the host's table does not hold
-// is no input.
+// A name of the panel's (UTF-16) is `utf8`: ASCII compared in place, as most names are.
+bool SameName(std::wstring_view name, std::string_view utf8) {
+    if (name.size() != utf8.size()) {
+        // Only a name beyond ASCII has more bytes than code units.
+        for (const wchar_t c : name)
+            if (static_cast<uint32_t>(c) >= 0x80) return Utf8(name) == utf8;
+        return false;
+    }
+    for (size_t k = 0; k < name.size(); ++k) {
+        if (static_cast<uint32_t>(name[k]) >= 0x80) return Utf8(name) == utf8;
+        if (static_cast<unsigned char>(utf8[k]) != static_cast<uint32_t>(name[k])) return false;
+    }
+    return true;
+}
+
+// The panel's components as matching reads them, their names from the panel's table of names,
+// or from the host's records where that table cannot be made; a component the host's table does
+// not hold is no input.
 class TPanelCircuit final : public TCircuitTable {
 public:
-    TPanelCircuit(const TFenVarnodelt& panel, size_t count) : panel_(panel), count_(count) {}
+    TPanelCircuit(const TFenVarnodelt& panel, size_t count, const TNameTable* names)
+        : panel_(panel), count_(count), names_(names != nullptr && names->Count() == count ? names : nullptr) {}
     size_t Count() const override { return count_; }
     std::optional<TInputKind> KindOf(uint32_t c) const override {
         const std::optional<TInputKind> kind = InputKind(panel_, c);
@@ -119,40 +135,21 @@ public:
         return kind;
     }
     void NameOf(uint32_t c, std::string& into) const override {
-        // ComponentName's text, made without a wide string of its own.
         try {
-            const AComposant& a = RefAc[c];
-            const auto& field = a.RTypCompo;
-            size_t n = 0;
-            while (n < std::size(field) && field[n] != 0) ++n;
-            into = Utf8(std::wstring_view(field, n));
-            char digits[8];
-            into.append(digits, std::to_chars(digits, std::end(digits), a.RangCompo).ptr);
+            into = Utf8(names_ != nullptr ? std::wstring(names_->Name(c)) : ComponentName(RefAc[c]));
         } catch (const ERangeError&) {
             into.clear();
         }
     }
     bool NameIs(uint32_t c, std::string_view name, std::string& scratch) const override {
-        // A name of ASCII letters compared where it lies: most are, and matching asks for each.
-        try {
-            const AComposant& a = RefAc[c];
-            const auto& field = a.RTypCompo;
-            size_t n = 0;
-            for (; n < std::size(field) && field[n] != 0; ++n) {
-                if (static_cast<uint32_t>(field[n]) >= 0x80) return TCircuitTable::NameIs(c, name, scratch);
-                if (n >= name.size() || static_cast<unsigned char>(name[n]) != static_cast<uint32_t>(field[n])) return false;
-            }
-            char digits[8];
-            const char* end = std::to_chars(digits, std::end(digits), a.RangCompo).ptr;
-            return name.substr(n) == std::string_view(digits, static_cast<size_t>(end - digits));
-        } catch (const ERangeError&) {
-            return false;
-        }
+        if (names_ != nullptr) return SameName(names_->Name(c), name);
+        return TCircuitTable::NameIs(c, name, scratch);
     }
 
 private:
     const TFenVarnodelt& panel_;
     size_t count_;
+    const TNameTable* names_;
 };
 
 }  // namespace
@@ -324,7 +321,13 @@ std::wstring TPanelPresets::LoadFrom(const std::wstring& path) {
             return L"";
     }
 
-    TPresetMatch m = MatchPreset(r.Inputs, TPanelCircuit(panel_, components_.Count()));
+    // The names the panel keeps for searching and copying, made now if no search made them.
+    const TNameTable* names = nullptr;
+    try {
+        names = &components_.Names();
+    } catch (const ERangeError&) {
+    }
+    TPresetMatch m = MatchPreset(r.Inputs, TPanelCircuit(panel_, components_.Count(), names));
     std::vector<TSend> sends;
     sends.reserve(m.Apply.size());
     for (const TPresetMatch::Set& set : m.Apply) {

@@ -233,6 +233,8 @@ int Bench() {
         const Spread s = SpreadOf(v);
         std::printf(" %s %.2f / %.2f / %.2f;", what, s.Min, s.Median, s.Max);
     };
+    // The first load also makes the panel's table of names, which a search or a copy makes too.
+    std::printf(" first load %.2f;", load.front());
     row("load", load);
     row("reading", parse);
     row("plain loop", floor);
