@@ -200,8 +200,9 @@ bool Session::TankLow() {
     return true;
 }
 
-// During the run: Ctrl+Shift+S saves the inputs through the Save As dialog, the dials are turned,
-// Ctrl+O loads the file back through the Open dialog, and the host's records hold the saved values.
+// During the run: Ctrl+Shift+S saves the inputs through the Save As dialog, the dials are turned
+// and a switch flipped, Ctrl+O loads the file back through the Open dialog, and the host's records
+// hold the saved values.
 bool Session::SettingsSavedAndLoaded() {
     if (dials_.empty() || recordPath_.empty()) {
         Note(L"no dial or no file path: the settings are not saved");
@@ -211,6 +212,8 @@ bool Session::SettingsSavedAndLoaded() {
     DeleteFileW(path.c_str());
     std::vector<double> saved;
     for (size_t dial : dials_) saved.push_back(C(dial).TypeEnvCtrl);
+    std::vector<double> savedSwitches;
+    for (size_t sw : roles_.switches) savedSwitches.push_back(C(sw).TypeEnvCtrl);
     const auto answered = [&](auto press) {
         const auto seen = boxes_->Seen();
         boxesBefore_.insert(boxesBefore_.end(), seen.begin(), seen.end());
@@ -240,6 +243,14 @@ bool Session::SettingsSavedAndLoaded() {
     for (size_t k = 0; k < dials_.size(); ++k)
         if (C(dials_[k]).TypeEnvCtrl != saved[k]) changed += L" " + std::to_wstring(k + 1);
     Check(L"settings: the dials turned away from them", turned && !changed.empty(), L"dials" + changed);
+    for (size_t k = 0; k < roles_.switches.size(); ++k) {
+        const size_t sw = roles_.switches[k];
+        if (!Visible(sw)) continue;
+        Click(Centre(sw));
+        Check(L"settings: a switch flipped away from it", C(sw).TypeEnvCtrl != savedSwitches[k],
+              Num(savedSwitches[k]) + L" -> " + Num(C(sw).TypeEnvCtrl));
+        break;
+    }
 
     Note(L"Ctrl+O, then the Open dialog: " + path);
     const SaveAsSeen load = answered([&] { CtrlKey('O'); });
@@ -250,6 +261,13 @@ bool Session::SettingsSavedAndLoaded() {
         if (C(dials_[k]).TypeEnvCtrl != saved[k])
             wrong += L" " + std::to_wstring(k + 1) + L": " + Num(C(dials_[k]).TypeEnvCtrl) + L" for " + Num(saved[k]);
     Check(L"settings: loaded back, every dial sends what was saved", wrong.empty(), wrong);
+    std::wstring wrongSwitches;
+    for (size_t k = 0; k < roles_.switches.size(); ++k)
+        if (C(roles_.switches[k]).TypeEnvCtrl != savedSwitches[k])
+            wrongSwitches += L" " + std::to_wstring(k + 1) + L": " + Num(C(roles_.switches[k]).TypeEnvCtrl) + L" for " +
+                             Num(savedSwitches[k]);
+    if (!roles_.switches.empty())
+        Check(L"settings: loaded back, every switch sends what was saved", wrongSwitches.empty(), wrongSwitches);
     return true;
 }
 

@@ -102,6 +102,56 @@ std::wstring Joined(const std::vector<std::string>& names) {
     return out;
 }
 
+// A name of the panel's (UTF-16) is `utf8`: ASCII compared in place, as most names are.
+bool SameName(std::wstring_view name, std::string_view utf8) {
+    if (name.size() != utf8.size()) {
+        // Only a name beyond ASCII has more bytes than code units.
+        for (const wchar_t c : name)
+            if (static_cast<uint32_t>(c) >= 0x80) return Utf8(name) == utf8;
+        return false;
+    }
+    for (size_t k = 0; k < name.size(); ++k) {
+        if (static_cast<uint32_t>(name[k]) >= 0x80) return Utf8(name) == utf8;
+        if (static_cast<unsigned char>(utf8[k]) != static_cast<uint32_t>(name[k])) return false;
+    }
+    return true;
+}
+
+// The panel's components as matching reads them, their names from the panel's table of names,
+// or from the host's records where that table cannot be made; a component the host's table does
+// not hold is no input.
+class TPanelCircuit final : public TCircuitTable {
+public:
+    TPanelCircuit(const TFenVarnodelt& panel, size_t count, const TNameTable* names)
+        : panel_(panel), count_(count), names_(names != nullptr && names->Count() == count ? names : nullptr) {}
+    size_t Count() const override { return count_; }
+    std::optional<TInputKind> KindOf(uint32_t c) const override {
+        const std::optional<TInputKind> kind = InputKind(panel_, c);
+        try {
+            if (kind) static_cast<void>(RefAc[c]);
+        } catch (const ERangeError&) {
+            return std::nullopt;
+        }
+        return kind;
+    }
+    void NameOf(uint32_t c, std::string& into) const override {
+        try {
+            into = Utf8(names_ != nullptr ? std::wstring(names_->Name(c)) : ComponentName(RefAc[c]));
+        } catch (const ERangeError&) {
+            into.clear();
+        }
+    }
+    bool NameIs(uint32_t c, std::string_view name, std::string& scratch) const override {
+        if (names_ != nullptr) return SameName(names_->Name(c), name);
+        return TCircuitTable::NameIs(c, name, scratch);
+    }
+
+private:
+    const TFenVarnodelt& panel_;
+    size_t count_;
+    const TNameTable* names_;
+};
+
 }  // namespace
 
 TPanelPresets::TPanelPresets(TFenVarnodelt& panel, TComponentControls& components,
@@ -271,15 +321,13 @@ std::wstring TPanelPresets::LoadFrom(const std::wstring& path) {
             return L"";
     }
 
-    std::vector<TCircuitInput> circuit;
-    for (size_t t = 0; t < components_.Count(); ++t)
-        if (const std::optional<TInputKind> kind = InputKind(panel_, static_cast<intptr_t>(t))) {
-            try {
-                circuit.push_back({Utf8(ComponentName(RefAc[t])), static_cast<uint32_t>(t), *kind});
-            } catch (const ERangeError&) {
-            }
-        }
-    TPresetMatch m = MatchPreset(r.Inputs, circuit);
+    // The names the panel keeps for searching and copying, made now if no search made them.
+    const TNameTable* names = nullptr;
+    try {
+        names = &components_.Names();
+    } catch (const ERangeError&) {
+    }
+    TPresetMatch m = MatchPreset(r.Inputs, TPanelCircuit(panel_, components_.Count(), names));
     std::vector<TSend> sends;
     sends.reserve(m.Apply.size());
     for (const TPresetMatch::Set& set : m.Apply) {

@@ -70,4 +70,22 @@ struct TPresetMatch {
 // the one at the entry's index, else the first of them not yet taken. An input takes one entry.
 TPresetMatch MatchPreset(const std::vector<TPresetInput>& entries, const std::vector<TCircuitInput>& circuit);
 
+// The circuit open now as the host's table has it, component c at index c: its names are made
+// only as matching compares them.
+class TCircuitTable {
+public:
+    virtual ~TCircuitTable() = default;
+    virtual size_t Count() const = 0;
+    // None where component c is not an input.
+    virtual std::optional<TInputKind> KindOf(uint32_t c) const = 0;
+    // Component c's name (UTF-8) into `into`, replacing what it held.
+    virtual void NameOf(uint32_t c, std::string& into) const = 0;
+    // Whether component c's name is `name`; `scratch` may be used to make it.
+    virtual bool NameIs(uint32_t c, std::string_view name, std::string& scratch) const {
+        NameOf(c, scratch);
+        return scratch == name;
+    }
+};
+TPresetMatch MatchPreset(const std::vector<TPresetInput>& entries, const TCircuitTable& circuit);
+
 }  // namespace varnodelt

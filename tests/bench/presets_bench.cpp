@@ -1,7 +1,8 @@
 // Loading a settings file of 65,535 inputs into a panel during a run, while a simulation thread
 // takes the maths mutex again and again: the panel's longest hold of the mutex, and the load's
-// time against a plain loop writing the same values in the same holds. Prints one table
-// (Markdown). A benchmark: it asserts nothing.
+// time against a plain loop writing the same values in the same holds, and against the whole job
+// done plainly (the file read, parsed into a tree, the same loop). Prints one table (Markdown)
+// and each measure's spread. A benchmark: it asserts nothing.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "boundary/module_state.h"
@@ -81,6 +84,26 @@ void PlainLoop(const std::vector<std::pair<uint32_t, double>>& values) {
         RefAc[t].TypeEnvCtrl = v;
     }
     if (held) ReleaseMutex(MathMutex);
+}
+
+// The file's bytes as a plain program reads them.
+std::string ReadWhole(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER size{};
+    GetFileSizeEx(h, &size);
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(h);
+    return bytes;
+}
+
+struct Spread {
+    double Min, Median, Max;
+};
+Spread SpreadOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
 }
 
 }  // namespace
@@ -155,7 +178,7 @@ int Bench() {
     std::optional<bench::HoldWatch> watchOn;
     if (g_watch) watchOn.emplace(GetModuleHandleW(nullptr), MathMutex);
 
-    std::vector<double> load, parse, floor;
+    std::vector<double> load, parse, floor, fileFloor, fileRead, fileParse;
     double longest = 0;
     long long holds = 0;
     std::wstring summary;
@@ -178,18 +201,47 @@ int Bench() {
         t0 = Clock::now();
         PlainLoop(values);
         floor.push_back(Ms(Clock::now() - t0));
+
+        // The whole job done plainly: the file read, parsed into a tree, the same loop.
+        for (int k = 0; k < kInputs; ++k) comps[k].TypeEnvCtrl = -1;
+        t0 = Clock::now();
+        const std::string bytes = ReadWhole(path);
+        const auto t1 = Clock::now();
+        const nlohmann::json doc = nlohmann::json::parse(bytes, nullptr, false);
+        const auto t2 = Clock::now();
+        if (doc.is_discarded() || doc["inputs"].size() != values.size()) std::printf("the file did not parse\n");
+        PlainLoop(values);
+        fileFloor.push_back(Ms(Clock::now() - t0));
+        fileRead.push_back(Ms(t1 - t0));
+        fileParse.push_back(Ms(t2 - t1));
     }
     stop = true;
     simulation.join();
     bool exact = true;
     for (int k = 0; k < kInputs; ++k) exact = exact && comps[k].TypeEnvCtrl == inputs[k].Value;
 
-    std::printf("| inputs loaded during a run | load (median) | of it, reading the file | plain loop, same holds | "
-                "load / plain | load less reading / plain | longest hold | holds |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    const double l = Median(load), p = Median(parse), f = Median(floor);
-    std::printf("| %d | %.1f ms | %.1f ms | %.2f ms | %.1f x | %.1f x | %.0f us | %lld |\n", kInputs, l, p, f, l / f,
-                (l - p) / f, longest, holds / kRepeats);
+    std::printf("| inputs loaded during a run | load (median) | of it, reading the file | floor | floor (median) | "
+                "load / floor | load less reading / floor | longest hold | holds |\n");
+    std::printf("|---:|---:|---:|---|---:|---:|---:|---:|---:|\n");
+    const double l = Median(load), p = Median(parse), f = Median(floor), ff = Median(fileFloor);
+    std::printf("| %d | %.1f ms | %.1f ms | plain loop, same holds | %.2f ms | %.1f x | %.1f x | %.0f us | %lld |\n", kInputs,
+                l, p, f, l / f, (l - p) / f, longest, holds / kRepeats);
+    std::printf("| %d | %.1f ms | %.1f ms | file read, json::parse, plain loop | %.2f ms | %.2f x | | | |\n", kInputs, l, p,
+                ff, l / ff);
+    std::printf("\nmin / median / max of %d (ms):", kRepeats);
+    const auto row = [](const char* what, const std::vector<double>& v) {
+        const Spread s = SpreadOf(v);
+        std::printf(" %s %.2f / %.2f / %.2f;", what, s.Min, s.Median, s.Max);
+    };
+    // The first load also makes the panel's table of names, which a search or a copy makes too.
+    std::printf(" first load %.2f;", load.front());
+    row("load", load);
+    row("reading", parse);
+    row("plain loop", floor);
+    row("plain file floor", fileFloor);
+    row("of it ReadFile", fileRead);
+    row("json::parse", fileParse);
+    std::printf("\n");
     for (const auto& b : boxes.Seen()) std::printf("a message box: %ls\n", b.Text.c_str());
     std::printf("\n%ls; every value as written in the host's records: %s; %zu bytes of file\n", summary.c_str(),
                 exact ? "yes" : "NO", text.size());
