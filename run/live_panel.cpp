@@ -75,6 +75,7 @@ void TLivePanel::PlotComponent(intptr_t t) {
 const TViewSettings& TLivePanel::View() const { return face_->View(); }
 
 void TLivePanel::ApplyView(const TViewSettings& view) {
+    shownKnown_ = false;
     face_->Apply(view);
     FitWidthToWords();
 }

@@ -10,6 +10,7 @@
 #include "run/base/component_controls.h"
 #include "run/base/view_settings.h"
 #include "run/history/history.h"
+#include "run/plot/plot_model.h"
 #include "platform/controls/dial.h"
 #include "platform/module/entry.h"
 #include "platform/module/private_heap.h"
@@ -89,11 +90,27 @@ private:
         intptr_t Component;
         double Received = 0, Sample = 0;
         bool Read = false;
+        // What the passes last showed on it (Shown: known): the same again is not shown anew.
+        bool Shown = false;
+        double ShownReceived = 0, ShownPeak = 0;
+    };
+    // A plotted component out of view, read in the pass's last hold.
+    struct TPlottedRead {
+        intptr_t Component;
+        const TControlKind* Kind;
+        double Sample = 0;
+        bool Read = false;
     };
     // Reads far more than a screenful holds stay well under a millisecond's hold.
     static constexpr size_t kReadsPerHold = 1024;
-    void ReadUnderOneHold(TPassRead* first, size_t count);
-    void ShowRead(TPassRead& r);
+    void ReadUnderOneHold(TPassRead* first, size_t count, TPlottedRead* plotted = nullptr, size_t plots = 0);
+    // The read's sample into the history, and the read shown unless `mayKeep` and the control
+    // shows it already; false where a range error ended the showing part-way.
+    bool ShowRead(TPassRead& r, bool mayKeep);
+    // The pass's reads as they were found in view; found again only when the view changed.
+    void FindReadsInView();
+    // The plotted components the pass reads out of view (at most kMostTraces), into plotted_.
+    size_t PlottedOutOfView();
     // A stale control's read alone, when it is drawn or read between passes.
     void RefreshControl(platform::TControl& c);
     void MarkAllStale();
@@ -104,13 +121,20 @@ private:
     void Dispose();
     // The plotted controls the pass did not read in view, read under one hold.
     void ReadPlotted();
+    void RecordPlotted(size_t plots);
 
     int stops_ = 0;  // stop requests so far: a pass tests it between controls
     // Brought up to date since the last pass: stale again once the pass finds them out of view.
     std::vector<platform::TControl*> fresh_;
     // A pass's own buffers, kept so that a pass allocates nothing.
-    std::vector<platform::TControl*> inView_, seen_;  // seen_: inView_ sorted
+    std::vector<platform::TControl*> inView_;
+    std::vector<std::pair<platform::TControl*, size_t>> seen_;  // reads_' controls sorted, with their index
     std::vector<TPassRead> reads_;
+    platform::TForm::TViewStamp readsFound_{};  // the view reads_ was found in
+    bool readsKnown_ = false;
+    // Cleared by whatever shows a control outside the passes: their Shown marks are then void.
+    bool shownKnown_ = false;
+    TPlottedRead plotted_[kMostTraces];
     int run_ = 0;
     int endsOwed_ = 0;           // runs started whose end line is not yet sent
     int stopLineSent_ = 0;       // the newest run whose stop line the host has

@@ -134,6 +134,7 @@ void TLivePanel::Stop() {
     RefPa[ParamIndex] = 0.0;
     // Switched off in full: no later read brings back the value of the run. A control not
     // built yet is built switched off.
+    shownKnown_ = false;
     ForEachBuilt([this](TControl& c) {
         if (const TControlKind* kind = components_.KindOf(c); kind && kind->SwitchOff) {
             c.ClearStale();

@@ -57,7 +57,10 @@ void TForm::Adopt(std::unique_ptr<TControl> control) {
     if (reserved && access_) access_->Built(*c, order);
 }
 
-void TForm::ChildBoundsChanged(bool moved, bool vertical) { children_->BoundsChanged(moved, vertical); }
+void TForm::ChildBoundsChanged(bool moved, bool vertical) {
+    ++boundsChanges_;  // a resize without a move leaves the children's version as it was
+    children_->BoundsChanged(moved, vertical);
+}
 
 void TForm::ChildAccessChanged(TControl& child, TAccessChange what) {
     if (!destroying_) AccessibleControls().Changed(child, what);
@@ -114,6 +117,11 @@ void TForm::ControlsInView(std::vector<TControl*>& out) const {
 }
 
 uint64_t TForm::ChildrenVersion() const { return children_->LayoutVersion(); }
+
+TForm::TViewStamp TForm::ViewStamp() const {
+    return {children_->LayoutVersion(), boundsChanges_, vertScrollBar_.Position(), clientW_, clientH_,
+            hwnd_ != nullptr && shown_};
+}
 
 void TForm::SetFocusedControl(TControl* control) {
     if (control && control->parent_ != this) return;

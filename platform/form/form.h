@@ -70,6 +70,14 @@ public:
     // minimised. Costs what is in view, not the count; each pointer stands until its child goes.
     void ControlsInView(std::vector<TControl*>& out) const;
     uint64_t ChildrenVersion() const;  // changes as children are built, freed or moved
+    // What ControlsInView depends on: while two stamps are equal, it finds the same controls.
+    struct TViewStamp {
+        uint64_t children = 0, bounds = 0;
+        int top = 0, width = 0, height = 0;
+        bool shown = false;
+        bool operator==(const TViewStamp&) const = default;
+    };
+    TViewStamp ViewStamp() const;
     // -- Size and columns (sizing.cpp): the least client size the user may give (96 per inch, 0:
     // the system's); the client width showing `text` whole in the caption font; a widening within
     // the work area (never narrowing, a centred form stays centred); resized; a new DPI taken.
@@ -213,6 +221,7 @@ private:
     int pageTop_ = 0;
     RECT painting_{}, heldInvalid_{};  // what a hold of invalidation has gathered, on the screen
     int invalidationHolds_ = 0;
+    uint64_t boundsChanges_ = 0;  // children moved or resized, for ViewStamp
     std::unique_ptr<TAccessView> accessView_;
     std::unique_ptr<TAccessibleControls> access_;
 };

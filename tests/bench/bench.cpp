@@ -194,6 +194,41 @@ double FloorCpu(int controls, bool running, DWORD ms) {
     return used;
 }
 
+// The same plain pass sent every 20 ms by a thread waiting on a high-resolution timer, as the
+// refresh thread sends the panel's, while the window's thread sleeps in its pump in between:
+// each pass finds its thread (and the wineserver) asleep, as every pass of the panel does. Not
+// the floor of the targets (that stays the plain pass, sent back to back): it shows what the
+// same lock, copy and release cost at the pace of a refresh. `repeats` medians of `passes`.
+std::vector<double> PacedFloorPasses(int controls, int repeats, int passes) {
+    Floor f;
+    f.controls = controls;
+    std::vector<double> medians;
+    for (int r = 0; r < repeats; ++r) {
+        f.passesUs.clear();
+        std::atomic<bool> done{false};
+        std::thread t([&] {
+            HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, 2 /* high resolution */, TIMER_ALL_ACCESS);
+            for (int i = 0; i < passes; ++i) {
+                LARGE_INTEGER due;
+                due.QuadPart = -200000;
+                SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE);
+                WaitForSingleObject(timer, INFINITE);
+                SendMessageW(f.hwnd, kPass, 0, 0);
+            }
+            CloseHandle(timer);
+            done = true;
+        });
+        while (!done) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            MSG m;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        }
+        t.join();
+        medians.push_back(Median(f.passesUs));
+    }
+    return medians;
+}
+
 // ---- the product, through the DLL ----
 
 // What the bench's window procedure sees of the panel's messages.
@@ -733,6 +768,8 @@ int main(int argc, char** argv) {
         };
         row("unchanged", p.unchangedUs, plain.unchangedUs, "<= 2");
         row("changing", p.changingUs, plain.changingUs, "<= 1.5");
+        row("unchanged, against the plain pass paced at 20 ms", p.unchangedUs,
+            PacedFloorPasses(p.inView, kRepeats, 100), "(the hold at a refresh's pace)");
     }
     if (passesOnly) return 0;
     std::printf("Paints per unchanged pass (run LED toggles left out): %.3f\n", p12.paintsPerPass);

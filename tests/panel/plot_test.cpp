@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "boundary/host_tables.h"
 #include "boundary/texts.h"
@@ -145,6 +147,35 @@ TEST_F(Plot, APlottedControlIsReadEveryPassOutOfViewTooAndOthersOnlyInView) {
     ASSERT_NE(panel->History().Extremes(top), nullptr);
     EXPECT_EQ(panel->History().Extremes(top)->Max, 1);
     EXPECT_GE(Samples(bottom), 12u);
+}
+
+// A simulation that writes every value at once, under the lock: a plotted control out of view is
+// read at the same moment as those in view, in the pass's one hold, never a step later.
+TEST_F(Plot, APlottedControlOutOfViewIsReadAtTheMomentOfThoseInView) {
+    OpenRun(200);
+    const intptr_t top = 0, bottom = 199;
+    panel->PlotComponent(bottom);
+    std::atomic<bool> stop{false};
+    std::thread simulation([&] {
+        for (int step = 0; !stop; ++step) {
+            WaitForSingleObject(MathMutex, INFINITE);
+            comps[top].TypeRecCtrl = comps[bottom].TypeRecCtrl = step % 1000;
+            ReleaseMutex(MathMutex);
+        }
+    });
+    for (int pass = 0; pass < 300; ++pass) SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    stop = true;
+    simulation.join();
+    const varnodelt::THistoryWindow a = panel->History().Last(top, 1e9), b = panel->History().Last(bottom, 1e9);
+    ASSERT_GE(a.size(), 300u);
+    ASSERT_GE(b.size(), 300u);
+    int torn = 0;
+    for (size_t i = 1; i <= 300; ++i) {
+        const varnodelt::THistorySample &x = a[a.size() - i], &y = b[b.size() - i];
+        ASSERT_EQ(x.Pass, y.Pass);
+        torn += x.Value != y.Value;
+    }
+    EXPECT_EQ(torn, 0) << "passes that read the two at different moments";
 }
 
 TEST_F(Plot, TheWindowIsAToolWindowOfThePanelsAndGoesWithIt) {

@@ -21,6 +21,7 @@
 #include "platform/controls/seven_segment.h"
 #include "platform/text/sysutils.h"
 #include "panel/segment_codes.h"
+#include "run/aids/face_values.h"
 #include "run/live_panel.h"
 #include "run/recording/panel_recording.h"
 #include "tests/panel/panel_fixture.h"
@@ -588,6 +589,81 @@ TEST_F(RunTest, APassRefreshesWhatIsInViewAndTheRestWhenItIsShown) {
     EXPECT_FALSE(led(0)->Status());
     Click(*panel);
     ASSERT_TRUE(WaitForEnd(3));
+}
+
+// A pass shows nothing anew where a control already shows its value: whatever happens between
+// passes (values written, scrolls, stops and starts, paints of stale controls, a change of the
+// view), after each pass every control in view shows its component's value, face and peak.
+TEST_F(RunTest, AfterEveryPassTheControlsInViewShowTheirValuesWhateverCameBetween) {
+    constexpr int kCount = 60;  // LEDs and bars by turns, far more than a screenful
+    for (int k = 0; k < kCount; ++k) Add(k % 2 ? KindBar : KindLed, k % 2 ? Visual(0, 100) : Visual(0, 0, 0x0000FF));
+    auto* panel = static_cast<varnodelt::TLivePanel*>(Open());
+    for (int k = 0; k < kCount; ++k) comps[k].TypeRecCtrl = 0;
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int passesChecked = 0, controlsChecked = 0;
+    const auto check = [&](int step) {
+        std::vector<TControl*> inView;
+        panel->ControlsInView(inView);
+        for (TControl* c : inView) {
+            const intptr_t k = c->Tag();
+            if (k < 0 || k >= kCount || c == panel->LedFoncTrl) continue;
+            const double v = comps[k].TypeRecCtrl;
+            if (auto* led = dynamic_cast<TLed*>(c)) {
+                ASSERT_EQ(led->Status(), v != 0) << "step " << step << ", LED " << k;
+            } else if (auto* bar = dynamic_cast<TBarGraph*>(c)) {
+                ASSERT_EQ(bar->Position(), std::lround(v)) << "step " << step << ", bar " << k;
+                ASSERT_EQ(panel->Face().AccessValue(*bar), panel->Face().ComponentText(k, v)) << "step " << step;
+                if (panel->AM->Down()) {
+                    const varnodelt::TExtremes* e = panel->History().Extremes(static_cast<uint32_t>(k));
+                    ASSERT_NE(e, nullptr) << "step " << step << ", bar " << k;
+                    ASSERT_TRUE(bar->HasPeak()) << "step " << step << ", bar " << k;
+                    ASSERT_EQ(bar->Peak(), std::lround(e->Max)) << "step " << step << ", bar " << k;
+                }
+            } else {
+                continue;
+            }
+            ++controlsChecked;
+        }
+        ++passesChecked;
+    };
+    Click(*panel);
+    for (int step = 0; step < 600; ++step) {
+        switch (next(10)) {
+            case 0: case 1: case 2: {  // a value written, often one a pass showed before
+                const auto k = static_cast<int>(next(kCount));
+                comps[k].TypeRecCtrl = k % 2 ? next(6) * 20 + (next(2) ? 0.25 : 0) : next(2);
+                break;
+            }
+            case 3: case 4: case 5:
+                SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+                check(step);
+                if (HasFatalFailure()) return;
+                break;
+            case 6:
+                ScrollTo(*panel, static_cast<int>(next(4)) * panel->VertScrollBar().Range() / 3);
+                break;
+            case 7:  // a stop, or a start, which marks every control stale
+                Click(*panel);
+                PumpFor(30);
+                break;
+            case 8: {
+                const int digits[] = {3, 4, 6, 0};
+                panel->ApplyView({digits[next(4)], next(3) != 0});
+                break;
+            }
+            case 9:
+                RedrawWindow(panel->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                break;
+        }
+    }
+    EXPECT_GT(passesChecked, 100);
+    EXPECT_GT(controlsChecked, 1000);
+    if (panel->AM->Down()) Click(*panel);
+    PumpFor(100);
 }
 
 TEST_F(RunTest, AfterAStopAControlOutOfViewShowsOffWhenItComesIntoView) {

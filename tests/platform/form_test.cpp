@@ -218,6 +218,40 @@ TEST_F(Form, TheControlsInViewAreThoseMeetingTheClientAreaAtTheScrollPosition) {
     EXPECT_TRUE(inView.empty()) << "a hidden form shows nothing";
 }
 
+// A caller that keeps what ControlsInView found while the stamp holds must never miss a change
+// of what is in view, a child grown into view without moving among them.
+TEST_F(Form, TheViewStampChangesWithEverythingThatMayChangeTheControlsInView) {
+    std::vector<Counting*> all;
+    for (int i = 0; i < 100; ++i) all.push_back(Add<Counting>(10, i * 18));
+    auto* zero = Add<Counting>(10, 5);
+    zero->SetBounds(10, 5, 20, 0);  // no height: in view of nothing
+    form->VertScrollBar().SetRange(100 * 18);
+    UpdateWindow(Hwnd());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool changes;
+    } cases[] = {
+        {"a paint", [&] { RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }, false},
+        {"a child drawn anew", [&] { all[3]->Invalidate(); UpdateWindow(Hwnd()); }, false},
+        {"the same bounds again", [&] { all[3]->SetBounds(10, 3 * 18, 20, 17); }, false},
+        {"a scroll", [&] { form->VertScrollBar().SetPosition(18); }, true},
+        {"a child grown without moving", [&] { zero->SetBounds(10, 5, 20, 17); }, true},
+        {"a child widened without moving", [&] { zero->SetBounds(10, 5, 40, 17); }, true},
+        {"a child moved", [&] { all[99]->SetTop(40); }, true},
+        {"a child added", [&] { Add<Counting>(10, 60); }, true},
+        {"a child deleted", [&] { delete all[5]; }, true},
+        {"a taller client area", [&] { SetWindowPos(Hwnd(), nullptr, 0, 0, 300, 700, SWP_NOMOVE | SWP_NOZORDER); }, true},
+        {"hidden", [&] { ShowWindow(Hwnd(), SW_HIDE); }, true},
+        {"shown again", [&] { ShowWindow(Hwnd(), SW_SHOWNA); }, true},
+    };
+    for (const auto& c : cases) {
+        const TForm::TViewStamp before = form->ViewStamp();
+        c.change();
+        EXPECT_EQ(form->ViewStamp() != before, c.changes) << c.what;
+    }
+}
+
 TEST_F(Form, AStaleControlIsBroughtUpToDateBeforeItIsDrawn) {
     std::vector<Counting*> all;
     for (int i = 0; i < 100; ++i) all.push_back(Add<Counting>(10, i * 18));
