@@ -177,7 +177,23 @@ void TPlotWindow::PassEnded() {
     if (passDepth_ > 0) return;
     const bool owed = paintOwed_;
     paintOwed_ = false;
-    if (hwnd_ && (owed || (!frozen_ && !traces_.empty())) && IsWindowVisible(hwnd_)) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (!hwnd_ || !(owed || (!frozen_ && !traces_.empty())) || !IsWindowVisible(hwnd_)) return;
+    // Drawn at the window's own pace: an invalidation is a round trip to the system that the
+    // pass, and the refresh thread waiting for it, would otherwise pay at every pass.
+    pictureDue_ = true;
+    if (!paced_) paced_ = SetTimer(hwnd_, kPaceTimer, kPaceMs, nullptr) != 0;
+    if (!paced_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void TPlotWindow::PaceTick() {
+    if (pictureDue_) {
+        pictureDue_ = false;
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        return;
+    }
+    // No pass since the last tick (stopped, frozen, hidden): the timer waits for the next one.
+    KillTimer(hwnd_, kPaceTimer);
+    paced_ = false;
 }
 
 void TPlotWindow::SetFrozen(bool on) {
@@ -635,6 +651,12 @@ LRESULT TPlotWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
             }
             return 0;
         }
+        case WM_TIMER:
+            if (wp == kPaceTimer) {
+                PaceTick();
+                return 0;
+            }
+            break;
         case WM_PRINTCLIENT: {
             RECT client;
             GetClientRect(hwnd_, &client);

@@ -94,8 +94,12 @@ private:
     template <class T>
     friend LRESULT CALLBACK platform::ObjectWindowProc(HWND, UINT, WPARAM, LPARAM);
     void Attach(HWND hwnd) { hwnd_ = hwnd; }
-    void Detach() { hwnd_ = nullptr; }
+    void Detach() {
+        hwnd_ = nullptr;
+        paced_ = pictureDue_ = false;
+    }
     LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
+    void PaceTick();
     bool Make();
     void UpdateCaption();
     void TakeDpi(int dpi);
@@ -121,6 +125,10 @@ private:
     bool frozen_ = false;
     int passDepth_ = 0;  // passes under way: one may run inside another's message handling
     bool paintOwed_ = false;  // a paint came during a pass
+    // The picture follows the passes on a timer of the window's own (PaceTick).
+    static constexpr UINT_PTR kPaceTimer = 1;
+    static constexpr UINT kPaceMs = 15;
+    bool paced_ = false, pictureDue_ = false;
     double frozenEnd_ = 0;  // the end of the time shown while frozen
     uint32_t frozenMs_ = 0, frozenPass_ = 0;  // the history's time and pass at the freeze
     double span_ = 10;      // seconds; 0 is the whole run

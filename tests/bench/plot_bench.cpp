@@ -85,7 +85,7 @@ struct TOpenPanel {
 };
 
 // Passes with none plotted and with eight (half out of view), alternating rounds; with eight,
-// the plot's repaint after each pass is timed beside it.
+// the plot's redraw at its own pace (its timer's tick and the paint) is timed beside it.
 void PassRows(TOpenPanel& p) {
     std::vector<double> none, eight, eightPainted;
     p.panel->AM->Click();
@@ -97,9 +97,18 @@ void PassRows(TOpenPanel& p) {
             std::vector<double> passes, painted;
             for (int i = 0; i < 200; ++i) {
                 passes.push_back(p.Pass(i));
-                if (plotted) {
+                // Every tenth pass, the window's own redraw once its pace timer comes: the tick
+                // and the paint it asks for.
+                if (plotted && i % 10 == 0) {
+                    const HWND w = p.panel->Plot().Handle();
+                    MSG m;
+                    const auto until = Clock::now() + std::chrono::milliseconds(200);
+                    while (!PeekMessageW(&m, w, WM_TIMER, WM_TIMER, PM_REMOVE) && Clock::now() < until)
+                        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_TIMER);
+                    if (m.message != WM_TIMER) continue;
                     const auto t0 = Clock::now();
-                    UpdateWindow(p.panel->Plot().Handle());
+                    DispatchMessageW(&m);
+                    UpdateWindow(w);
                     painted.push_back(Us(Clock::now() - t0));
                 }
             }
@@ -116,7 +125,7 @@ void PassRows(TOpenPanel& p) {
     std::printf("| pass, 8 traces plotted (4 out of view) vs none | %.1f / %.1f / %.1f us | %.1f / %.1f / %.1f us | "
                 "%.2f / %.2f / %.2f x | <= 1.2 x |\n",
                 b.min, b.median, b.max, a.min, a.median, a.max, q.min, q.median, q.max);
-    std::printf("| (the plot's repaint after each pass, on the panel's thread, outside the pass) | %.0f / %.0f / %.0f us "
+    std::printf("| (the plot's redraw on its own timer, on the panel's thread, outside the pass) | %.0f / %.0f / %.0f us "
                 "| | | |\n",
                 c.min, c.median, c.max);
 }

@@ -178,6 +178,41 @@ TEST_F(Plot, APlottedControlOutOfViewIsReadAtTheMomentOfThoseInView) {
     EXPECT_EQ(torn, 0) << "passes that read the two at different moments";
 }
 
+// The picture follows the passes on the window's own timer: a pass leaves the window as valid as
+// it found it (the refresh thread waits for the pass, not for the system), the timer then has it
+// drawn, and it stops ticking once the passes do.
+namespace paced {
+WNDPROC previous = nullptr;
+int paints = 0, ticks = 0;
+LRESULT CALLBACK Counting(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) ++paints;
+    if (msg == WM_TIMER) ++ticks;
+    return CallWindowProcW(previous, h, msg, wp, lp);
+}
+}  // namespace paced
+
+TEST_F(Plot, ThePictureFollowsThePassesAtItsOwnPaceAndRestsWithoutThem) {
+    OpenRun(3);
+    panel->PlotComponent(0);
+    const HWND w = Window().Handle();
+    UpdateWindow(w);
+    paced::previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&paced::Counting)));
+    for (int pass = 0; pass < 5; ++pass) {
+        paced::paints = 0;
+        SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+        EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE)) << "pass " << pass << " invalidated the window itself";
+        PumpUntil([] { return paced::paints > 0; }, 1000);
+        EXPECT_GE(paced::paints, 1) << "pass " << pass << " was not drawn";
+    }
+    panel->AM->Click();  // stopped: no pass comes any more
+    PumpFor(100);        // a tick that finds no pass stops the timer
+    paced::ticks = paced::paints = 0;
+    PumpFor(150);
+    EXPECT_EQ(paced::ticks, 0);
+    EXPECT_EQ(paced::paints, 0);
+    SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(paced::previous));
+}
+
 TEST_F(Plot, TheWindowIsAToolWindowOfThePanelsAndGoesWithIt) {
     OpenRun(3);
     panel->PlotComponent(0);
