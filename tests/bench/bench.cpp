@@ -372,7 +372,9 @@ RecordedFile ReadRecorded(const std::wstring& path) {
     return r;
 }
 
-constexpr DWORD kRecordWindowMs = 1000, kRecordSettleMs = 200;
+// Pairs of windows, many and short: the load of a shared machine drifts over seconds.
+constexpr int kRecordPairs = 9;
+constexpr DWORD kRecordWindowMs = 700, kRecordSettleMs = 200;
 
 // During a run, with the same controls in view and the same values: windows of passes not
 // recorded and recorded taken in turn, so that both see the same run, the same moment and the
@@ -383,7 +385,7 @@ void MeasureRecordedPasses(HWND panel, int components, ProductFigures& r) {
     GetFullPathNameW((L"record-panel-" + std::to_wstring(components) + L".csv").c_str(), MAX_PATH, full, nullptr);
     long long bytes = 0, batches = 0, windowPasses = 0;
     double batchUs = 0;
-    for (int i = 0; i < kRepeats; ++i) {
+    for (int i = 0; i < kRecordPairs; ++i) {
         PumpFor(kRecordSettleMs);
         g_watch.passes.clear();
         Idle(kRecordWindowMs);
@@ -701,6 +703,27 @@ void Plot(const std::vector<std::pair<int, ProductFigures>>& rows, double floorP
     if (!pic.SaveToPng(file)) std::fprintf(stderr, "the plot could not be written\n");
 }
 
+// The table of the recorded passes, for the sizes measured recorded.
+void PrintRecorded(const std::vector<std::pair<int, ProductFigures>>& product) {
+    std::printf("\nThe same run recorded through the panel (Ctrl+R, the Save As dialog answered; every component "
+                "read in batches posted between passes): %d windows of %u ms recorded, each after one of %u ms not "
+                "recorded, same controls in view; the median pass of each window, min / median / max; the batches "
+                "run between passes, on the panel's thread:\n\n", kRecordPairs, static_cast<unsigned>(kRecordWindowMs),
+                static_cast<unsigned>(kRecordWindowMs));
+    std::printf("| components | pass not recorded | pass recorded | ratio | target | longest pass recorded | "
+                "batches per pass | their time per pass | passes recorded | rows written | bytes per row |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const auto& [n, p] : product) {
+        if (!p.recorded) continue;
+        const bench::Spread a = bench::SpreadOf(p.plainWindowsUs), b = bench::SpreadOf(p.recordWindowsUs),
+                            q = bench::RatioSpread(p.recordWindowsUs, p.plainWindowsUs);
+        std::printf("| %d | %.0f / %.0f / %.0f us | %.0f / %.0f / %.0f us | %.2f / %.2f / %.2f | <= 1.1 | %.0f us | "
+                    "%.2f | %.0f us | %lld | %lld | %.1f |\n",
+                    n, a.Min, a.Median, a.Max, b.Min, b.Median, b.Max, q.Min, q.Median, q.Max, p.recordPassMaxUs,
+                    p.batchesPerPass, p.batchUsPerPass, p.recordPasses, p.recordRows, p.recordBytesPerRow);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -731,6 +754,16 @@ int main(int argc, char** argv) {
     // --costs: what the screen costs from the first frame alone (opening, memory, keys, copy, expose, scroll).
     if (argc > 1 && std::strcmp(argv[1], "--costs") == 0) {
         bench::ReportCosts(std::vector<int>(std::begin(kSizes), std::end(kSizes)), L"open_memory.png");
+        return 0;
+    }
+    // --recording: the recorded passes alone, at the sizes recorded.
+    if (argc > 1 && std::strcmp(argv[1], "--recording") == 0) {
+        std::vector<std::pair<int, ProductFigures>> product;
+        for (int n : kRecordSizes) {
+            std::fprintf(stderr, "measuring %d components\n", n);
+            product.emplace_back(n, MeasureProduct(n, false));
+        }
+        PrintRecorded(product);
         return 0;
     }
     // --passes: the live display's table alone (the floor and the product's passes), for a quick look.
@@ -787,23 +820,7 @@ int main(int argc, char** argv) {
         row("unchanged", p.unchangedUs, plain.unchangedUs, "<= 2");
         row("changing", p.changingUs, plain.changingUs, "<= 1.5");
     }
-    std::printf("\nThe same run recorded through the panel (Ctrl+R, the Save As dialog answered; every component "
-                "read in batches posted between passes): %d windows of %u ms recorded, each after one of %u ms not "
-                "recorded, same controls in view; the median pass of each window, min / median / max; the batches "
-                "run between passes, on the panel's thread:\n\n", kRepeats, static_cast<unsigned>(kRecordWindowMs),
-                static_cast<unsigned>(kRecordWindowMs));
-    std::printf("| components | pass not recorded | pass recorded | ratio | target | longest pass recorded | "
-                "batches per pass | their time per pass | passes recorded | rows written | bytes per row |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    for (const auto& [n, p] : product) {
-        if (!p.recorded) continue;
-        const bench::Spread a = bench::SpreadOf(p.plainWindowsUs), b = bench::SpreadOf(p.recordWindowsUs),
-                            q = bench::RatioSpread(p.recordWindowsUs, p.plainWindowsUs);
-        std::printf("| %d | %.0f / %.0f / %.0f us | %.0f / %.0f / %.0f us | %.2f / %.2f / %.2f | <= 1.1 | %.0f us | "
-                    "%.2f | %.0f us | %lld | %lld | %.1f |\n",
-                    n, a.Min, a.Median, a.Max, b.Min, b.Median, b.Max, q.Min, q.Median, q.Max, p.recordPassMaxUs,
-                    p.batchesPerPass, p.batchUsPerPass, p.recordPasses, p.recordRows, p.recordBytesPerRow);
-    }
+    PrintRecorded(product);
     if (passesOnly) return 0;
     std::printf("Paints per unchanged pass (run LED toggles left out): %.3f\n", p12.paintsPerPass);
     std::printf("CPU over 5 s, 12 components: stopped %.0f ms (floor %.0f ms), running %.0f ms (floor %.0f ms) = %.2f x\n",
