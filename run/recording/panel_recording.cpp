@@ -1,6 +1,7 @@
 #include "run/recording/panel_recording.h"
 
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "boundary/host_tables.h"
@@ -97,8 +98,12 @@ bool TPanelRecording::StartInto(const std::wstring& path) {
         return false;
     }
     sweeping_ = false;
-    relay_ = std::make_unique<TPostRelay>(panel_.Handle(), kBatchMessage);
-    relay_->Start();
+    try {
+        relay_ = std::make_unique<TPostRelay>(panel_.Handle(), kBatchMessage);
+        relay_->Start();
+    } catch (const std::bad_alloc&) {
+        relay_.reset();  // the passes post for themselves
+    }
     ShowMark(true);
     return true;
 }
