@@ -5,18 +5,19 @@
 # the plots build/bench/pass_time.png and open_memory.png); the history and the recorder alone;
 # a call of the library's against a bare export; the values on the face; the plot window; the
 # settings files. Takes several minutes.
-# Usage: bash tools/bench.sh [--passes | --costs | --memory | --keys | --calls] [BUILD_DIR]
+# Usage: bash tools/bench.sh [--passes | --costs | --memory | --keys | --calls | --recording] [BUILD_DIR]
 #   (BUILD_DIR default: build; the display: tools/display.sh, VARNODELT_DISPLAY gives one)
 #   --passes: the refresh passes alone (the first table), in a minute or two;
 #   --costs: what the screen costs from the first frame alone, and its plot;
 #   --memory: committed memory after scrolling through 65,535 components during a run, and after close;
 #   --keys: PageDown held across 65,535 components alone, projected at the system's key repeat;
-#   --calls: GetTypOp and Caption against a bare export alone, in seconds.
+#   --calls: GetTypOp and Caption against a bare export alone, in seconds;
+#   --recording: the passes recorded against the passes not recorded alone, in about a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/display.sh
 part=
-case "${1:-}" in --passes|--costs|--memory|--keys|--calls) part=$1; shift ;; esac
+case "${1:-}" in --passes|--costs|--memory|--keys|--calls|--recording) part=$1; shift ;; esac
 build=${1:-build}
 bash tools/setup.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null

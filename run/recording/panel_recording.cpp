@@ -1,6 +1,7 @@
 #include "run/recording/panel_recording.h"
 
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "boundary/host_tables.h"
@@ -97,6 +98,12 @@ bool TPanelRecording::StartInto(const std::wstring& path) {
         return false;
     }
     sweeping_ = false;
+    try {
+        relay_ = std::make_unique<TPostRelay>(panel_.Handle(), kBatchMessage);
+        relay_->Start();
+    } catch (const std::bad_alloc&) {
+        relay_.reset();  // the passes post for themselves
+    }
     ShowMark(true);
     return true;
 }
@@ -109,12 +116,19 @@ void TPanelRecording::PassEnded() {
     if (!Recording() || panel_.Handle() == nullptr) return;
     if (sweeping_) {
         // A sweep still under way from an earlier pass makes this pass's row: one row a sweep.
-        if (resume) PostMessageW(panel_.Handle(), kBatchMessage, sweep_, 0);
+        if (resume) AskBatch(sweep_);
         return;
     }
     sweeping_ = true;
     stamped_ = false;
-    PostMessageW(panel_.Handle(), kBatchMessage, ++sweep_, 0);
+    AskBatch(++sweep_);
+}
+
+void TPanelRecording::AskBatch(WPARAM sweep) {
+    if (relay_)
+        relay_->Ask(sweep);
+    else
+        PostMessageW(panel_.Handle(), kBatchMessage, sweep, 0);
 }
 
 void TPanelRecording::Batch(WPARAM sweep) {
@@ -172,6 +186,7 @@ void TPanelRecording::ShowMark(bool on) {
 
 void TPanelRecording::Ended(TRecordStatus status) {
     sweeping_ = false;
+    relay_.reset();
     ShowMark(false);
     if (status.Failure != TRecordFailure::None && panel_.Handle() != nullptr)
         MessageBoxW(panel_.Handle(), RecordFailureText(status).c_str(), LangStr(kTextRecord).c_str(),

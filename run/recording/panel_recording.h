@@ -1,8 +1,9 @@
 // The panel's recording of a run to a CSV file: Ctrl+R or the context menu's "Record…" asks for
 // the file with the system's Save As dialog and starts it; Ctrl+R again, the end of the run, the
 // panel's close and the library's unload stop it. The components are read in messages of their
-// own posted after each refresh pass, so that a pass never waits for a sweep of the whole circuit.
-// All on the panel's thread.
+// own posted after each refresh pass, so that a pass never waits for a sweep of the whole circuit;
+// the first of a sweep is posted by a relay thread, so that the pass itself posts nothing. All on
+// the panel's thread.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "run/base/view_settings.h"
+#include "run/recording/post_relay.h"
 #include "run/recording/recorder.h"
 
 namespace varnodelt {
@@ -66,6 +68,8 @@ public:
 
 private:
     void Batch(WPARAM sweep);
+    // The sweep's next batch posted, by the relay where there is one.
+    void AskBatch(WPARAM sweep);
     void ShowMark(bool on);
     void Ended(TRecordStatus status);
     void ContextMenu(LPARAM where);
@@ -74,6 +78,7 @@ private:
     TFenVarnodelt& panel_;
     std::function<double()> runSeconds_;
     TRecorder recorder_;
+    std::unique_ptr<TPostRelay> relay_;  // while recording: posts what a pass asks for
     std::wstring caption_;      // the panel's caption before the mark was added
     WPARAM sweep_ = 0;          // the sweep under way; a batch of an older one does nothing
     bool sweeping_ = false;

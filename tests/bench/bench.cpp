@@ -43,6 +43,7 @@ namespace {
 
 constexpr UINT kPass = WM_USER;  // the panel's refresh pass
 constexpr UINT kLed = WM_USER + 1;
+constexpr UINT kRecordBatch = WM_USER + 3;  // a recording's batch, posted to run between passes
 const int kSizes[] = {12, 1000, 10000, 65535};
 
 double Median(std::vector<double> v) {
@@ -236,6 +237,9 @@ struct Watch {
     WNDPROC old = nullptr;
     std::vector<double> passes;
     int paints = 0, ledToggles = 0;
+    // The recording's batches handled since the last reset: how many, and the panel thread's time in them.
+    long long batches = 0;
+    double batchUs = 0;
     // A changed value: the time it was written and the colour it should show at (x, y).
     std::atomic<bool> pending{false};
     Clock::time_point written;
@@ -248,6 +252,8 @@ struct Watch {
         passes.clear();
         latencies.clear();
         paints = ledToggles = 0;
+        batches = 0;
+        batchUs = 0;
         pending = false;
     }
 } g_watch;
@@ -266,6 +272,13 @@ LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         return r;
     }
     if (msg == kLed) ++s.ledToggles;
+    if (msg == kRecordBatch) {
+        const auto t0 = Clock::now();
+        const LRESULT r = CallWindowProcW(s.old, h, msg, w, l);
+        ++s.batches;
+        s.batchUs += Us(Clock::now() - t0);
+        return r;
+    }
     const LRESULT r = CallWindowProcW(s.old, h, msg, w, l);
     if (msg == WM_PAINT) {
         ++s.paints;
@@ -292,9 +305,12 @@ struct ProductFigures {
     // view changed before each pass.
     std::vector<double> unchangedUs, changingUs;
     std::vector<bench::HoldFigure> holds;  // at kHoldComponents only
-    // The same run recorded to a file (at kRecordSizes only): its passes and what it wrote.
+    // The same run recorded to a file (at kRecordSizes only), in windows taken in turn with
+    // windows of the run not recorded: the median pass of each, the longest pass recording, the
+    // recording's batches (the panel thread's time in them per pass), and what the files hold.
     bool recorded = false;
-    double recordPassUs = 0, recordPassMaxUs = 0, recordBytesPerRow = 0;
+    std::vector<double> plainWindowsUs, recordWindowsUs;
+    double recordPassMaxUs = 0, batchUsPerPass = 0, batchesPerPass = 0, recordBytesPerRow = 0;
     long long recordRows = 0, recordPasses = 0;
     // Committed memory per component after a page-by-page scroll through every component during
     // the run, and once the panel closed and the plug-in's object was released (scrolled runs only).
@@ -372,31 +388,70 @@ void CtrlR(HWND panel, const std::wstring& path) {
     if (user.joinable()) user.join();
 }
 
-// During a run: the passes of 1.5 s while the panel records every component, and the file's rows.
-void MeasureRecordedPasses(HWND panel, int components, ProductFigures& r) {
-    wchar_t full[MAX_PATH] = {};
-    GetFullPathNameW((L"record-panel-" + std::to_wstring(components) + L".csv").c_str(), MAX_PATH, full, nullptr);
-    DeleteFileW(full);
-    CtrlR(panel, full);
-    PumpFor(300);
-    g_watch.passes.clear();
-    Idle(1500);
-    r.recordPasses = static_cast<long long>(g_watch.passes.size());
-    r.recordPassUs = Median(g_watch.passes);
-    r.recordPassMaxUs = Max(g_watch.passes);
-    CtrlR(panel, L"");  // stops it: the file is whole and closed
-    HANDLE f = CreateFileW(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return;
+// The rows of a recording's file, and its bytes after the header.
+struct RecordedFile {
+    long long rows = 0, bytes = 0;
+};
+RecordedFile ReadRecorded(const std::wstring& path) {
+    RecordedFile r;
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return r;
     std::string text(static_cast<size_t>(GetFileSize(f, nullptr)), '\0');
     DWORD got = 0;
     ReadFile(f, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
     CloseHandle(f);
     // Names hold no line break here: the header is the first line.
     const size_t header = text.find("\r\n") + 2;
-    r.recordRows = std::count(text.begin() + static_cast<std::ptrdiff_t>(header), text.end(), '\n');
-    r.recordBytesPerRow = r.recordRows ? static_cast<double>(text.size() - header) / r.recordRows : 0;
+    r.rows = std::count(text.begin() + static_cast<std::ptrdiff_t>(header), text.end(), '\n');
+    r.bytes = static_cast<long long>(text.size() - header);
+    return r;
+}
+
+// Pairs of windows, many and short: the load of a shared machine drifts over seconds.
+constexpr int kRecordPairs = 9;
+constexpr DWORD kRecordWindowMs = 700, kRecordSettleMs = 200;
+
+// During a run, with the same controls in view and the same values: windows of passes not
+// recorded and recorded taken in turn, so that both see the same run, the same moment and the
+// same load of the machine. Each recording is started with Ctrl+R and the Save As dialog, and
+// stopped with Ctrl+R; its file's rows are counted against the passes it lasted.
+void MeasureRecordedPasses(HWND panel, int components, ProductFigures& r) {
+    wchar_t full[MAX_PATH] = {};
+    GetFullPathNameW((L"record-panel-" + std::to_wstring(components) + L".csv").c_str(), MAX_PATH, full, nullptr);
+    long long bytes = 0, batches = 0, windowPasses = 0;
+    double batchUs = 0;
+    for (int i = 0; i < kRecordPairs; ++i) {
+        PumpFor(kRecordSettleMs);
+        g_watch.passes.clear();
+        Idle(kRecordWindowMs);
+        r.plainWindowsUs.push_back(Median(g_watch.passes));
+
+        DeleteFileW(full);
+        g_watch.passes.clear();
+        CtrlR(panel, full);
+        PumpFor(kRecordSettleMs);
+        const size_t before = g_watch.passes.size();
+        g_watch.batches = 0;
+        g_watch.batchUs = 0;
+        Idle(kRecordWindowMs);
+        const std::vector<double> window(g_watch.passes.begin() + static_cast<std::ptrdiff_t>(before),
+                                         g_watch.passes.end());
+        batches += g_watch.batches;
+        batchUs += g_watch.batchUs;
+        windowPasses += static_cast<long long>(window.size());
+        r.recordWindowsUs.push_back(Median(window));
+        r.recordPassMaxUs = std::max(r.recordPassMaxUs, Max(window));
+        CtrlR(panel, L"");  // stops it: the file is whole and closed
+        r.recordPasses += static_cast<long long>(g_watch.passes.size());
+        const RecordedFile file = ReadRecorded(full);
+        r.recordRows += file.rows;
+        bytes += file.bytes;
+        DeleteFileW(full);
+    }
+    r.batchUsPerPass = windowPasses ? batchUs / static_cast<double>(windowPasses) : NAN;
+    r.batchesPerPass = windowPasses ? static_cast<double>(batches) / static_cast<double>(windowPasses) : NAN;
+    r.recordBytesPerRow = r.recordRows ? static_cast<double>(bytes) / static_cast<double>(r.recordRows) : 0;
     r.recorded = true;
-    DeleteFileW(full);
 }
 
 // Page by page to the end, each page drawn and the panel's messages handled, as a user holding
@@ -683,6 +738,27 @@ void Plot(const std::vector<std::pair<int, ProductFigures>>& rows, double floorP
     if (!pic.SaveToPng(file)) std::fprintf(stderr, "the plot could not be written\n");
 }
 
+// The table of the recorded passes, for the sizes measured recorded.
+void PrintRecorded(const std::vector<std::pair<int, ProductFigures>>& product) {
+    std::printf("\nThe same run recorded through the panel (Ctrl+R, the Save As dialog answered; every component "
+                "read in batches posted between passes): %d windows of %u ms recorded, each after one of %u ms not "
+                "recorded, same controls in view; the median pass of each window, min / median / max; the batches "
+                "run between passes, on the panel's thread:\n\n", kRecordPairs, static_cast<unsigned>(kRecordWindowMs),
+                static_cast<unsigned>(kRecordWindowMs));
+    std::printf("| components | pass not recorded | pass recorded | ratio | target | longest pass recorded | "
+                "batches per pass | their time per pass | passes recorded | rows written | bytes per row |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const auto& [n, p] : product) {
+        if (!p.recorded) continue;
+        const bench::Spread a = bench::SpreadOf(p.plainWindowsUs), b = bench::SpreadOf(p.recordWindowsUs),
+                            q = bench::RatioSpread(p.recordWindowsUs, p.plainWindowsUs);
+        std::printf("| %d | %.0f / %.0f / %.0f us | %.0f / %.0f / %.0f us | %.2f / %.2f / %.2f | <= 1.1 | %.0f us | "
+                    "%.2f | %.0f us | %lld | %lld | %.1f |\n",
+                    n, a.Min, a.Median, a.Max, b.Min, b.Median, b.Max, q.Min, q.Median, q.Max, p.recordPassMaxUs,
+                    p.batchesPerPass, p.batchUsPerPass, p.recordPasses, p.recordRows, p.recordBytesPerRow);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -713,6 +789,16 @@ int main(int argc, char** argv) {
     // --costs: what the screen costs from the first frame alone (opening, memory, keys, copy, expose, scroll).
     if (argc > 1 && std::strcmp(argv[1], "--costs") == 0) {
         bench::ReportCosts(std::vector<int>(std::begin(kSizes), std::end(kSizes)), L"open_memory.png");
+        return 0;
+    }
+    // --recording: the recorded passes alone, at the sizes recorded.
+    if (argc > 1 && std::strcmp(argv[1], "--recording") == 0) {
+        std::vector<std::pair<int, ProductFigures>> product;
+        for (int n : kRecordSizes) {
+            std::fprintf(stderr, "measuring %d components\n", n);
+            product.emplace_back(n, MeasureProduct(n, false));
+        }
+        PrintRecorded(product);
         return 0;
     }
     // --passes: the live display's table alone (the floor and the product's passes), for a quick look.
@@ -771,6 +857,7 @@ int main(int argc, char** argv) {
         row("unchanged, against the plain pass paced at 20 ms", p.unchangedUs,
             PacedFloorPasses(p.inView, kRepeats, 100), "(the hold at a refresh's pace)");
     }
+    PrintRecorded(product);
     if (passesOnly) return 0;
     std::printf("Paints per unchanged pass (run LED toggles left out): %.3f\n", p12.paintsPerPass);
     std::printf("CPU over 5 s, 12 components: stopped %.0f ms (floor %.0f ms), running %.0f ms (floor %.0f ms) = %.2f x\n",
@@ -780,16 +867,6 @@ int main(int argc, char** argv) {
     std::printf("Full repaint %.0f us, one changed control %.0f us, one BitBlt of the page %.0f us; floor: invalidate + "
                 "WM_PAINT + one blit of a kept page %.0f us: full = %.2f x the floor\n",
                 p12.fullRepaintUs, p12.oneControlUs, p12.bitBltUs, exposeFloorUs, p12.fullRepaintUs / exposeFloorUs);
-    std::printf("\nThe same run recorded through the panel (Ctrl+R, the Save As dialog answered; every component "
-                "read in batches posted between passes), 1.5 s:\n\n");
-    std::printf("| components | pass without / with recording (median) | ratio (limit 1.1) | longest pass recording | "
-                "passes | rows written | bytes per row |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
-    for (const auto& [n, p] : product)
-        if (p.recorded)
-            std::printf("| %d | %.2f / %.2f ms | %.2f | %.2f ms | %lld | %lld | %.1f |\n", n, p.passUs / 1000,
-                        p.recordPassUs / 1000, p.recordPassUs / p.passUs, p.recordPassMaxUs / 1000, p.recordPasses,
-                        p.recordRows, p.recordBytesPerRow);
     for (const auto& [n, p] : product)
         if (!p.holds.empty()) bench::PrintHolds(n, p.holds);
     Plot(product, floor.passUs, plotFile);

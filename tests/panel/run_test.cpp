@@ -751,6 +751,16 @@ TEST_F(RunTest, APassReadsItsControlsUnderOneHoldAndMessagesWaitUntilItEnds) {
     for (auto* led : leds) EXPECT_FALSE(led->Status());
 }
 
+// Whether a recording's batch message waits in the panel's queue, within 5 s: a sweep's first is
+// posted by the recording's relay thread, soon after the pass that asked for it.
+bool AwaitBatch(HWND panel) {
+    constexpr UINT kBatch = varnodelt::TPanelRecording::kBatchMessage;
+    MSG m;
+    for (ULONGLONG end = GetTickCount64() + 5000; GetTickCount64() < end; Sleep(1))
+        if (PeekMessageW(&m, panel, kBatch, kBatch, PM_NOREMOVE)) return true;
+    return false;
+}
+
 // A recording's sweep goes on in messages between passes; a pass that comes while one is under way
 // must not run the rest of the sweep inside it.
 TEST_F(RunTest, APassThatFindsARecordingsSweepUnderWayLeavesItUntilThePassEnds) {
@@ -765,6 +775,7 @@ TEST_F(RunTest, APassThatFindsARecordingsSweepUnderWayLeavesItUntilThePassEnds) 
     ASSERT_TRUE(recording.StartInto(path));
     // The first pass begins a sweep: its first batch waits in the queue.
     SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
+    ASSERT_TRUE(AwaitBatch(panel->Handle()));
     const uint64_t holds = recording.Stats().Holds;
     SendMessageW(panel->Handle(), WM_AFF_MES, 0, 0);
     EXPECT_EQ(recording.Stats().Holds, holds) << "the sweep ran inside the pass";
@@ -789,7 +800,7 @@ TEST_F(RunTest, ARecordingStartedAfterAStopInTheMiddleOfASweepHasEveryColumnInIt
     varnodelt::TPanelRecording& recording = panel->Recording();
     const auto oneBatch = [&] {
         MSG m;
-        if (!PeekMessageW(&m, panel->Handle(), varnodelt::TPanelRecording::kBatchMessage,
+        if (!AwaitBatch(panel->Handle()) || !PeekMessageW(&m, panel->Handle(), varnodelt::TPanelRecording::kBatchMessage,
                           varnodelt::TPanelRecording::kBatchMessage, PM_REMOVE))
             return false;
         DispatchMessageW(&m);
