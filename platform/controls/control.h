@@ -202,6 +202,9 @@ protected:
     void AccessChanged(TAccessChange what);
     // The name an accessibility client reads: the given name, the source's caption, the caption.
     std::wstring AccessibleName() const;
+    // Its width set (as SetBounds would) where only `part` (the control's own coordinates) shows
+    // a difference: the rest is not redrawn.
+    void SetWidthRedrawing(int width, const RECT& part);
     // A drawn property set: kept, and the control redrawn; false, and nothing done, when it is so.
     template <class T>
     bool ChangeShown(T& field, const T& v) {
@@ -215,6 +218,8 @@ private:
     friend class TForm;
     // Sets the bounds in the form's pixels, leaving the design bounds as they are.
     void ApplyBounds(int left, int top, int width, int height);
+    // The design bounds of bounds in the form's pixels.
+    void KeepDesign(int left, int top, int width, int height);
     // Sets the bounds to the design bounds at the form's pixels per inch.
     void ApplyScaledDesign();
     // What few controls have (a dial's value label, a name given outright): allocated when

@@ -3,9 +3,12 @@
 // what a whole drawing of the form shows.
 #include "tests/platform/fixture.h"
 
+#include <set>
 #include <vector>
 
+#include "platform/controls/label.h"
 #include "platform/controls/paint.h"
+#include "platform/form/back_buffer.h"
 
 using namespace platform;
 
@@ -93,6 +96,70 @@ TEST_F(Page, ChangesUnderAnInvalidationHoldReachTheSystemAsOneRectangleAtItsRele
     UpdateWindow(Hwnd());
     EXPECT_EQ(paints, 3);
     EXPECT_EQ(DifferFromDrawing(), 0);
+}
+
+// However many changed under one hold, each is redrawn alone: none of the unchanged ones between.
+TEST_F(Page, ScatteredChangesAreRedrawnAloneHoweverMany) {
+    const struct {
+        const char* name;
+        std::vector<int> changed;
+    } cases[] = {
+        {"two far apart", {1, 48}},
+        {"every other one of a screenful", {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40}},
+        {"the same one twice", {7, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->HoldInvalidation();
+        for (int k : c.changed) stripes[k]->Invalidate();
+        form->ReleaseInvalidation();
+        paints = 0;
+        UpdateWindow(Hwnd());
+        EXPECT_EQ(paints, static_cast<int>(std::set<int>(c.changed.begin(), c.changed.end()).size()));
+        EXPECT_EQ(DifferFromDrawing(), 0);
+    }
+}
+
+// A live value beside a name, changing width, over the controls beneath it: only the value's
+// part is redrawn, and the window shows what a whole drawing shows.
+TEST_F(Page, ALabelsValueRedrawsItsOwnPartAndShowsAsAWholeDrawing) {
+    auto* label = form->InsertControl(std::make_unique<TLabel>());
+    label->SetBounds(20, 100, 65, 17);
+    label->SetCaption(L"TANK1");
+    UpdateWindow(Hwnd());
+    const int captionRight = label->Width();
+    for (const wchar_t* value : {L"1.25 V", L"160.4 mV", L"", L"4.7 k\u03a9", L"9"}) {
+        SCOPED_TRACE(testing::Message() << "a value of " << std::wstring(value).size() << " letters");
+        label->SetValueText(value);
+        RECT pending{};
+        ASSERT_TRUE(GetUpdateRect(Hwnd(), &pending, FALSE));
+        EXPECT_GE(pending.left, captionRight) << "the name is drawn again";
+        UpdateWindow(Hwnd());
+        EXPECT_EQ(DifferFromDrawing(), 0);
+    }
+}
+
+// The marks a page keeps stay few however many come, and still cover each of them, each joining
+// the one it grows least rather than all of them becoming one box.
+TEST(BackBuffer, ManyMarksStayFewAndCoverEveryOne) {
+    TBackBuffer page(400, 400, nullptr);
+    ASSERT_TRUE(page.Usable());
+    page.TakeDirty(RECT{0, 0, 400, 400});  // new: all of it
+    std::vector<RECT> marks;
+    for (int row = 0; row < 20; ++row)
+        for (int column = 0; column < 10; ++column) marks.push_back(RECT{column * 40, row * 20, column * 40 + 8, row * 20 + 5});
+    for (const RECT& r : marks) page.MarkDirty(r);
+    const std::vector<RECT> taken = page.TakeDirty(RECT{0, 0, 400, 400});
+    EXPECT_LE(taken.size(), 64u);
+    long long area = 0;
+    for (const RECT& t : taken) area += static_cast<long long>(t.right - t.left) * (t.bottom - t.top);
+    EXPECT_LT(area, 400 * 400 / 2) << "merged into one box";
+    for (const RECT& m : marks) {
+        bool covered = false;
+        for (const RECT& t : taken) covered |= m.left >= t.left && m.right <= t.right && m.top >= t.top && m.bottom <= t.bottom;
+        EXPECT_TRUE(covered) << m.left << "," << m.top;
+    }
+    EXPECT_TRUE(page.TakeDirty(RECT{0, 0, 400, 400}).empty()) << "still marked once taken";
 }
 
 TEST_F(Page, AScrollDrawsOnlyTheStripThatCameIntoView) {
