@@ -149,6 +149,8 @@ public:
     // A control whose picture reads one way round only (a digit): a mirrored form draws it
     // unmirrored in its mirrored place.
     virtual bool KeepsOrientation() const { return false; }
+    // Paints every pixel of its rectangle: what lies beneath it there needs no drawing.
+    virtual bool Opaque() const { return false; }
 
     // Accessibility: what the control is and shows, its default action, a value set as text.
     virtual TAccessInfo AccessInfo() const;

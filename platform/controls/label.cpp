@@ -47,17 +47,23 @@ void TLabel::AutoSize() {
 
 void TLabel::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
-    FillRectColor(dc, all, PartColor(TPart::Back, ColorToRGB(Color())));
+    const COLORREF back = PartColor(TPart::Back, ColorToRGB(Color()));
+    const std::wstring_view caption = CaptionView();
+    const std::wstring_view value = Holder() ? value_.View() : std::wstring_view();
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, PartColor(TPart::Text, ColorToRGB(FontColor())));
     if (!Enabled()) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    const std::wstring_view caption = CaptionView();
-    const std::wstring_view value = value_.View();
-    // A value redrawn alone leaves the name as it is (SetValueText).
+    // A value redrawn alone leaves the name as it is (SetValueText): one call fills and writes.
     RECT clip;
-    const bool valueOnly = !value.empty() && GetClipBox(dc, &clip) != ERROR && clip.left >= valueLeft_;
-    if (!valueOnly) TextOutW(dc, 0, 0, caption.data(), static_cast<int>(caption.size()));
-    if (!value.empty() && Holder()) {
+    if (!value.empty() && GetClipBox(dc, &clip) != ERROR && clip.left >= valueLeft_) {
+        if (Enabled()) SetTextColor(dc, PartColor(TPart::Text, ColorToRGB(clBlue)));
+        SetBkColor(dc, back);
+        ExtTextOutW(dc, valueLeft_, 0, ETO_OPAQUE, &all, value.data(), static_cast<UINT>(value.size()), nullptr);
+        return;
+    }
+    FillRectColor(dc, all, back);
+    TextOutW(dc, 0, 0, caption.data(), static_cast<int>(caption.size()));
+    if (!value.empty()) {
         if (Enabled()) SetTextColor(dc, PartColor(TPart::Text, ColorToRGB(clBlue)));
         TextOutW(dc, valueLeft_, 0, value.data(), static_cast<int>(value.size()));
     }

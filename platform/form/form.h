@@ -211,7 +211,9 @@ private:
     // -- The page last drawn, the scroll position it shows, the area WM_PAINT draws while it does.
     std::unique_ptr<TBackBuffer> buffer_;
     int pageTop_ = 0;
-    std::vector<uint32_t> drawHits_;  // DrawPage's, kept so that an area drawn allocates nothing
+    // DrawPage's, kept so that an area drawn allocates nothing.
+    std::vector<uint32_t> drawHits_;
+    std::vector<TControl*> drawMeeting_;
     RECT painting_{}, heldInvalid_{};  // what a hold of invalidation has gathered, on the screen
     int invalidationHolds_ = 0;
     std::unique_ptr<TAccessView> accessView_;

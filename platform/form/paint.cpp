@@ -150,20 +150,35 @@ void TForm::DrawPage(const RECT& area) {
     HDC dc = buffer_->DC();
     SelectClipRgn(dc, nullptr);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    SetBkColor(dc, PartColor(TPart::Back, ColorToRGB(color_)));
-    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
-    SetBkMode(dc, TRANSPARENT);
-    const TSurfaceState state(dc);
     const long long top = static_cast<long long>(area.top) + pageTop_;
     const long long bottom = static_cast<long long>(area.bottom) + pageTop_;
     std::vector<uint32_t>& hits = drawHits_;
     children_->Candidates(top, bottom, hits);
+    std::vector<TControl*>& meeting = drawMeeting_;
+    meeting.clear();
+    // The last control that covers the whole area and paints all of it hides the page's colour
+    // and every control beneath it there.
+    size_t from = 0;
+    bool covered = false;
     for (uint32_t i : hits) {
         TControl* c = children_->BuiltAt(i);
         if (!c || c->width_ <= 0 || c->height_ <= 0) continue;
         if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
         if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
-        PaintAt(*c, dc, c->left_, static_cast<int>(c->top_ - pageTop_), buffer_->Width(), &area, state);
+        if (c->left_ <= area.left && c->left_ + c->width_ >= area.right && c->top_ <= top &&
+            c->top_ + c->height_ >= bottom && c->Opaque()) {
+            from = meeting.size();
+            covered = true;
+        }
+        meeting.push_back(c);
+    }
+    SetBkColor(dc, PartColor(TPart::Back, ColorToRGB(color_)));
+    if (!covered) ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
+    SetBkMode(dc, TRANSPARENT);
+    const TSurfaceState state(dc);
+    for (size_t k = from; k < meeting.size(); ++k) {
+        TControl& c = *meeting[k];
+        PaintAt(c, dc, c.left_, static_cast<int>(c.top_ - pageTop_), buffer_->Width(), &area, state);
     }
 }
 

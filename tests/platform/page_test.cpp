@@ -31,6 +31,24 @@ private:
     COLORREF colour_;
 };
 
+// A block over the stripes, drawn as a frame alone or filled whole (and then said to be opaque).
+class Block final : public TControl {
+public:
+    Block(int& paints, bool opaque) : TControl(60, 40), paints_(paints), opaque_(opaque) {}
+    bool OrderedAfterWindowless() const override { return false; }
+    bool Opaque() const override { return opaque_; }
+    void Paint(HDC dc) override {
+        ++paints_;
+        const RECT all{0, 0, Width(), Height()};
+        if (opaque_) FillRectColor(dc, all, RGB(250, 120, 0));
+        FrameRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+
+private:
+    int& paints_;
+    bool opaque_;
+};
+
 class Page : public fixture::FormTest {
 protected:
     int paints = 0;
@@ -136,6 +154,31 @@ TEST_F(Page, ALabelsValueRedrawsItsOwnPartAndShowsAsAWholeDrawing) {
         EXPECT_GE(pending.left, captionRight) << "the name is drawn again";
         UpdateWindow(Hwnd());
         EXPECT_EQ(DifferFromDrawing(), 0);
+    }
+}
+
+// A change inside a control that paints all of its rectangle draws nothing beneath it there; a
+// control that shows what lies beneath has that drawn first.
+TEST_F(Page, WhatAnOpaqueControlCoversIsNotDrawnBeneathIt) {
+    const struct {
+        const char* name;
+        bool opaque;
+        int paints;  // the block, and the stripes beneath it when they show
+    } cases[] = {{"opaque", true, 1}, {"see-through", false, 3}};  // stripes 3 and 4 meet the change
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int blockPaints = 0;
+        auto* block = form->InsertControl(std::make_unique<Block>(blockPaints, c.opaque));
+        block->SetBounds(40, 20, 60, 40);  // over stripes 2 to 5
+        UpdateWindow(Hwnd());
+        paints = blockPaints = 0;
+        form->InvalidateContent(RECT{50, 30, 90, 50});  // inside the block
+        UpdateWindow(Hwnd());
+        EXPECT_EQ(paints + blockPaints, c.paints);
+        EXPECT_EQ(blockPaints, 1);
+        EXPECT_EQ(DifferFromDrawing(), 0);
+        delete block;
+        UpdateWindow(Hwnd());
     }
 }
 
