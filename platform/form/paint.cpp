@@ -185,7 +185,10 @@ void TForm::DrawPage(const RECT& area) {
 void TForm::RedrawMarked() {
     const RECT page{0, 0, clientW_, clientH_};
     std::vector<RECT> marked = buffer_->TakeDirty(page);
-    for (const RECT& r : marked) BringUpToDateIn(r);
+    // Within the area being painted every control is up to date already (WmPaint).
+    const RECT& p = painting_;
+    for (const RECT& r : marked)
+        if (r.left < p.left || r.right > p.right || r.top < p.top || r.bottom > p.bottom) BringUpToDateIn(r);
     // What a stale control changed while it was brought up to date is marked and joins the redraw.
     for (const RECT& r : buffer_->TakeDirty(page)) marked.push_back(r);
     if (marked.empty()) return;
