@@ -215,6 +215,7 @@ private:
     std::vector<uint32_t> drawHits_;
     std::vector<TControl*> drawMeeting_;
     RECT painting_{}, heldInvalid_{};  // what a hold of invalidation has gathered, on the screen
+    std::vector<RECT> heldRects_;      // the same, rectangle by rectangle (kHeldRects at most)
     int invalidationHolds_ = 0;
     std::unique_ptr<TAccessView> accessView_;
     std::unique_ptr<TAccessibleControls> access_;

@@ -13,6 +13,10 @@ namespace platform {
 
 namespace {
 
+// The most rectangles a hold hands to the system as a region: the system's paint reads back an
+// update region of up to sixteen in one request.
+constexpr size_t kHeldRects = 12;
+
 // What a control's Paint may change of the surface it draws on, put back after each control:
 // SaveDC and RestoreDC cost several microseconds a pair under Wine, more than most controls'
 // pictures.
@@ -255,8 +259,10 @@ void TForm::InvalidateContent(const RECT& r) {
     const RECT& p = painting_;
     const bool inside = hit.left >= p.left && hit.right <= p.right && hit.top >= p.top && hit.bottom <= p.bottom;
     if (inside) return;
-    if (invalidationHolds_ > 0)
+    if (invalidationHolds_ > 0) {
         UnionRect(&heldInvalid_, &heldInvalid_, &hit);
+        if (heldRects_.size() <= kHeldRects) heldRects_.push_back(hit);
+    }
     else
         InvalidateRect(hwnd_, &hit, FALSE);
 }
@@ -266,7 +272,30 @@ void TForm::HoldInvalidation() { ++invalidationHolds_; }
 void TForm::ReleaseInvalidation() {
     if (invalidationHolds_ == 0 || --invalidationHolds_ > 0) return;
     const RECT held = std::exchange(heldInvalid_, RECT{});
-    if (hwnd_ && !IsRectEmpty(&held)) InvalidateRect(hwnd_, &held, FALSE);
+    std::vector<RECT> rects;
+    rects.swap(heldRects_);
+    if (!hwnd_ || IsRectEmpty(&held)) return;
+    // A few scattered changes reach the system as what they cover, so that the paint blits no
+    // more; many as their bounding box, whose update region the system hands over in one go.
+    if (rects.size() < 2 || rects.size() > kHeldRects) {
+        InvalidateRect(hwnd_, &held, FALSE);
+        return;
+    }
+    struct {
+        RGNDATAHEADER header;
+        RECT rects[kHeldRects];
+    } data{};
+    data.header = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rects.size()),
+                   static_cast<DWORD>(rects.size() * sizeof(RECT)), held};
+    std::copy(rects.begin(), rects.end(), data.rects);
+    HRGN region = ExtCreateRegion(nullptr, sizeof(data.header) + data.header.nRgnSize,
+                                  reinterpret_cast<const RGNDATA*>(&data));
+    if (region) {
+        InvalidateRgn(hwnd_, region, FALSE);
+        DeleteObject(region);
+    } else {
+        InvalidateRect(hwnd_, &held, FALSE);
+    }
 }
 
 }  // namespace platform

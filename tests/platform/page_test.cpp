@@ -98,7 +98,7 @@ TEST_F(Page, AChangedControlIsTheOnlyOneRedrawn) {
     EXPECT_EQ(DifferFromDrawing(), 0);
 }
 
-TEST_F(Page, ChangesUnderAnInvalidationHoldReachTheSystemAsOneRectangleAtItsRelease) {
+TEST_F(Page, ChangesUnderAnInvalidationHoldReachTheSystemAtItsRelease) {
     form->HoldInvalidation();
     form->HoldInvalidation();  // nested: the outer release hands it over
     for (int k : {2, 5, 9}) stripes[k]->Invalidate();
@@ -110,9 +110,29 @@ TEST_F(Page, ChangesUnderAnInvalidationHoldReachTheSystemAsOneRectangleAtItsRele
     ASSERT_TRUE(GetUpdateRect(Hwnd(), &pending, FALSE));
     EXPECT_EQ(pending.top, 2 * kPitch);
     EXPECT_EQ(pending.bottom, 9 * kPitch + 7);
+    // As the three rectangles: what lies between them is not blitted again.
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetUpdateRgn(Hwnd(), region, FALSE), ERROR);
+    EXPECT_TRUE(PtInRegion(region, 50, 5 * kPitch + 3));
+    EXPECT_FALSE(PtInRegion(region, 50, 3 * kPitch + 3)) << "stripe 3 did not change";
+    DeleteObject(region);
     // The page redraws the three marked alone, not what lies between them.
     UpdateWindow(Hwnd());
     EXPECT_EQ(paints, 3);
+    EXPECT_EQ(DifferFromDrawing(), 0);
+}
+
+// Many changes under a hold reach the system as their bounding box: an update region of more
+// rectangles than it hands over in one request would cost the paint another.
+TEST_F(Page, ManyChangesUnderAHoldReachTheSystemAsTheirBoundingBox) {
+    form->HoldInvalidation();
+    for (int k = 0; k < 40; k += 2) stripes[k]->Invalidate();
+    form->ReleaseInvalidation();
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetUpdateRgn(Hwnd(), region, FALSE), SIMPLEREGION);
+    DeleteObject(region);
+    UpdateWindow(Hwnd());
+    EXPECT_EQ(paints, 20);
     EXPECT_EQ(DifferFromDrawing(), 0);
 }
 
