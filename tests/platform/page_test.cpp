@@ -122,6 +122,37 @@ TEST_F(Page, ChangesUnderAnInvalidationHoldReachTheSystemAtItsRelease) {
     EXPECT_EQ(DifferFromDrawing(), 0);
 }
 
+// In a mirrored form a hold's region lands where each change's own invalidation would.
+TEST(MirroredPage, AHoldsRegionMeetsWhatEachChangeInvalidates) {
+    TFormDesign design = fixture::PanelDesign();
+    design.Mirrored = true;
+    TForm form(design);
+    form.Show();
+    int paints = 0;
+    std::vector<TControl*> stripes;
+    for (int k = 0; k < 6; ++k) {
+        auto* s = form.InsertControl(std::make_unique<Stripe>(paints, RGB(40 * k, 0, 255 - 40 * k)));
+        s->SetBounds(10 + 7 * k, k * kPitch, 60, 7);  // nowhere symmetric about the middle
+        stripes.push_back(s);
+    }
+    UpdateWindow(form.Handle());
+    const int changed[] = {1, 3, 4};
+    form.HoldInvalidation();
+    for (int k : changed) stripes[k]->Invalidate();
+    form.ReleaseInvalidation();
+    HRGN held = CreateRectRgn(0, 0, 0, 0), each = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetUpdateRgn(form.Handle(), held, FALSE), COMPLEXREGION);
+    ValidateRect(form.Handle(), nullptr);
+    for (int k : changed) {
+        const RECT r = stripes[k]->BoundsRect();
+        InvalidateRect(form.Handle(), &r, FALSE);
+    }
+    ASSERT_NE(GetUpdateRgn(form.Handle(), each, FALSE), ERROR);
+    EXPECT_TRUE(EqualRgn(held, each));
+    DeleteObject(held);
+    DeleteObject(each);
+}
+
 // Many changes under a hold reach the system as their bounding box: an update region of more
 // rectangles than it hands over in one request would cost the paint another.
 TEST_F(Page, ManyChangesUnderAHoldReachTheSystemAsTheirBoundingBox) {
