@@ -42,13 +42,27 @@ TControl::~TControl() {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+    KeepDesign(left, top, width, height);
+    ApplyBounds(left, top, width, height);
+}
+
+void TControl::KeepDesign(int left, int top, int width, int height) {
     const int dpi = PixelsPerInch();
     if (dpi == 96)
         design_ = RECT{left, top, left + width, top + height};
     else
         design_ = RECT{MulDiv(left, 96, dpi), MulDiv(top, 96, dpi), MulDiv(left + width, 96, dpi),
                        MulDiv(top + height, 96, dpi)};
-    ApplyBounds(left, top, width, height);
+}
+
+void TControl::SetWidthRedrawing(int width, const RECT& part) {
+    KeepDesign(left_, top_, width, height_);
+    if (width != width_) {
+        width_ = width;
+        if (parent_) parent_->ChildBoundsChanged(false, false);
+    }
+    if (parent_ && !IsRectEmpty(&part))
+        parent_->InvalidateContent(RECT{left_ + part.left, top_ + part.top, left_ + part.right, top_ + part.bottom});
 }
 
 void TControl::ApplyBounds(int left, int top, int width, int height) {

@@ -149,6 +149,8 @@ public:
     // A control whose picture reads one way round only (a digit): a mirrored form draws it
     // unmirrored in its mirrored place.
     virtual bool KeepsOrientation() const { return false; }
+    // Paints every pixel of its rectangle: what lies beneath it there needs no drawing.
+    virtual bool Opaque() const { return false; }
 
     // Accessibility: what the control is and shows, its default action, a value set as text.
     virtual TAccessInfo AccessInfo() const;
@@ -202,6 +204,9 @@ protected:
     void AccessChanged(TAccessChange what);
     // The name an accessibility client reads: the given name, the source's caption, the caption.
     std::wstring AccessibleName() const;
+    // Its width set (as SetBounds would) where only `part` (the control's own coordinates) shows
+    // a difference: the rest is not redrawn.
+    void SetWidthRedrawing(int width, const RECT& part);
     // A drawn property set: kept, and the control redrawn; false, and nothing done, when it is so.
     template <class T>
     bool ChangeShown(T& field, const T& v) {
@@ -215,6 +220,8 @@ private:
     friend class TForm;
     // Sets the bounds in the form's pixels, leaving the design bounds as they are.
     void ApplyBounds(int left, int top, int width, int height);
+    // The design bounds of bounds in the form's pixels.
+    void KeepDesign(int left, int top, int width, int height);
     // Sets the bounds to the design bounds at the form's pixels per inch.
     void ApplyScaledDesign();
     // What few controls have (a dial's value label, a name given outright): allocated when

@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
+
 #include "platform/controls/paint.h"
 
 namespace platform {
@@ -18,13 +20,12 @@ void TLabel::SetCaption(const std::wstring& v) {
 void TLabel::SetValueText(std::wstring_view v) {
     if (value_.View() == v) return;
     value_.Assign(v);
-    // A live value changes at every pass: only its own text is measured again.
-    if (Holder() && captionHeight_ > 0) {
+    // A live value changes at every pass: only its own text is measured again, and only its own
+    // part, as wide as the old or the new one, is drawn again.
+    if (Holder() && captionHeight_ > 0 && Height() == captionHeight_) {
+        const int old = Width();
         const int width = v.empty() ? captionWidth_ : valueLeft_ + Holder()->TextExtent(v).cx;
-        if (width != Width())
-            SetBounds(Left(), Top(), width, captionHeight_);  // redraws the old and the new extent
-        else
-            Invalidate();
+        SetWidthRedrawing(width, RECT{std::min({valueLeft_, old, width}), 0, std::max(old, width), Height()});
     } else {
         AutoSize();
         Invalidate();
@@ -46,13 +47,23 @@ void TLabel::AutoSize() {
 
 void TLabel::Paint(HDC dc) {
     RECT all{0, 0, Width(), Height()};
-    FillRectColor(dc, all, PartColor(TPart::Back, ColorToRGB(Color())));
+    const COLORREF back = PartColor(TPart::Back, ColorToRGB(Color()));
+    const std::wstring_view caption = CaptionView();
+    const std::wstring_view value = Holder() ? value_.View() : std::wstring_view();
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, PartColor(TPart::Text, ColorToRGB(FontColor())));
     if (!Enabled()) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    const std::wstring_view caption = CaptionView();
+    // A value redrawn alone leaves the name as it is (SetValueText): one call fills and writes.
+    RECT clip;
+    if (!value.empty() && GetClipBox(dc, &clip) != ERROR && clip.left >= valueLeft_) {
+        if (Enabled()) SetTextColor(dc, PartColor(TPart::Text, ColorToRGB(clBlue)));
+        SetBkColor(dc, back);
+        ExtTextOutW(dc, valueLeft_, 0, ETO_OPAQUE, &all, value.data(), static_cast<UINT>(value.size()), nullptr);
+        return;
+    }
+    FillRectColor(dc, all, back);
     TextOutW(dc, 0, 0, caption.data(), static_cast<int>(caption.size()));
-    if (const std::wstring_view value = value_.View(); !value.empty() && Holder()) {
+    if (!value.empty()) {
         if (Enabled()) SetTextColor(dc, PartColor(TPart::Text, ColorToRGB(clBlue)));
         TextOutW(dc, valueLeft_, 0, value.data(), static_cast<int>(value.size()));
     }

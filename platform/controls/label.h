@@ -19,6 +19,7 @@ public:
     void SetValueText(std::wstring_view v);
     bool OrderedAfterWindowless() const override { return false; }
     void Paint(HDC dc) override;
+    bool Opaque() const override { return true; }
     TAccessInfo AccessInfo() const override;
 
 protected:

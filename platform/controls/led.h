@@ -22,6 +22,7 @@ public:
     // An indicator takes the focus, so that a keyboard reaches its tip, and changes nothing.
     bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
+    bool Opaque() const override { return true; }
     TAccessInfo AccessInfo() const override;
 
 private:

@@ -58,13 +58,20 @@ void TBarGraph::ClearPeak() {
 
 namespace {
 
-// Thin diagonal lines over r, every `step` pixels: the error's mark.
+// Thin diagonal lines over r, every `step` pixels: the error's mark. Each line is cut to r by
+// hand, not by a clip: saving and restoring the surface for one would cost more than the bar. A
+// line from (x, bottom) to (x + h, top) covers (x + i, bottom - i) for i in 0..h-1; the same
+// pixels inside r are those of i0..i1-1.
 void Hatch(HDC dc, const RECT& r, int step, COLORREF color) {
-    const int saved = SaveDC(dc);
-    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    SelectObject(dc, GetStockObject(DC_PEN));
+    SetDCPenColor(dc, color);
     const int h = r.bottom - r.top;
-    for (int x = r.left - h; x < r.right; x += step) Line(dc, x, r.bottom, x + h, r.top, color);
-    RestoreDC(dc, saved);
+    for (int x = r.left - h; x < r.right; x += step) {
+        const int i0 = std::max(1, static_cast<int>(r.left) - x), i1 = std::min(h, static_cast<int>(r.right) - x);
+        if (i0 >= i1) continue;
+        MoveToEx(dc, x + i0, r.bottom - i0, nullptr);
+        LineTo(dc, x + i1, r.bottom - i1);
+    }
 }
 
 // The bar's colour at 60 % of each channel: dark enough to show over the bar and beside it.

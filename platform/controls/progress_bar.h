@@ -43,6 +43,8 @@ public:
     // An indicator takes the focus, so that a keyboard reaches its tip, and changes nothing.
     bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
+    // Its frame and its track cover it, once it is more than its frame.
+    bool Opaque() const override { return Width() > 2 && Height() > 2; }
     // The peak-hold mark: two pixels wide, ending at the peak's position along `inner`.
     void PaintPeak(HDC dc, const RECT& inner, long long length, bool horizontal) const;
     TAccessInfo AccessInfo() const override;

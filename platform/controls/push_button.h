@@ -35,6 +35,7 @@ public:
 
     bool OrderedAfterWindowless() const override { return false; }
     void Paint(HDC dc) override;
+    bool Opaque() const override { return true; }
     TAccessInfo AccessInfo() const override;
 
 private:

@@ -64,6 +64,7 @@ public:
     bool CanFocus() const override { return true; }
     void Paint(HDC dc) override;
     bool KeepsOrientation() const override { return true; }
+    bool Opaque() const override { return true; }
     TAccessInfo AccessInfo() const override;
 
 private:

@@ -8,9 +8,14 @@ namespace platform {
 
 namespace {
 
-// Beyond this many marks a paint redraws their bounding box: a few large rectangles cost less
-// than many small clips.
-constexpr size_t kMostMarks = 16;
+// Beyond this many marks a new one joins the mark it grows least: a few more rectangles cost
+// less than redrawing every control between them (a screenful of changing values is about
+// sixty marks: each control and its label).
+constexpr size_t kMostMarks = 64;
+
+long long Area(const RECT& r) {
+    return static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+}
 
 }  // namespace
 
@@ -35,13 +40,19 @@ void TBackBuffer::MarkDirty(const RECT& r) {
         RECT both;
         if (UnionRect(&both, &d, &r) && EqualRect(&both, &d)) return;  // already covered
     }
-    if (dirty_.size() == kMostMarks) {
-        RECT box = r;
-        for (const RECT& d : dirty_) UnionRect(&box, &box, &d);
-        dirty_.assign(1, box);
+    if (dirty_.size() < kMostMarks) {
+        dirty_.push_back(r);
         return;
     }
-    dirty_.push_back(r);
+    RECT* nearest = nullptr;
+    long long least = 0;
+    for (RECT& d : dirty_) {
+        RECT both;
+        UnionRect(&both, &d, &r);
+        const long long growth = Area(both) - Area(d);
+        if (!nearest || growth < least) nearest = &d, least = growth;
+    }
+    UnionRect(nearest, nearest, &r);
 }
 
 std::vector<RECT> TBackBuffer::TakeDirty(const RECT& page) {

@@ -27,8 +27,8 @@ public:
     void MarkDirty(const RECT& r);
     void MarkAllDirty() { allDirty_ = true; }
     bool Dirty() const { return allDirty_ || !dirty_.empty(); }
-    // The rectangles to redraw within `page` (all of it, or the ones marked, merged when many),
-    // no longer marked from here on.
+    // The rectangles to redraw within `page` (all of it, or the ones marked, the nearest merged
+    // when many), no longer marked from here on.
     std::vector<RECT> TakeDirty(const RECT& page);
     // The page's pixels moved down by dy (up for a negative dy) within `page`, for a scroll; the
     // strip uncovered is marked.

@@ -219,7 +219,11 @@ private:
     // -- The page last drawn, the scroll position it shows, the area WM_PAINT draws while it does.
     std::unique_ptr<TBackBuffer> buffer_;
     int pageTop_ = 0;
+    // DrawPage's, kept so that an area drawn allocates nothing.
+    std::vector<uint32_t> drawHits_;
+    std::vector<TControl*> drawMeeting_;
     RECT painting_{}, heldInvalid_{};  // what a hold of invalidation has gathered, on the screen
+    std::vector<RECT> heldRects_;      // the same, rectangle by rectangle (kHeldRects at most)
     int invalidationHolds_ = 0;
     uint64_t boundsChanges_ = 0;  // children moved or resized, for ViewStamp
     std::unique_ptr<TAccessView> accessView_;

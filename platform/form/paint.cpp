@@ -13,21 +13,73 @@ namespace platform {
 
 namespace {
 
+// The most rectangles a hold hands to the system as a region: the system's paint reads back an
+// update region of up to sixteen in one request.
+constexpr size_t kHeldRects = 12;
+
+// What a control's Paint may change of the surface it draws on, put back after each control:
+// SaveDC and RestoreDC cost several microseconds a pair under Wine, more than most controls'
+// pictures.
+class TSurfaceState {
+public:
+    explicit TSurfaceState(HDC dc)
+        : pen_(GetCurrentObject(dc, OBJ_PEN)),
+          brush_(GetCurrentObject(dc, OBJ_BRUSH)),
+          font_(GetCurrentObject(dc, OBJ_FONT)),
+          text_(GetTextColor(dc)),
+          back_(GetBkColor(dc)),
+          dcPen_(GetDCPenColor(dc)),
+          dcBrush_(GetDCBrushColor(dc)),
+          mode_(GetBkMode(dc)),
+          align_(GetTextAlign(dc)) {
+        GetCurrentPositionEx(dc, &position_);
+        GetViewportOrgEx(dc, &origin_);
+    }
+    void PutBack(HDC dc) const {
+        SelectObject(dc, pen_);
+        SelectObject(dc, brush_);
+        // Selecting even the same font again costs more than a control's whole picture.
+        if (GetCurrentObject(dc, OBJ_FONT) != font_) SelectObject(dc, font_);
+        SetTextColor(dc, text_);
+        SetBkColor(dc, back_);
+        SetDCPenColor(dc, dcPen_);
+        SetDCBrushColor(dc, dcBrush_);
+        SetBkMode(dc, mode_);
+        SetTextAlign(dc, align_);
+        MoveToEx(dc, position_.x, position_.y, nullptr);
+        SetViewportOrgEx(dc, origin_.x, origin_.y, nullptr);
+    }
+
+private:
+    HGDIOBJ pen_, brush_, font_;
+    COLORREF text_, back_, dcPen_, dcBrush_;
+    int mode_;
+    UINT align_;
+    POINT position_{}, origin_{};
+};
+
 // Paints a control with its origin at (x, y) of `dc` (a surface `width` wide), clipped to its own
-// rectangle.
-void PaintAt(TControl& c, HDC dc, int x, int y, int width) {
-    const DWORD layout = GetLayout(dc);
-    const int saved = SaveDC(dc);
-    if ((layout & LAYOUT_RTL) && c.KeepsOrientation()) {
+// rectangle and to `area` (null: the whole surface), the clip `dc` holds on entry being that area
+// alone (IntersectClipRect of it on an unclipped surface). `dc` is left as `state` describes.
+void PaintAt(TControl& c, HDC dc, int x, int y, int width, const RECT* area, const TSurfaceState& state) {
+    if (const DWORD layout = GetLayout(dc); (layout & LAYOUT_RTL) && c.KeepsOrientation()) {
         // Unmirrored, where the mirrored layout puts it: a digit seen in a mirror is another digit.
+        const int saved = SaveDC(dc);
         SetLayout(dc, 0);
-        x = width - x - c.Width();
+        SetViewportOrgEx(dc, width - x - c.Width(), y, nullptr);
+        IntersectClipRect(dc, 0, 0, c.Width(), c.Height());
+        c.Paint(dc);
+        RestoreDC(dc, saved);
+        if (GetLayout(dc) != layout) SetLayout(dc, layout);
+        return;
     }
     SetViewportOrgEx(dc, x, y, nullptr);
     IntersectClipRect(dc, 0, 0, c.Width(), c.Height());
     c.Paint(dc);
-    RestoreDC(dc, saved);
-    if (GetLayout(dc) != layout) SetLayout(dc, layout);
+    state.PutBack(dc);
+    // The clip as it was: the same call on the same surface gives the same region.
+    SelectClipRgn(dc, nullptr);
+    if (area) IntersectClipRect(dc, area->left, area->top, area->right, area->bottom);
 }
 
 // The area (left, top, w, h) of `from` to (x, y) of `target`. A mirrored surface holds it
@@ -98,33 +150,60 @@ void TForm::BringUpToDateIn(const RECT& area) {
 }
 
 void TForm::DrawPage(const RECT& area) {
+    // Each area drawn alone on an unclipped surface: only the controls meeting it are painted.
     HDC dc = buffer_->DC();
-    const int saved = SaveDC(dc);
+    SelectClipRgn(dc, nullptr);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    SetBkColor(dc, PartColor(TPart::Back, ColorToRGB(color_)));
-    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
-    SetBkMode(dc, TRANSPARENT);
     const long long top = static_cast<long long>(area.top) + pageTop_;
     const long long bottom = static_cast<long long>(area.bottom) + pageTop_;
-    std::vector<uint32_t> hits;
+    std::vector<uint32_t>& hits = drawHits_;
     children_->Candidates(top, bottom, hits);
+    std::vector<TControl*>& meeting = drawMeeting_;
+    meeting.clear();
+    // The last control that covers the whole area and paints all of it hides the page's colour
+    // and every control beneath it there.
+    size_t from = 0;
+    bool covered = false;
     for (uint32_t i : hits) {
         TControl* c = children_->BuiltAt(i);
         if (!c || c->width_ <= 0 || c->height_ <= 0) continue;
         if (c->left_ >= area.right || c->left_ + c->width_ <= area.left) continue;
         if (c->top_ >= bottom || c->top_ + c->height_ <= top) continue;
-        PaintAt(*c, dc, c->left_, static_cast<int>(c->top_ - pageTop_), buffer_->Width());
+        if (c->left_ <= area.left && c->left_ + c->width_ >= area.right && c->top_ <= top &&
+            c->top_ + c->height_ >= bottom && c->Opaque()) {
+            from = meeting.size();
+            covered = true;
+        }
+        meeting.push_back(c);
     }
-    RestoreDC(dc, saved);
+    SetBkColor(dc, PartColor(TPart::Back, ColorToRGB(color_)));
+    if (!covered) ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
+    SetBkMode(dc, TRANSPARENT);
+    const TSurfaceState state(dc);
+    for (size_t k = from; k < meeting.size(); ++k) {
+        TControl& c = *meeting[k];
+        PaintAt(c, dc, c.left_, static_cast<int>(c.top_ - pageTop_), buffer_->Width(), &area, state);
+    }
 }
 
 void TForm::RedrawMarked() {
     const RECT page{0, 0, clientW_, clientH_};
     std::vector<RECT> marked = buffer_->TakeDirty(page);
-    for (const RECT& r : marked) BringUpToDateIn(r);
+    // Within the area being painted every control is up to date already (WmPaint).
+    const RECT& p = painting_;
+    for (const RECT& r : marked)
+        if (r.left < p.left || r.right > p.right || r.top < p.top || r.bottom > p.bottom) BringUpToDateIn(r);
     // What a stale control changed while it was brought up to date is marked and joins the redraw.
     for (const RECT& r : buffer_->TakeDirty(page)) marked.push_back(r);
+    if (marked.empty()) return;
+    // The page's surface left as it was found, without a SaveDC (see TSurfaceState).
+    HDC dc = buffer_->DC();
+    const COLORREF back = GetBkColor(dc);
+    const int mode = GetBkMode(dc);
     for (const RECT& r : marked) DrawPage(r);
+    SelectClipRgn(dc, nullptr);
+    SetBkColor(dc, back);
+    SetBkMode(dc, mode);
 }
 
 void TForm::PaintClient(HDC dc, int x, int y) {
@@ -146,7 +225,7 @@ void TForm::PaintControl(TControl& control, HDC dc, int x, int y) {
     SetBkColor(canvas.DC(), PartColor(TPart::Back, ColorToRGB(color_)));
     ExtTextOutW(canvas.DC(), 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
     SetBkMode(canvas.DC(), TRANSPARENT);
-    PaintAt(control, canvas.DC(), 0, 0, canvas.Width());
+    PaintAt(control, canvas.DC(), 0, 0, canvas.Width(), nullptr, TSurfaceState(canvas.DC()));
     CopyOut(dc, x, y, control.width_, control.height_, canvas, 0, 0);
 }
 
@@ -180,8 +259,10 @@ void TForm::InvalidateContent(const RECT& r) {
     const RECT& p = painting_;
     const bool inside = hit.left >= p.left && hit.right <= p.right && hit.top >= p.top && hit.bottom <= p.bottom;
     if (inside) return;
-    if (invalidationHolds_ > 0)
+    if (invalidationHolds_ > 0) {
         UnionRect(&heldInvalid_, &heldInvalid_, &hit);
+        if (heldRects_.size() <= kHeldRects) heldRects_.push_back(hit);
+    }
     else
         InvalidateRect(hwnd_, &hit, FALSE);
 }
@@ -191,7 +272,30 @@ void TForm::HoldInvalidation() { ++invalidationHolds_; }
 void TForm::ReleaseInvalidation() {
     if (invalidationHolds_ == 0 || --invalidationHolds_ > 0) return;
     const RECT held = std::exchange(heldInvalid_, RECT{});
-    if (hwnd_ && !IsRectEmpty(&held)) InvalidateRect(hwnd_, &held, FALSE);
+    std::vector<RECT> rects;
+    rects.swap(heldRects_);
+    if (!hwnd_ || IsRectEmpty(&held)) return;
+    // A few scattered changes reach the system as what they cover, so that the paint blits no
+    // more; many as their bounding box, whose update region the system hands over in one go.
+    if (rects.size() < 2 || rects.size() > kHeldRects) {
+        InvalidateRect(hwnd_, &held, FALSE);
+        return;
+    }
+    struct {
+        RGNDATAHEADER header;
+        RECT rects[kHeldRects];
+    } data{};
+    data.header = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rects.size()),
+                   static_cast<DWORD>(rects.size() * sizeof(RECT)), held};
+    std::copy(rects.begin(), rects.end(), data.rects);
+    HRGN region = ExtCreateRegion(nullptr, sizeof(data.header) + data.header.nRgnSize,
+                                  reinterpret_cast<const RGNDATA*>(&data));
+    if (region) {
+        InvalidateRgn(hwnd_, region, FALSE);
+        DeleteObject(region);
+    } else {
+        InvalidateRect(hwnd_, &held, FALSE);
+    }
 }
 
 }  // namespace platform

@@ -77,6 +77,16 @@ void Idle(DWORD ms) {
 const int kRowHeight[Kinds] = {18, 31, 18, 18, 52};
 bool Refreshed(int kind) { return kind == Led || kind == Segments || kind == Bar; }
 
+// The kinds of the refreshed components whose rows meet the first screen of the panel.
+std::vector<Kind> RefreshedKindsInView(int components) {
+    std::vector<Kind> kinds;
+    for (int k = 0, top = kFirstTop; k < components && top < kClientHeight; ++k) {
+        if (Refreshed(k % Kinds)) kinds.push_back(static_cast<Kind>(k % Kinds));
+        top += kRowHeight[k % Kinds];
+    }
+    return kinds;
+}
+
 // Refreshed components whose rows meet the first screen of the panel.
 int RefreshedInView(int components) {
     int n = 0;
@@ -838,12 +848,17 @@ int main(int argc, char** argv) {
                 p12.passUs / floor.passUs);
     // Against the plain way: one lock per pass, read the page, release; changing, the same with
     // the changed controls drawn into a kept page and one blit. Both timed in their window procedure.
+    // Changing, two floors: each changed control drawn as an ellipse (the first floor, kept
+    // beside the other), and drawn as the picture of its kind with its value's text, which is
+    // the job the panel does (tests/bench/plain_pass.h).
     std::printf("\nThe pass against the plain pass (one hold, read, release; changed controls drawn into a kept "
-                "page, one blit), medians of %d windows, min / median / max:\n\n", kRepeats);
+                "page, one blit; changing: drawn as ellipses, and each as its kind with its value's text), "
+                "medians of %d windows, min / median / max:\n\n", kRepeats);
     std::printf("| components | in view | values | product | plain | ratio | target |\n|---:|---:|---|---:|---:|---:|---:|\n");
     for (const auto& [n, p] : product) {
         if (n != 12 && n != 65535) continue;
-        const bench::PlainPassFigures plain = bench::MeasurePlainPasses(p.inView, kRepeats, 100);
+        const bench::PlainPassFigures plain =
+            bench::MeasurePlainPasses(p.inView, kRepeats, 100, RefreshedKindsInView(n));
         const auto row = [&](const char* what, const std::vector<double>& prod, const std::vector<double>& fl,
                              const char* target) {
             const bench::Spread a = bench::SpreadOf(prod), b = bench::SpreadOf(fl),
@@ -854,6 +869,7 @@ int main(int argc, char** argv) {
         };
         row("unchanged", p.unchangedUs, plain.unchangedUs, "<= 2");
         row("changing", p.changingUs, plain.changingUs, "<= 1.5");
+        row("changing, each kind drawn", p.changingUs, plain.changingDrawnUs, "<= 1.5");
         row("unchanged, against the plain pass paced at 20 ms", p.unchangedUs,
             PacedFloorPasses(p.inView, kRepeats, 100), "(the hold at a refresh's pace)");
     }

@@ -15,6 +15,7 @@
 #include "panel/fen_varnodelt.h"
 #include "panel/plugin_object.h"
 #include "run/live_panel.h"
+#include "run/presets/panel_layout.h"
 #include "tests/support/host.h"
 #include "tests/support/siblings.h"
 
@@ -24,6 +25,9 @@ namespace {
 
 constexpr int kComponents = 600;  // about ten screenfuls
 constexpr int kRounds = 20, kPassesPerBlock = 25;
+constexpr int kOpenings = 12;  // of each view
+// The layouts the bench's openings keep, apart from the user's.
+constexpr const wchar_t* kBenchLayouts = L"Software\\VarnodeltBench\\Layouts";
 
 double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
     LARGE_INTEGER f;
@@ -40,6 +44,8 @@ double Median(std::vector<double> v) {
 
 int main() {
     varnodelt::ResetModule();
+    varnodelt::TPanelLayoutKeeper::KeyPath = kBenchLayouts;
+    RegDeleteTreeW(HKEY_CURRENT_USER, kBenchLayouts);
     HostWindow host;
     TestMath math;
     TestCompo compo;
@@ -106,9 +112,42 @@ int main() {
     std::printf("|---|---|---|---|\n");
     std::printf("| %.1f us | %.1f us | %.3f | %.1f us / %.1f us |\n", on, off, off > 0 ? on / off : 0.0,
                 Median(shownPaint), Median(hiddenPaint));
-    std::printf("\nOpening is not compared: a panel opens with the values shown, and no setting hides them "
-                "before it opens.\n");
-    delete FenVarnodelt;
+
+    // Openings: each close keeps the view that the next opening restores before it shows.
+    std::vector<double> openShown, openHidden;
+    for (int k = 0; k <= 2 * kOpenings; ++k) {
+        const bool nextValues = k % 2 == 0;  // what the next opening finds
+        panel->ApplyView({4, nextValues});
+        panel->Close();
+        if (!PumpUntil([] { return FenVarnodelt == nullptr; }, 3000)) {
+            std::fprintf(stderr, "the panel did not close\n");
+            return 1;
+        }
+        if (k == 2 * kOpenings) break;
+        LARGE_INTEGER t0, t1;
+        QueryPerformanceCounter(&t0);
+        DoClick(reinterpret_cast<uint64_t>(host.Handle()), kComponents, comps.Ref(), dll.Ref(), params.Ref());
+        panel = dynamic_cast<varnodelt::TLivePanel*>(FenVarnodelt);
+        if (panel == nullptr) {
+            std::fprintf(stderr, "no panel\n");
+            return 1;
+        }
+        UpdateWindow(panel->Handle());
+        QueryPerformanceCounter(&t1);
+        if (panel->View().valuesOnFace != nextValues) {
+            std::fprintf(stderr, "the kept view was not restored\n");
+            return 1;
+        }
+        (nextValues ? openShown : openHidden).push_back(Seconds(t0, t1) * 1e3);
+        PumpFor(50);
+    }
+    const double openOn = Median(openShown), openOff = Median(openHidden);
+    std::printf("\n| opening, drawn, with values (median) | with them hidden, kept so by the last close (median) | "
+                "ratio (target <= 1.1) | openings each |\n");
+    std::printf("|---|---|---|---|\n");
+    std::printf("| %.2f ms | %.2f ms | %.3f | %zu |\n", openOn, openOff, openOff > 0 ? openOn / openOff : 0.0,
+                openShown.size());
+    RegDeleteTreeW(HKEY_CURRENT_USER, kBenchLayouts);
     varnodelt::ResetModule();
     return 0;
 }

@@ -384,6 +384,37 @@ TEST_F(Controls, ABarInErrorIsHatchedOverItsWholeTrack) {
     }
 }
 
+// The hatch's pixels exactly: every pixel of a diagonal inside the track below its top row (a
+// line's last point is not drawn), in every orientation and fill, and none on the frame.
+TEST_F(Controls, ABarsHatchLiesOnItsDiagonalsInsideTheTrackAlone) {
+    const struct {
+        const char* name;
+        int width, height;
+        TProgressBarOrientation orientation;
+    } shapes[] = {{"horizontal", 150, 17, pbHorizontal}, {"vertical", 17, 60, pbVertical}, {"small", 7, 9, pbHorizontal}};
+    for (const auto& shape : shapes) {
+        auto* bar = Add<TBarGraph>(0, 0);
+        bar->SetBounds(0, 0, shape.width, shape.height);
+        bar->SetOrientation(shape.orientation);
+        bar->SetBackgroundColor(clWhite);
+        bar->SetState(pbsError);
+        for (int position : {0, 40, 100}) {
+            SCOPED_TRACE(testing::Message() << shape.name << ", position " << position);
+            bar->SetPosition(position);
+            const TPicture pic = CaptureControl(*bar);
+            const RECT inner{1, 1, shape.width - 1, shape.height - 1};
+            int wrong = 0;
+            for (int y = 0; y < shape.height; ++y)
+                for (int x = 0; x < shape.width; ++x) {
+                    const bool inside = x >= inner.left && x < inner.right && y > inner.top && y < inner.bottom;
+                    const bool expected = inside && (x + y - inner.left - inner.top) % 6 == 0;
+                    wrong += (pic.Pixel(x, y) == RGB(0, 0, 0)) != expected;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 TEST_F(Controls, BarHasASunkenFrame) {
     auto* bar = Add<TBarGraph>(0, 0);
     bar->SetBackgroundColor(clWhite);
