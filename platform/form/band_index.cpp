@@ -44,7 +44,7 @@ void TBandIndex::Rebuild(uint32_t count, const std::function<TBandExtent(uint32_
     }
     for (size_t b = 0; b < bands; ++b) bandStart_[b + 1] += bandStart_[b];
     bandItems_.resize(bandStart_[bands]);
-    std::vector<uint32_t> fill(bandStart_.begin(), bandStart_.end() - 1);
+    std::pmr::vector<uint32_t> fill(bandStart_.begin(), bandStart_.end() - 1, bandStart_.get_allocator());
     for (uint32_t i = 0; i < count; ++i) {
         size_t b0, b1;
         Span(extentOf(i), b0, b1);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <vector>
 
 namespace platform {
@@ -16,6 +17,10 @@ struct TBandExtent {
 
 class TBandIndex {
 public:
+    // Its tables from `memory`, which outlives it.
+    explicit TBandIndex(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : bandStart_(memory), bandItems_(memory), tallItems_(memory) {}
+
     // Items 0..count-1 by their extents. An item reaching over many bands is kept aside and is a
     // candidate for every range, so that one tall item costs one entry, not one per band.
     // extentOf is asked up to three times per item and answers the same each time: a copy of
@@ -40,7 +45,7 @@ private:
     bool dirty_ = true;
     int shift_ = 6;         // a band is 2^shift rows
     long long base_ = 0;    // the top row of band 0
-    std::vector<uint32_t> bandStart_, bandItems_, tallItems_;
+    std::pmr::vector<uint32_t> bandStart_, bandItems_, tallItems_;
 };
 
 }  // namespace platform
