@@ -76,8 +76,8 @@ void TAccessibleControls::Order() {
     if (orderVersion_ == form_.LayoutVersion()) return;
     orderVersion_ = form_.LayoutVersion();
     const uint32_t n = form_.ChildCount();
-    // By places alone, so that the children not built yet stay so. The keys are the sort's own,
-    // from the form's heap: a list of every child, given back with the form.
+    // By places alone, so that the children not built yet stay so. The keys, one per object, are
+    // the sort's alone; they and the list come from the form's heap, given back with the form.
     std::pmr::vector<TVisualKey> keys(memory_);
     uint32_t objects = 0;
     for (uint32_t i = 0; i < n; ++i) objects += form_.ChildIsObject(i);
