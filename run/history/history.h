@@ -99,7 +99,8 @@ public:
     // The control is out of view and not plotted: its samples go, its extremes stay.
     void Forget(uint32_t control);
 
-    // nullptr for a control not read since the start.
+    // nullptr for a control not read since the start. Valid until the next Record or Start (a
+    // control read for the first time may move the others').
     const TExtremes* Extremes(uint32_t control) const;
     // Its samples of the last `seconds` up to the current pass (empty when none is kept).
     THistoryWindow Last(uint32_t control, double seconds) const;
