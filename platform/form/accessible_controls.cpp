@@ -3,6 +3,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
 
 #include "platform/form/access_host.h"
@@ -20,7 +21,8 @@ bool Listened(DWORD event) { return IsWinEventHookInstalled(event) != FALSE; }
 
 }  // namespace
 
-TAccessibleControls::TAccessibleControls(TAccessibleHost& form) : form_(form) {
+TAccessibleControls::TAccessibleControls(TAccessibleHost& form, std::pmr::memory_resource* memory)
+    : form_(form), memory_(memory), order_(memory) {
     form_.SetAccessHandler(FlushMessage(), [this] { Flush(); });
 }
 
@@ -52,34 +54,64 @@ LRESULT TAccessibleControls::GetObject(WPARAM wp, LPARAM lp) {
     return LresultFromObject(__uuidof(IAccessible), wp, object_);
 }
 
+namespace {
+
+// Where a child stands in visual order: its reading group, then top to bottom, then left to
+// right, then child order (which keeps equal places in child order).
+struct TVisualKey {
+    uint32_t group;
+    POINT at;
+    uint32_t order;
+    bool operator<(const TVisualKey& o) const {
+        if (group != o.group) return group < o.group;
+        if (at.y != o.at.y) return at.y < o.at.y;
+        if (at.x != o.at.x) return at.x < o.at.x;
+        return order < o.order;
+    }
+};
+
+}  // namespace
+
 void TAccessibleControls::Order() {
     if (orderVersion_ == form_.LayoutVersion()) return;
     orderVersion_ = form_.LayoutVersion();
     const uint32_t n = form_.ChildCount();
-    std::vector<POINT> at(n);
-    std::vector<uint32_t> group(n);
-    order_.clear();
+    // By places alone, so that the children not built yet stay so. The keys, one per object, are
+    // the sort's alone; they and the list come from the form's heap, given back with the form.
+    std::pmr::vector<TVisualKey> keys(memory_);
+    uint32_t objects = 0;
+    for (uint32_t i = 0; i < n; ++i) objects += form_.ChildIsObject(i);
+    keys.reserve(objects);
     for (uint32_t i = 0; i < n; ++i) {
-        at[i] = form_.ChildPlace(i);
-        group[i] = form_.ChildReadingGroup(i);
-        if (form_.ChildIsObject(i)) order_.push_back(i);
+        if (form_.ChildIsObject(i)) keys.push_back({form_.ChildReadingGroup(i), form_.ChildPlace(i), i});
         else if (TControl* c = form_.BuiltChildAt(i)) c->SetAccessIndex(-1);
     }
-    // By places alone, so that the children not built yet stay so.
-    std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-        if (group[a] != group[b]) return group[a] < group[b];
-        return at[a].y != at[b].y ? at[a].y < at[b].y : at[a].x < at[b].x;
-    });
-    visual_.assign(n, ~0u);
-    for (uint32_t k = 0; k < order_.size(); ++k) {
-        visual_[order_[k]] = k;
+    std::sort(keys.begin(), keys.end());
+    std::pmr::vector<uint32_t> order(memory_);
+    order.reserve(keys.size());
+    for (const TVisualKey& k : keys) order.push_back(k.order);
+    order_.swap(order);
+    for (uint32_t k = 0; k < order_.size(); ++k)
         if (TControl* c = form_.BuiltChildAt(order_[k])) c->SetAccessIndex(static_cast<int>(k));
-    }
 }
 
 void TAccessibleControls::Built(TControl& control, uint32_t order) {
-    if (orderVersion_ == form_.LayoutVersion() && order < visual_.size() && visual_[order] != ~0u)
-        control.SetAccessIndex(static_cast<int>(visual_[order]));
+    // Its place in the order is looked up when it is first asked for, once the control stands
+    // where it was built (a control joins before its owner places it): until then it holds its
+    // child order, as -2 - order.
+    if (orderVersion_ == form_.LayoutVersion() && order <= static_cast<uint32_t>(INT_MAX - 2))
+        control.SetAccessIndex(-2 - static_cast<int>(order));
+}
+
+int TAccessibleControls::VisualIndex(uint32_t order) const {
+    // A control that left its record's place moved the layout: the order was made anew. Else
+    // it stands where the order saw it, and the order is sorted by these keys.
+    const TVisualKey key{form_.ChildReadingGroup(order), form_.ChildPlace(order), order};
+    auto it = std::lower_bound(order_.begin(), order_.end(), key, [&](uint32_t i, const TVisualKey& k) {
+        return TVisualKey{form_.ChildReadingGroup(i), form_.ChildPlace(i), i} < k;
+    });
+    if (it == order_.end() || *it != order) it = std::find(order_.begin(), order_.end(), order);
+    return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
 }
 
 int TAccessibleControls::ChildCount() {
@@ -95,6 +127,8 @@ TControl* TAccessibleControls::Child(long id) {
 
 long TAccessibleControls::ChildId(TControl& control) {
     Order();
+    if (const int pending = control.AccessIndex(); pending <= -2)
+        control.SetAccessIndex(VisualIndex(static_cast<uint32_t>(-2 - pending)));
     return control.AccessIndex() + 1;
 }
 

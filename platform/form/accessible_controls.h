@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 #include "platform/controls/control.h"
@@ -19,7 +20,9 @@ class TAccessibleHost;
 
 class TAccessibleControls final : public TAccessTree {
 public:
-    explicit TAccessibleControls(TAccessibleHost& form);
+    // Its lists from `memory`, which outlives it.
+    explicit TAccessibleControls(TAccessibleHost& form,
+                                 std::pmr::memory_resource* memory = std::pmr::get_default_resource());
     // Disconnects the clients still holding the form's object.
     ~TAccessibleControls();
     TAccessibleControls(const TAccessibleControls&) = delete;
@@ -49,9 +52,12 @@ public:
 
 private:
     void Order();
+    // The place of child `order` in order_, found by its place on the form (-1: none).
+    int VisualIndex(uint32_t order) const;
     TAccessibleHost& form_;
-    // Child orders by visual order, and the visual place of each child order.
-    std::vector<uint32_t> order_, visual_;
+    std::pmr::memory_resource* memory_;
+    // Child orders by visual order (a control keeps its own place in it, its access index).
+    std::pmr::vector<uint32_t> order_;
     uint64_t orderVersion_ = ~uint64_t{0};
     std::vector<TControl*> pending_;
     TControl* focusPending_ = nullptr;

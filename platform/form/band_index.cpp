@@ -35,16 +35,20 @@ void TBandIndex::Rebuild(uint32_t count, const std::function<TBandExtent(uint32_
     // Coarser bands when the items are spread thinly over a huge height.
     while (((bottom - top) >> shift_) > 2LL * count + 64) ++shift_;
     const size_t bands = static_cast<size_t>(((bottom - 1 - top) >> shift_) + 1);
+    // One entry per item, in the band of its top: a query looks back as many bands as the
+    // longest item spans, rather than every item being listed in each band it reaches.
     bandStart_.assign(bands + 1, 0);
+    reach_ = 0;
     for (uint32_t i = 0; i < count; ++i) {
         size_t b0, b1;
         Span(extentOf(i), b0, b1);
         if (b1 - b0 >= kTallBands) continue;
-        for (size_t b = b0; b <= b1; ++b) ++bandStart_[b + 1];
+        ++bandStart_[b0 + 1];
+        reach_ = std::max(reach_, b1 - b0);
     }
     for (size_t b = 0; b < bands; ++b) bandStart_[b + 1] += bandStart_[b];
     bandItems_.resize(bandStart_[bands]);
-    std::vector<uint32_t> fill(bandStart_.begin(), bandStart_.end() - 1);
+    std::pmr::vector<uint32_t> fill(bandStart_.begin(), bandStart_.end() - 1, bandStart_.get_allocator());
     for (uint32_t i = 0; i < count; ++i) {
         size_t b0, b1;
         Span(extentOf(i), b0, b1);
@@ -52,7 +56,7 @@ void TBandIndex::Rebuild(uint32_t count, const std::function<TBandExtent(uint32_
             tallItems_.push_back(i);
             continue;
         }
-        for (size_t b = b0; b <= b1; ++b) bandItems_[fill[b]++] = i;
+        bandItems_[fill[b0]++] = i;
     }
 }
 
@@ -60,7 +64,7 @@ void TBandIndex::Candidates(long long top, long long bottom, std::vector<uint32_
     out.clear();
     if (bandStart_.empty() || bottom <= top) return;
     const long long last = static_cast<long long>(bandStart_.size()) - 2;
-    long long b0 = (top - base_) >> shift_, b1 = (bottom - 1 - base_) >> shift_;
+    long long b0 = ((top - base_) >> shift_) - static_cast<long long>(reach_), b1 = (bottom - 1 - base_) >> shift_;
     b0 = std::max(b0, 0LL);
     b1 = std::min(b1, last);
     for (long long b = b0; b <= b1; ++b)

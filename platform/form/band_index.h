@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <vector>
 
 namespace platform {
@@ -16,8 +17,12 @@ struct TBandExtent {
 
 class TBandIndex {
 public:
-    // Items 0..count-1 by their extents. An item reaching over many bands is kept aside and is a
-    // candidate for every range, so that one tall item costs one entry, not one per band.
+    // Its tables from `memory`, which outlives it.
+    explicit TBandIndex(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : bandStart_(memory), bandItems_(memory), tallItems_(memory) {}
+
+    // Items 0..count-1 by their extents, one entry each. An item reaching over many bands is kept
+    // aside and is a candidate for every range, so that one tall item widens no query.
     // extentOf is asked up to three times per item and answers the same each time: a copy of
     // every extent would be written to fresh memory at each rebuild (megabytes for a big form).
     void Rebuild(uint32_t count, const std::function<TBandExtent(uint32_t item)>& extentOf);
@@ -40,7 +45,8 @@ private:
     bool dirty_ = true;
     int shift_ = 6;         // a band is 2^shift rows
     long long base_ = 0;    // the top row of band 0
-    std::vector<uint32_t> bandStart_, bandItems_, tallItems_;
+    size_t reach_ = 0;      // the most bands past its first that an item not kept aside reaches
+    std::pmr::vector<uint32_t> bandStart_, bandItems_, tallItems_;
 };
 
 }  // namespace platform

@@ -15,14 +15,23 @@ void TChildren::Reserve(uint32_t group, const TChildRect& design, bool trailing,
     auto& list = trailing ? trailing_ : leading_;
     TChild e;
     e.top = design.top;
-    e.height = static_cast<int32_t>(std::clamp<long long>(static_cast<long long>(design.bottom) - design.top,
-                                                          INT32_MIN, INT32_MAX));
-    e.left = Saturated(design.left);
-    e.width = design.left > INT16_MAX ? INT16_MAX : Saturated(static_cast<long long>(design.right) - design.left);
-    if (e.left + e.width < std::min<long long>(design.right, INT16_MAX)) e.width = INT16_MAX;
+    const auto height = static_cast<int32_t>(std::clamp<long long>(static_cast<long long>(design.bottom) - design.top,
+                                                                   INT32_MIN, INT32_MAX));
+    const int16_t left = Saturated(design.left);
+    int16_t width = design.left > INT16_MAX ? INT16_MAX : Saturated(static_cast<long long>(design.right) - design.left);
+    if (left + width < std::min<long long>(design.right, INT16_MAX)) width = INT16_MAX;
+    e.shape = ShapeOf(left, width, height);
     e.group = (group & kMaxGroup) | (focusable ? kFocusable : 0);
     list.push_back(e);
     Changed();
+}
+
+uint32_t TChildren::ShapeOf(int16_t left, int16_t width, int32_t height) {
+    const uint64_t key = uint64_t{static_cast<uint16_t>(left)} << 48 | uint64_t{static_cast<uint16_t>(width)} << 32 |
+                         static_cast<uint32_t>(height);
+    const auto [it, added] = shapeIndex_.try_emplace(key, static_cast<uint32_t>(shapes_.size()));
+    if (added) shapes_.push_back(TShape{height, left, width});
+    return it->second;
 }
 
 void TChildren::Expect(size_t leading, size_t trailing) {
@@ -35,7 +44,7 @@ void TChildren::Trim() {
     trailing_.shrink_to_fit();
 }
 
-TChildren::TChild* TChildren::ReservedPlace(std::vector<TChild>& list, uint32_t group) {
+TChildren::TChild* TChildren::ReservedPlace(std::pmr::vector<TChild>& list, uint32_t group) {
     auto it = std::lower_bound(list.begin(), list.end(), group,
                                [](const TChild& e, uint32_t g) { return (e.group & kMaxGroup) < g; });
     for (; it != list.end() && (it->group & kMaxGroup) == group; ++it)
@@ -46,7 +55,9 @@ TChildren::TChild* TChildren::ReservedPlace(std::vector<TChild>& list, uint32_t 
 TChildRect TChildren::RecordRect(const TChild& e) const {
     // Edges scaled one by one, as a control scales its design.
     const auto s = [this](long long v) { return owner_.ScaleDesign(static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX))); };
-    return {s(e.left), s(e.top), s(static_cast<long long>(e.left) + e.width), s(static_cast<long long>(e.top) + e.height)};
+    const TShape& shape = shapes_[e.shape];
+    return {s(shape.left), s(e.top), s(static_cast<long long>(shape.left) + shape.width),
+            s(static_cast<long long>(e.top) + shape.height)};
 }
 
 TControl* TChildren::BuiltAt(uint32_t order) const {
@@ -230,6 +241,8 @@ void TChildren::Clear() {
     trailing.swap(builtTrailing_);
     leading_.clear();
     trailing_.clear();
+    shapes_.resize(1);
+    shapeIndex_.clear();
     filled_.clear();
     Changed();
     for (auto* built : {&leading, &trailing})

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,7 +21,11 @@ public:
     static constexpr uint32_t kNone = ~0u;
     static constexpr uint32_t kMaxGroup = 0x1FFFFFFFu;
 
-    explicit TChildren(TChildOwner& owner) : owner_(owner) {}
+    // The places and their index are taken from `memory`, which outlives the children: a form's
+    // own heap gives them back to the system with the form.
+    explicit TChildren(TChildOwner& owner, std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : owner_(owner), leading_(memory), trailing_(memory), shapes_(1, TShape{}, memory), shapeIndex_(memory),
+          bands_(memory) {}
     // Deletes every control built.
     ~TChildren() { Clear(); }
     TChildren(const TChildren&) = delete;
@@ -100,10 +106,20 @@ public:
     template <class By, class Moved>
     void MoveGroups(By&& by, Moved&& moved) {
         for (auto [list, built] : {std::pair{&leading_, &builtLeading_}, std::pair{&trailing_, &builtTrailing_}}) {
+            // A group's places move alike: the shape a move gives is looked up once per run of them.
+            uint32_t from = kNone, to = kNone;
+            int lastDx = 0;
             for (TChild& e : *list) {
                 const auto [dx, dy] = by(e.group & kMaxGroup);
                 e.top += dy;
-                e.left = static_cast<int16_t>(std::clamp<int>(e.left + dx, 0, INT16_MAX));
+                if (dx == 0) continue;
+                if (e.shape != from || dx != lastDx) {
+                    from = e.shape;
+                    lastDx = dx;
+                    const TShape was = shapes_[from];
+                    to = ShapeOf(static_cast<int16_t>(std::clamp<int>(was.left + dx, 0, INT16_MAX)), was.width, was.height);
+                }
+                e.shape = to;
             }
             for (const auto& [place, control] : *built) {
                 const auto [dx, dy] = by((*list)[place].group & kMaxGroup);
@@ -117,19 +133,26 @@ public:
     void Clear();
 
 private:
-    // Sixteen bytes: a form may hold 131,072 of them.
+    // Twelve bytes: a form may hold 131,072 of them. Places laid out by rule share a handful of
+    // sizes and left edges: each keeps its top and the index of its shape in shapes_.
     struct TChild {
-        int32_t top = 0, height = 0;  // design bounds; a width past 16 bits
-        int16_t left = 0, width = 0;  // is saturated, so that the record covers the control
-        uint32_t group = 0;           // ascending in each list; the flags beside it
+        int32_t top = 0;     // design bounds, with its shape's
+        uint32_t shape = 0;  // into shapes_
+        uint32_t group = 0;  // ascending in each list; the flags beside it
     };
-    static_assert(sizeof(TChild) == 16);
+    static_assert(sizeof(TChild) == 12);
+    struct TShape {
+        int32_t height = 0;           // design bounds; a width past 16 bits
+        int16_t left = 0, width = 0;  // is saturated, so that the record covers the control
+    };
+    // The index of that shape, added where it is new.
+    uint32_t ShapeOf(int16_t left, int16_t width, int32_t height);
     static constexpr uint32_t kFocusable = 0x80000000u, kBuilt = 0x40000000u, kAdopted = 0x20000000u;
     using TBuilt = std::map<uint32_t, TControl*>;  // by place in its list
 
     TChild& Entry(uint32_t order) { return order < leading_.size() ? leading_[order] : trailing_[order - leading_.size()]; }
     const TChild& Entry(uint32_t order) const { return const_cast<TChildren*>(this)->Entry(order); }
-    TChild* ReservedPlace(std::vector<TChild>& list, uint32_t group);
+    TChild* ReservedPlace(std::pmr::vector<TChild>& list, uint32_t group);
     TChildRect RecordRect(const TChild& e) const;
     void Changed() {
         bands_.MarkDirty();
@@ -138,7 +161,10 @@ private:
 
     TChildOwner& owner_;
     // By OrderedAfterWindowless: false leads, true trails.
-    std::vector<TChild> leading_, trailing_;
+    std::pmr::vector<TChild> leading_, trailing_;
+    // Every shape a place has had (the first: none, for adopted places), and each one's index.
+    std::pmr::vector<TShape> shapes_;
+    std::pmr::unordered_map<uint64_t, uint32_t> shapeIndex_;
     // The controls built of each list, about a screenful until something walks them all.
     TBuilt builtLeading_, builtTrailing_;
     // While a group is built: the group, and the places it filled with their records' rectangles.

@@ -14,6 +14,7 @@
 #include "platform/controls/control.h"
 #include "platform/form/form_design.h"
 #include "platform/form/scroll_bar.h"
+#include "platform/module/private_heap.h"
 
 namespace platform {
 
@@ -202,6 +203,8 @@ private:
     mutable HDC measureDC_ = nullptr;
     std::map<UINT, std::function<void(TMessage&)>> handlers_;
     // -- The children (a const look builds what it needs, moving none), focus, hover, capture.
+    // What grows with the children (their places, the band index), given back whole with the form.
+    std::unique_ptr<TPrivateHeap> childHeap_ = std::make_unique<TPrivateHeap>();
     std::unique_ptr<TChildHost> childHost_;
     std::unique_ptr<TChildren> children_;
     TControl *focused_ = nullptr, *captured_ = nullptr, *hovered_ = nullptr;

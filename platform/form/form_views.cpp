@@ -18,7 +18,7 @@ std::wstring TForm::TAccessView::AccessShortcut(const TControl& child) const {
 TAccessibleControls& TForm::AccessibleControls() {
     if (!access_) {
         if (!accessView_) accessView_ = std::make_unique<TAccessView>(*this);
-        access_ = std::make_unique<TAccessibleControls>(*accessView_);
+        access_ = std::make_unique<TAccessibleControls>(*accessView_, childHeap_.get());
     }
     return *access_;
 }

@@ -60,7 +60,7 @@ TForm::TForm(const TFormDesign& design)
       mirrored_(design.Mirrored),
       rightToLeftReading_(design.RightToLeftReading),
       childHost_(std::make_unique<TChildHost>(*this)),
-      children_(std::make_unique<TChildren>(*childHost_)) {
+      children_(std::make_unique<TChildren>(*childHost_, childHeap_.get())) {
     // The setting may have changed while no form was there to hear it.
     RereadHighContrast();
     designFontHeight_ = design.FontHeight;

@@ -42,7 +42,10 @@ void TThread::Start() {
     const OutsideFloatingPoint outside = CurrentOutsideFloatingPoint();
     outsideMxcsr_ = outside.mxcsr;
     outsideX87_ = outside.x87;
-    handle_ = CreateThread(nullptr, 0, &TThread::Run, this, CREATE_SUSPENDED, &id_);
+    // A stack of a megabyte, not the executable's default: Wine commits a thread's whole stack,
+    // and a panel's threads (the refresh, the recording's writer) use a few kilobytes of theirs.
+    handle_ = CreateThread(nullptr, kStackBytes, &TThread::Run, this, CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION,
+                           &id_);
     if (!handle_) {
         if (module_) FreeLibrary(module_);
         module_ = nullptr;

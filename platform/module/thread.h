@@ -24,6 +24,7 @@ public:
 
     // Starts Execute on a new thread with the priority set; call once, after construction.
     void Start();
+    static constexpr size_t kStackBytes = 1024 * 1024;  // reserved for Execute's stack
     // The stop request, from any thread: wakes a wait on StopEvent(), sets the flag and returns.
     // The flag last: a self-freeing thread that sees it may be gone at once.
     void Terminate() {

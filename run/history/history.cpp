@@ -16,19 +16,75 @@ uint32_t Milliseconds(double seconds) {
 }  // namespace
 
 THistory::THistory(std::pmr::memory_resource* memory)
-    : memory_(memory),
-      tracks_(0, std::hash<uint32_t>(), std::equal_to<uint32_t>(), TCounted<TTracks::value_type>(&bytes_, memory)) {}
+    : memory_(memory), tracks_(TCounted<TTrack>(&bytes_, memory)) {}
 
 THistory::~THistory() { Start(); }
 
 void THistory::Start() {
-    for (auto& [control, t] : tracks_) Release(t);
-    // A new table, not a cleared one: clearing would keep the old run's buckets.
-    TTracks fresh(0, std::hash<uint32_t>(), std::equal_to<uint32_t>(), TCounted<TTracks::value_type>(&bytes_, memory_));
+    for (uint32_t i = 0; i < tracks_.size(); ++i)
+        if (tracks_[i].Ring != nullptr) Release(i);
+    // Given back, not cleared: a cleared table would keep the old run's room.
+    if (table_ != nullptr) TCounted<TEntry>(&bytes_, memory_).deallocate(table_, capacity_);
+    table_ = nullptr;
+    capacity_ = used_ = 0;
+    TTracks fresh{TCounted<TTrack>(&bytes_, memory_)};
     tracks_.swap(fresh);
-    oldest_ = newest_ = nullptr;
+    freeTrack_ = oldest_ = newest_ = kNone;
     pass_ = 0;
     nowMs_ = 0;
+}
+
+THistory::TEntry* THistory::Find(uint32_t control) const {
+    if (capacity_ == 0) return nullptr;
+    for (uint32_t i = (control * 0x9E3779B1u) & (capacity_ - 1);; i = (i + 1) & (capacity_ - 1)) {
+        TEntry& e = table_[i];
+        if (e.Ring == kVacant) return nullptr;
+        if (e.Control == control) return &e;
+    }
+}
+
+THistory::TEntry& THistory::Insert(uint32_t control, bool& added) {
+    added = false;
+    if (TEntry* e = Find(control)) return *e;
+    // At most three quarters full, so that a look stays a probe or two.
+    if (4 * (static_cast<uint64_t>(used_) + 1) > 3 * static_cast<uint64_t>(capacity_)) GrowTable();
+    uint32_t i = (control * 0x9E3779B1u) & (capacity_ - 1);
+    while (table_[i].Ring != kVacant) i = (i + 1) & (capacity_ - 1);
+    added = true;
+    ++used_;
+    table_[i] = TEntry{control, kNoRing, TExtremes{}};
+    return table_[i];
+}
+
+void THistory::GrowTable() {
+    TCounted<TEntry> alloc(&bytes_, memory_);
+    const uint32_t capacity = capacity_ == 0 ? 4 : capacity_ * 2;
+    TEntry* table = alloc.allocate(capacity);
+    std::uninitialized_fill_n(table, capacity, TEntry{});
+    for (uint32_t k = 0; k < capacity_; ++k) {
+        const TEntry& e = table_[k];
+        if (e.Ring == kVacant) continue;
+        uint32_t i = (e.Control * 0x9E3779B1u) & (capacity - 1);
+        while (table[i].Ring != kVacant) i = (i + 1) & (capacity - 1);
+        table[i] = e;
+    }
+    if (table_ != nullptr) alloc.deallocate(table_, capacity_);
+    table_ = table;
+    capacity_ = capacity;
+}
+
+uint32_t THistory::NewTrack(uint32_t control) {
+    uint32_t i = freeTrack_;
+    if (i != kNone) {
+        freeTrack_ = tracks_[i].Older;
+        tracks_[i] = TTrack{};
+    } else {
+        i = static_cast<uint32_t>(tracks_.size());
+        tracks_.emplace_back();
+    }
+    tracks_[i].Control = control;
+    tracks_[i].Long = IsLong(control);
+    return i;
 }
 
 void THistory::BeginPass(double seconds) {
@@ -38,31 +94,30 @@ void THistory::BeginPass(double seconds) {
 }
 
 void THistory::Record(uint32_t control, double value) {
-    auto [it, added] = tracks_.try_emplace(control);
-    TTrack& t = it->second;
-    TExtremes& e = t.Extremes;
-    if (added) {
-        e.Since = nowMs_ / 1000.0;
-        t.Long = IsLong(control);
-    }
+    bool added = false;
+    TEntry* entry = &Insert(control, added);
+    TExtremes& e = entry->Extremes;
+    if (added) e.Since = nowMs_ / 1000.0;
     ++e.Reads;
     if (!std::isnan(value)) {
         if (std::isnan(e.Min) || value < e.Min) e.Min = value;
         if (std::isnan(e.Max) || value > e.Max) e.Max = value;
     }
-    Push(t, value);
-    MakeNewest(t);
+    if (entry->Ring == kNoRing) entry->Ring = NewTrack(control);
+    const uint32_t track = entry->Ring;
+    Push(tracks_[track], value);
+    MakeNewest(track);
 }
 
 const TExtremes* THistory::Extremes(uint32_t control) const {
-    const auto it = tracks_.find(control);
-    return it == tracks_.end() ? nullptr : &it->second.Extremes;
+    const TEntry* e = Find(control);
+    return e == nullptr ? nullptr : &e->Extremes;
 }
 
 THistoryWindow THistory::Last(uint32_t control, double seconds) const {
-    const auto it = tracks_.find(control);
-    if (it == tracks_.end() || it->second.Count == 0) return THistoryWindow({}, {}, pass_);
-    const TTrack& t = it->second;
+    const TEntry* e = Find(control);
+    if (e == nullptr || e->Ring == kNoRing || tracks_[e->Ring].Count == 0) return THistoryWindow({}, {}, pass_);
+    const TTrack& t = tracks_[e->Ring];
     const uint32_t span = Milliseconds(seconds);
     const uint32_t from = nowMs_ > span ? nowMs_ - span : 0;
     // Samples are in time order: the first one inside the window by bisection.
@@ -125,36 +180,46 @@ void THistory::Grow(TTrack& t) {
     t.Head = 0;
 }
 
-void THistory::Release(TTrack& t) {
+void THistory::Release(uint32_t track) {
+    TTrack& t = tracks_[track];
     if (t.Ring == nullptr) return;
+    if (Listed(track)) Unlink(track);
     TCounted<THistorySample>(&bytes_, memory_).deallocate(t.Ring, t.Size);
     ringBytes_ -= t.Size * sizeof(THistorySample);
-    t.Ring = nullptr;
-    t.Size = t.Head = t.Count = 0;
     --rings_;
+    if (TEntry* e = Find(t.Control)) e->Ring = kNoRing;
+    t = TTrack{};
+    t.Older = freeTrack_;
+    freeTrack_ = track;
 }
 
-void THistory::Unlink(TTrack& t) {
-    (t.Older ? t.Older->Newer : oldest_) = t.Newer;
-    (t.Newer ? t.Newer->Older : newest_) = t.Older;
-    t.Older = t.Newer = nullptr;
+bool THistory::Listed(uint32_t track) const {
+    const TTrack& t = tracks_[track];
+    return t.Older != kNone || t.Newer != kNone || oldest_ == track;
 }
 
-void THistory::MakeNewest(TTrack& t) {
-    if (t.Long || newest_ == &t) return;
-    if (t.Older != nullptr || t.Newer != nullptr || oldest_ == &t) Unlink(t);
+void THistory::Unlink(uint32_t track) {
+    TTrack& t = tracks_[track];
+    (t.Older != kNone ? tracks_[t.Older].Newer : oldest_) = t.Newer;
+    (t.Newer != kNone ? tracks_[t.Newer].Older : newest_) = t.Older;
+    t.Older = t.Newer = kNone;
+}
+
+void THistory::MakeNewest(uint32_t track) {
+    TTrack& t = tracks_[track];
+    if (t.Long || newest_ == track) return;
+    if (Listed(track)) Unlink(track);
     t.Older = newest_;
-    (newest_ ? newest_->Newer : oldest_) = &t;
-    newest_ = &t;
+    (newest_ != kNone ? tracks_[newest_].Newer : oldest_) = track;
+    newest_ = track;
 }
 
 void THistory::DropExpiredRings() {
     // Least recently read first: the walk stops at the first ring still within the minute.
-    while (oldest_ != nullptr) {
-        TTrack& t = *oldest_;
+    while (oldest_ != kNone) {
+        const TTrack& t = tracks_[oldest_];
         if (At(t, t.Count - 1).Ms + kKeptMs >= nowMs_) break;
-        Unlink(t);
-        Release(t);
+        Release(oldest_);
     }
 }
 
@@ -172,33 +237,33 @@ void THistory::SetLong(uint32_t control, bool on) {
         long_.push_back(control);
     else
         long_.erase(std::find(long_.begin(), long_.end(), control));
-    const auto it = tracks_.find(control);
-    if (it == tracks_.end()) return;
-    TTrack& t = it->second;
+    const TEntry* e = Find(control);
+    if (e == nullptr || e->Ring == kNoRing) return;
+    const uint32_t track = e->Ring;
+    TTrack& t = tracks_[track];
     t.Long = on;
     if (on) {
-        if (t.Older != nullptr || t.Newer != nullptr || oldest_ == &t) Unlink(t);
+        if (Listed(track)) Unlink(track);
         return;
     }
-    Shorten(t);
-    if (t.Ring != nullptr) MakeNewest(t);
+    Shorten(track);
+    if (tracks_[track].Ring != nullptr) MakeNewest(track);
 }
 
 void THistory::Forget(uint32_t control) {
-    const auto it = tracks_.find(control);
-    if (it == tracks_.end() || it->second.Long) return;
-    TTrack& t = it->second;
-    if (t.Older != nullptr || t.Newer != nullptr || oldest_ == &t) Unlink(t);
-    Release(t);
+    const TEntry* e = Find(control);
+    if (e == nullptr || e->Ring == kNoRing || tracks_[e->Ring].Long) return;
+    Release(e->Ring);
 }
 
-void THistory::Shorten(TTrack& t) {
+void THistory::Shorten(uint32_t track) {
+    TTrack& t = tracks_[track];
     while (t.Count > 0 && At(t, 0).Ms + kKeptMs < nowMs_) {
         t.Head = (t.Head + 1) % t.Size;
         --t.Count;
     }
     if (t.Count == 0) {
-        Release(t);
+        Release(track);
         return;
     }
     if (t.Size <= kRingSize) return;

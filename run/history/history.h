@@ -99,7 +99,8 @@ public:
     // The control is out of view and not plotted: its samples go, its extremes stay.
     void Forget(uint32_t control);
 
-    // nullptr for a control not read since the start.
+    // nullptr for a control not read since the start. Valid until the next Record or Start (a
+    // control read for the first time may move the others').
     const TExtremes* Extremes(uint32_t control) const;
     // Its samples of the last `seconds` up to the current pass (empty when none is kept).
     THistoryWindow Last(uint32_t control, double seconds) const;
@@ -136,25 +137,40 @@ private:
         template <class U>
         bool operator==(const TCounted<U>& o) const { return bytes == o.bytes && memory == o.memory; }
     };
-    struct TTrack {
+    // A control read since the start, in an open-addressed table: 40 bytes however many are read,
+    // where a node of a general map cost twice that and more. Ring: its ring's track, if any.
+    static constexpr uint32_t kNoRing = ~0u, kVacant = ~0u - 1;
+    struct TEntry {
+        uint32_t Control = 0;
+        uint32_t Ring = kVacant;
         TExtremes Extremes;
+    };
+    // A ring and its place in the least-recent list, for a control in view or plotted (a
+    // screenful); by index, so that the table may move its entries.
+    static constexpr uint32_t kNone = ~0u;
+    struct TTrack {
         THistorySample* Ring = nullptr;  // Size samples, Count of them from Head on, wrapping
         uint32_t Size = 0, Head = 0, Count = 0;
+        uint32_t Control = 0;
+        uint32_t Older = kNone, Newer = kNone;  // kNone at the ends, or out of the list
         bool Long = false;  // plotted: out of the least-recent list, never expired as a whole
-        TTrack* Older = nullptr;
-        TTrack* Newer = nullptr;
     };
-    using TTracks = std::unordered_map<uint32_t, TTrack, std::hash<uint32_t>, std::equal_to<uint32_t>,
-                                       TCounted<std::pair<const uint32_t, TTrack>>>;
+    using TTracks = std::vector<TTrack, TCounted<TTrack>>;
 
+    TEntry* Find(uint32_t control) const;
+    TEntry& Insert(uint32_t control, bool& added);
+    void GrowTable();
+    uint32_t NewTrack(uint32_t control);
     void Push(TTrack& t, double value);
     void Grow(TTrack& t);
-    void Release(TTrack& t);
-    void Unlink(TTrack& t);
-    void MakeNewest(TTrack& t);
+    // The ring goes, and its track with it.
+    void Release(uint32_t track);
+    bool Listed(uint32_t track) const;
+    void Unlink(uint32_t track);
+    void MakeNewest(uint32_t track);
     void DropExpiredRings();
     // Keeps only what a ring of a control not plotted keeps, in a ring no larger than its own.
-    void Shorten(TTrack& t);
+    void Shorten(uint32_t track);
     bool IsLong(uint32_t control) const;
     THistorySample& At(const TTrack& t, uint32_t i) const;
 
@@ -164,11 +180,14 @@ private:
     size_t rings_ = 0;
     uint32_t pass_ = 0;
     uint32_t nowMs_ = 0;
+    TEntry* table_ = nullptr;
+    uint32_t capacity_ = 0, used_ = 0;  // capacity_: a power of two, or 0
     TTracks tracks_;
+    uint32_t freeTrack_ = kNone;  // tracks given back, linked through Older
     std::vector<uint32_t> long_;  // the plotted controls, a handful
     // The tracks with a ring, least recently read first: expired rings are found at the front.
-    TTrack* oldest_ = nullptr;
-    TTrack* newest_ = nullptr;
+    uint32_t oldest_ = kNone;
+    uint32_t newest_ = kNone;
 };
 
 }  // namespace varnodelt

@@ -31,6 +31,7 @@
 #include "tests/support/plugin.h"
 #include "tests/support/siblings.h"
 #include "tests/bench/costs.h"
+#include "tests/bench/heap_census.h"
 #include "tests/bench/page_keys.h"
 #include "tests/bench/holds.h"
 #include "tests/bench/plain_pass.h"
@@ -512,11 +513,15 @@ ProductFigures MeasureProduct(int components, bool full, bool scroll = false) {
         return PrivateBytes();
     };
     const long long m0 = settled();
+    CensusStart();
     const auto t0 = Clock::now();
     v.DoClick(object, reinterpret_cast<uint64_t>(host.Handle()), static_cast<uint16_t>(components), comps.Ref(),
               dll.Ref(), params.Ref(), nullptr);
     r.doClickMs = Us(Clock::now() - t0) / 1000;
     r.bytesPerComponent = static_cast<double>(settled() - m0) / components;
+    // VARNODELT_BENCH_CENSUS=1: where the heaps' bytes are at each moment, on stderr.
+    const bool census = scroll && GetEnvironmentVariableW(L"VARNODELT_BENCH_CENSUS", nullptr, 0) > 0;
+    if (census) PrintHeapCensus("at open", components);
 
     HWND panel = FindPanel(host.Handle());
     if (panel == nullptr) {
@@ -593,6 +598,7 @@ ProductFigures MeasureProduct(int components, bool full, bool scroll = false) {
         PumpFor(300);
         r.scrolled = true;
         r.scrolledBytesPerComponent = static_cast<double>(settled() - m0) / components;
+        if (census) PrintHeapCensus("after the scroll", components);
         SendMessageW(panel, WM_VSCROLL, SB_TOP, 0);
         UpdateWindow(panel);
     }
@@ -605,6 +611,7 @@ ProductFigures MeasureProduct(int components, bool full, bool scroll = false) {
     v.Release(object);
     FreeLibrary(compo);
     if (scroll) r.closedBytesPerComponent = static_cast<double>(settled() - m0) / components;
+    if (census) PrintHeapCensus("after close", components);
     return r;
 }
 

@@ -2,6 +2,7 @@
 // type-ahead, Ctrl+C, an expose and a scroll of one line, each beside its floor in the same run,
 // min / median / max over repeats. A benchmark: it asserts nothing.
 #include "tests/bench/costs.h"
+#include "tests/bench/heap_census.h"
 
 #include <commctrl.h>
 
@@ -286,7 +287,9 @@ double MeasureOpenBytes(int components, bool afterFirst) {
         PumpFor(300);  // its threads ended
     }
     Circuit circuit(components);
+    CensusStart();
     OpenPanel panel(circuit);
+    if (GetEnvironmentVariableW(L"VARNODELT_BENCH_CENSUS", nullptr, 0) > 0) PrintHeapCensus("at open", components);
     return static_cast<double>(panel.Bytes) / components;
 }
 
