@@ -4,6 +4,8 @@
 #include "platform/form/form.h"
 
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "platform/form/children.h"
@@ -272,30 +274,29 @@ void TForm::HoldInvalidation() { ++invalidationHolds_; }
 void TForm::ReleaseInvalidation() {
     if (invalidationHolds_ == 0 || --invalidationHolds_ > 0) return;
     const RECT held = std::exchange(heldInvalid_, RECT{});
-    std::vector<RECT> rects;
-    rects.swap(heldRects_);
-    if (!hwnd_ || IsRectEmpty(&held)) return;
-    // A few scattered changes reach the system as what they cover, so that the paint blits no
-    // more; many as their bounding box, whose update region the system hands over in one go.
-    if (rects.size() < 2 || rects.size() > kHeldRects) {
-        InvalidateRect(hwnd_, &held, FALSE);
-        return;
-    }
+    const size_t count = heldRects_.size();
     struct {
         RGNDATAHEADER header;
         RECT rects[kHeldRects];
     } data{};
-    data.header = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rects.size()),
-                   static_cast<DWORD>(rects.size() * sizeof(RECT)), held};
-    std::copy(rects.begin(), rects.end(), data.rects);
-    HRGN region = ExtCreateRegion(nullptr, sizeof(data.header) + data.header.nRgnSize,
-                                  reinterpret_cast<const RGNDATA*>(&data));
-    if (region) {
-        InvalidateRgn(hwnd_, region, FALSE);
-        DeleteObject(region);
-    } else {
+    if (count >= 2 && count <= kHeldRects) std::copy(heldRects_.begin(), heldRects_.end(), data.rects);
+    heldRects_.clear();  // its room kept for the next pass
+    if (!hwnd_ || IsRectEmpty(&held)) return;
+    // A few scattered changes reach the system as what they cover, so that the paint blits no
+    // more; many as their bounding box, whose update region the system hands over in one go.
+    if (count < 2 || count > kHeldRects) {
         InvalidateRect(hwnd_, &held, FALSE);
+        return;
     }
+    data.header = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(count),
+                   static_cast<DWORD>(count * sizeof(RECT)), held};
+    const std::unique_ptr<std::remove_pointer_t<HRGN>, decltype(&DeleteObject)> region(
+        ExtCreateRegion(nullptr, sizeof(data.header) + data.header.nRgnSize, reinterpret_cast<const RGNDATA*>(&data)),
+        &DeleteObject);
+    if (region)
+        InvalidateRgn(hwnd_, region.get(), FALSE);
+    else
+        InvalidateRect(hwnd_, &held, FALSE);
 }
 
 }  // namespace platform
