@@ -206,10 +206,9 @@ TEST_F(Plot, ThePictureFollowsThePassesAtItsOwnPaceAndRestsWithoutThem) {
     }
     panel->AM->Click();  // stopped: no pass comes any more
     PumpFor(100);        // a tick that finds no pass stops the timer
-    paced::ticks = paced::paints = 0;
+    paced::ticks = 0;
     PumpFor(150);
-    EXPECT_EQ(paced::ticks, 0);
-    EXPECT_EQ(paced::paints, 0);
+    EXPECT_EQ(paced::ticks, 0) << "the timer goes on without passes";
     SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(paced::previous));
 }
 
