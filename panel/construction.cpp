@@ -89,6 +89,12 @@ void TFenVarnodelt::KeepShown(intptr_t t, double received) {
     records_[t].State |= TControlRecord::kKept;
 }
 
+std::optional<double> TFenVarnodelt::KeptShown(intptr_t t) const {
+    if (t < 0 || static_cast<size_t>(t) >= records_.size() || !(records_[t].State & TControlRecord::kKept))
+        return std::nullopt;
+    return records_[t].Kept;
+}
+
 bool TFenVarnodelt::DropComponent(uint32_t t) {
     const auto it = built_.find(static_cast<int32_t>(t));
     if (it == built_.end() || t >= records_.size()) return false;

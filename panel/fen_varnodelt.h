@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -95,6 +96,8 @@ public:
     TComponentSlot ComponentControls(intptr_t t);
     // The value received that component t's output shows now, kept for when it is built again.
     void KeepShown(intptr_t t, double received);
+    // The value received that component t's output showed last, if it showed one.
+    std::optional<double> KeptShown(intptr_t t) const;
 
 private:
     // Panel/sizing.cpp. After FormCreate: the width the caption with its recording mark and the

@@ -46,8 +46,8 @@ std::wstring TFaceValues::FaceText(TControl& c, intptr_t t) {
     if (kind == ControlKind(KindLed)) return static_cast<TLed&>(c).Status() ? lit_ : dark_;
     if (kind == ControlKind(KindSegments)) return static_cast<TSegmentDisplay&>(c).Text();
     if (kind == ControlKind(KindBar)) {
-        const auto it = barReceived_.find(t);
-        return it == barReceived_.end() ? std::wstring() : ComponentText(t, it->second);
+        const std::optional<double> received = panel_.KeptShown(t);
+        return received ? ComponentText(t, *received) : std::wstring();
     }
     return {};
 }
@@ -58,8 +58,8 @@ void TFaceValues::ShowFace(TControl& c, intptr_t t) {
     label->SetValueText(view_.valuesOnFace ? FaceText(c, t) : std::wstring());
 }
 
-void TFaceValues::Received(TControl& c, intptr_t t, double received) {
-    if (components_.KindOf(c) == ControlKind(KindBar)) barReceived_[t] = received;
+void TFaceValues::Received(TControl& c, intptr_t t, double) {
+    // A bar's value is the one its record keeps (KeepShown), set before this call.
     ShowFace(c, t);
 }
 
@@ -94,7 +94,7 @@ std::wstring TFaceValues::AccessValue(TControl& c) {
     try {
         if (kind == ControlKind(KindDial)) return ComponentText(t, RefAc[t].TypeEnvCtrl);
         if (kind != ControlKind(KindBar)) return {};
-        if (const auto it = barReceived_.find(t); it != barReceived_.end()) return ComponentText(t, it->second);
+        if (const std::optional<double> shown = panel_.KeptShown(t)) return ComponentText(t, *shown);
         // Not read by a pass yet: what the host holds now, as the tip tells it.
         double received;
         {

@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "platform/text/display_number.h"
 #include "run/base/view_settings.h"
@@ -58,8 +57,6 @@ private:
     platform::TNumberWords words_;
     std::wstring lit_, dark_;
     wchar_t decimal_;  // the user's, read when the panel opens and at each change of the view
-    // What each bar last received: it shows a position, its face the value.
-    std::unordered_map<intptr_t, double> barReceived_;
 };
 
 }  // namespace varnodelt

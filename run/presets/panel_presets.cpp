@@ -159,8 +159,11 @@ TPanelPresets::TPanelPresets(TFenVarnodelt& panel, TComponentControls& component
                              std::function<void(const std::wstring&)> showTip)
     : panel_(panel), components_(components), recordSent_(std::move(recordSent)), showTip_(std::move(showTip)) {
     const size_t n = components_.Count();
-    pending_.assign(n, kNoPosition);
-    pendingSet_.assign(n, 0);
+    // Counted first, so that the table takes what it keeps and no more: what a doubling vector
+    // frees stays committed in the C runtime's heap for the panel's life.
+    size_t inputs = 0;
+    for (size_t t = 0; t < n; ++t) inputs += InputKind(panel_, static_cast<intptr_t>(t)).has_value();
+    initial_.reserve(inputs);
     for (size_t t = 0; t < n; ++t) {
         const std::optional<TInputKind> kind = InputKind(panel_, static_cast<intptr_t>(t));
         if (!kind) continue;
@@ -376,6 +379,11 @@ void TPanelPresets::Send(const std::vector<TSend>& sends) {
 }
 
 void TPanelPresets::SendEach(const std::vector<TSend>& sends, std::vector<std::pair<uint32_t, double>>& recorded) {
+    // Made at the first load or reset, outside the holds: most panels never have one.
+    if (pendingSet_.empty()) {
+        pending_.assign(components_.Count(), kNoPosition);
+        pendingSet_.assign(components_.Count(), 0);
+    }
     TBatchedLock lock;
     for (const TSend& s : sends) {
         try {

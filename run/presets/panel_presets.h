@@ -77,7 +77,7 @@ private:
     std::function<void(uint32_t, double)> recordSent_;
     std::function<void(const std::wstring&)> showTip_;
     std::vector<TSend> initial_;        // construction's, per input
-    std::vector<int32_t> pending_;      // per component: a dial position set while not built
+    std::vector<int32_t> pending_;      // per component (from the first load or reset): a dial position set while not built
     std::vector<uint8_t> pendingSet_;   // per component: a value set while not built
 };
 
