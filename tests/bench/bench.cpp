@@ -480,7 +480,49 @@ void ScrollThroughEverything(HWND panel) {
     }
 }
 
+// A thread of the bench's own, made before anything is measured, parked until it is given its
+// work and again after it until the measures are done: under Wine a thread's stack stays
+// committed after it exits until another thread exits, and the bench's stacks must count neither
+// for nor against the panel's memory.
+class ParkedThread {
+public:
+    ParkedThread()
+        : go_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          end_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          thread_([this] {
+              WaitForSingleObject(go_, INFINITE);
+              if (work_) work_();
+              SetEvent(done_);
+              WaitForSingleObject(end_, INFINITE);
+          }) {}
+    ~ParkedThread() {
+        Start(nullptr);
+        SetEvent(end_);
+        thread_.join();
+        for (HANDLE h : {go_, done_, end_}) CloseHandle(h);
+    }
+    ParkedThread(const ParkedThread&) = delete;
+    ParkedThread& operator=(const ParkedThread&) = delete;
+    // Once; later calls do nothing.
+    void Start(std::function<void()> work) {
+        if (started_) return;
+        started_ = true;
+        work_ = std::move(work);
+        SetEvent(go_);
+    }
+    // The work given to Start is over; the thread stays until this ends.
+    void WaitDone() { WaitForSingleObject(done_, INFINITE); }
+
+private:
+    HANDLE go_, done_, end_;
+    std::function<void()> work_;
+    bool started_ = false;
+    std::thread thread_;
+};
+
 ProductFigures MeasureProduct(int components, bool full, bool scroll = false) {
+    ParkedThread simulation;  // the simulation below: made before the first measure
     const int threads = ThreadsOfThisProcess();
     ProductFigures r;
     r.inView = RefreshedInView(components);
@@ -573,7 +615,7 @@ ProductFigures MeasureProduct(int components, bool full, bool scroll = false) {
     }
 
     std::atomic<bool> stop{false};
-    std::thread simulation([&] {
+    simulation.Start([&] {
         for (int s = 1; s <= 20 && !stop; ++s) {
             Sleep(37 + (s * 13) % 29);  // any phase of the 20 ms wait
             WaitForSingleObject(mutex, INFINITE);
@@ -588,7 +630,7 @@ ProductFigures MeasureProduct(int components, bool full, bool scroll = false) {
     });
     PumpUntil([&] { return stop.load(); }, 60000);
     stop = true;
-    simulation.join();
+    simulation.WaitDone();
     r.changeUs = Median(g_watch.latencies);
     r.changeMaxUs = Max(g_watch.latencies);
     if (std::find(std::begin(kRecordSizes), std::end(kRecordSizes), components) != std::end(kRecordSizes) && !scroll)
