@@ -84,7 +84,7 @@ std::wstring TValueTips::ExtremesText(const TExtremes& e, const TControlKind& ki
         s += FillIn(LangStr(kTextTip), {LangStr(kTextMax), text(e.Max)});
         s += separator;
     }
-    s += FillIn(LangStr(kTextWatchedSince), {TimeText(startedAt_, e.Since)});
+    s += FillIn(LangStr(kTextWatchedSince), {TimeText(startedAt_, e.Since())});
     return s;
 }
 

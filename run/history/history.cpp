@@ -97,7 +97,7 @@ void THistory::Record(uint32_t control, double value) {
     bool added = false;
     TEntry* entry = &Insert(control, added);
     TExtremes& e = entry->Extremes;
-    if (added) e.Since = nowMs_ / 1000.0;
+    if (added) e.SinceMs = nowMs_;
     ++e.Reads;
     if (!std::isnan(value)) {
         if (std::isnan(e.Min) || value < e.Min) e.Min = value;

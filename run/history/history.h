@@ -30,9 +30,12 @@ struct TExtremes {
     // mark is Max: the highest value received since the start.
     double Min = std::numeric_limits<double>::quiet_NaN();
     double Max = std::numeric_limits<double>::quiet_NaN();
-    double Since = 0;  // seconds since the start at the control's first read
+    uint32_t SinceMs = 0;  // the history's time at the control's first read (whole ms, as it counts)
     uint32_t Reads = 0;
+    double Since() const { return SinceMs / 1000.0; }  // in seconds
 };
+// Every control ever read keeps one: a table entry of 32 bytes with its key and ring.
+static_assert(sizeof(TExtremes) == 24);
 
 // The samples of a control within a time window, oldest first: at most two runs of its ring.
 // Valid until the history is next changed.
@@ -145,6 +148,7 @@ private:
         uint32_t Ring = kVacant;
         TExtremes Extremes;
     };
+    static_assert(sizeof(TEntry) == 32);
     // A ring and its place in the least-recent list, for a control in view or plotted (a
     // screenful); by index, so that the table may move its entries.
     static constexpr uint32_t kNone = ~0u;

@@ -73,7 +73,7 @@ TEST(History, ExtremesGapsAndWatchingFollowAScriptedRun) {
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(x->Min, e.min);
         EXPECT_EQ(x->Max, e.max);
-        EXPECT_DOUBLE_EQ(x->Since, e.since);
+        EXPECT_DOUBLE_EQ(x->Since(), e.since);
         EXPECT_EQ(x->Reads, e.reads);
         const THistoryWindow w = h.Last(e.control, 10);
         ASSERT_EQ(w.size(), e.values.size());
@@ -166,7 +166,7 @@ TEST(History, AControlOutOfViewForAMinuteGivesItsRingBackAndKeepsItsExtremes) {
     h.Record(0, -1);
     EXPECT_EQ(h.Rings(), 2u);
     EXPECT_EQ(h.Last(0, 10).size(), 1u);
-    EXPECT_DOUBLE_EQ(h.Extremes(0)->Since, 0.020);
+    EXPECT_DOUBLE_EQ(h.Extremes(0)->Since(), 0.020);
     EXPECT_EQ(h.Extremes(0)->Min, -1);
 }
 
@@ -365,7 +365,7 @@ TEST(History, AControlLeavingTheViewLosesItsSamplesUnlessPlotted) {
     h.BeginPass(1.1);
     h.Record(0, 5);
     EXPECT_EQ(h.Last(0, 60).size(), 1u);
-    EXPECT_DOUBLE_EQ(h.Extremes(0)->Since, 0.020);
+    EXPECT_DOUBLE_EQ(h.Extremes(0)->Since(), 0.020);
     h.BeginPass(100);
     EXPECT_EQ(h.Rings(), 1u);
     EXPECT_EQ(h.Last(1, 1e6).size(), 50u);
