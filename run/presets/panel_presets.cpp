@@ -163,21 +163,29 @@ TPanelPresets::TPanelPresets(TFenVarnodelt& panel, TComponentControls& component
     // frees stays committed in the C runtime's heap for the panel's life.
     size_t inputs = 0;
     for (size_t t = 0; t < n; ++t) inputs += InputKind(panel_, static_cast<intptr_t>(t)).has_value();
-    initial_.reserve(inputs);
+    initialInputs_.reserve(inputs);
+    initialValues_.reserve(inputs);
     for (size_t t = 0; t < n; ++t) {
-        const std::optional<TInputKind> kind = InputKind(panel_, static_cast<intptr_t>(t));
-        if (!kind) continue;
+        if (!InputKind(panel_, static_cast<intptr_t>(t))) continue;
         try {
-            TSend s{static_cast<uint32_t>(t), *kind, 0, RefAc[t].TypeEnvCtrl};
-            if (*kind == TInputKind::Dial) {
-                const TTypeCompoDonVisual& d = Visu()[t];
-                // The position construction shapes a dial with.
-                s.Position = panel_.LinearDial(static_cast<intptr_t>(t)) ? (d.Taux != 0 ? d.Taux : 50) : 0;
-            }
-            initial_.push_back(s);
+            const double sent = RefAc[t].TypeEnvCtrl;
+            initialInputs_.push_back(static_cast<uint32_t>(t));
+            initialValues_.push_back(sent);
         } catch (const ERangeError&) {
         }
     }
+}
+
+std::optional<TPanelPresets::TSend> TPanelPresets::InitialSend(uint32_t t, double value) const {
+    const std::optional<TInputKind> kind = InputKind(panel_, static_cast<intptr_t>(t));
+    if (!kind) return std::nullopt;
+    TSend s{t, *kind, 0, value};
+    if (*kind == TInputKind::Dial) {
+        const TTypeCompoDonVisual& d = Visu()[t];
+        // The position construction shapes a dial with.
+        s.Position = panel_.LinearDial(static_cast<intptr_t>(t)) ? (d.Taux != 0 ? d.Taux : 50) : 0;
+    }
+    return s;
 }
 
 void TPanelPresets::AddMenuItems(HMENU menu) const {
@@ -362,8 +370,14 @@ std::wstring TPanelPresets::LoadFrom(const std::wstring& path) {
 }
 
 std::wstring TPanelPresets::Reset() {
-    Send(initial_);
-    const std::wstring summary = FillIn(LangStr(kTextSettingsApplied), {std::to_wstring(initial_.size())});
+    std::vector<TSend> sends;
+    sends.reserve(initialInputs_.size());
+    for (size_t i = 0; i < initialInputs_.size(); ++i) try {
+            if (const std::optional<TSend> s = InitialSend(initialInputs_[i], initialValues_[i])) sends.push_back(*s);
+        } catch (const ERangeError&) {
+        }
+    Send(sends);
+    const std::wstring summary = FillIn(LangStr(kTextSettingsApplied), {std::to_wstring(sends.size())});
     if (showTip_) showTip_(summary);
     return summary;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,10 @@ private:
     TComponentControls& components_;
     std::function<void(uint32_t, double)> recordSent_;
     std::function<void(const std::wstring&)> showTip_;
-    std::vector<TSend> initial_;        // construction's, per input
+    // Construction's value per input, the rest of what a reset sends made again from the design.
+    std::optional<TSend> InitialSend(uint32_t t, double value) const;
+    std::vector<uint32_t> initialInputs_;
+    std::vector<double> initialValues_;
     std::vector<int32_t> pending_;      // per component (from the first load or reset): a dial position set while not built
     std::vector<uint8_t> pendingSet_;   // per component: a value set while not built
 };
