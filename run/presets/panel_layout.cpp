@@ -1,6 +1,9 @@
 #include "run/presets/panel_layout.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <type_traits>
 
 #include "boundary/host_tables.h"
 #include "boundary/module_state.h"
@@ -83,10 +86,26 @@ const wchar_t* TPanelLayoutKeeper::KeyPath = TPanelLayoutKeeper::kKeyPath;
 
 TPanelLayoutKeeper::TPanelLayoutKeeper(TFenVarnodelt& panel, TComponentControls& components) : panel_(panel) {
     TCircuitKey key;
+    std::string name;
     for (size_t t = 0; t < components.Count(); ++t) {
-        std::string name;
+        name.clear();
         try {
-            name = Utf8(ComponentName(RefAc[t]));
+            const AComposant& c = RefAc[t];
+            // The name's UTF-8 (its field, then its number): an ASCII name byte for byte, without
+            // the texts a conversion makes, which cost more than the rest of an opening's step.
+            constexpr size_t kField = std::extent_v<decltype(AComposant::RTypCompo)>;
+            char ascii[kField + 8];
+            size_t n = 0;
+            while (n < kField && c.RTypCompo[n] != 0 && c.RTypCompo[n] < 0x80) {
+                ascii[n] = static_cast<char>(c.RTypCompo[n]);
+                ++n;
+            }
+            if (n == kField || c.RTypCompo[n] == 0) {
+                const std::to_chars_result end = std::to_chars(ascii + n, std::end(ascii), c.RangCompo);
+                name.assign(ascii, end.ptr);
+            } else {
+                name = Utf8(ComponentName(c));
+            }
         } catch (const ERangeError&) {
         }
         key.Add(name, RawKind(panel, static_cast<intptr_t>(t)));

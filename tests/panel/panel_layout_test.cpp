@@ -230,3 +230,29 @@ TEST_F(KeptLayout, ADamagedEntryIsIgnoredAndRewritten) {
 }
 
 }  // namespace
+
+// The entry's name is the circuit's key: each component's name in UTF-8 (its type, then its
+// number) and its kind, in order. Names beyond ASCII and a type filling its whole field (no end
+// mark) count too: a panel finds the entries that were kept for its circuit before.
+TEST_F(KeptLayout, TheEntrysNameIsTheKeyOfTheCircuitsNamesInUtf8AndKinds) {
+    pending.clear();
+    const std::pair<const wchar_t*, std::string> names[] = {
+        {L"R", "R"},
+        {L"R\u00FC", "R\xC3\xBC"},
+        {L"\u03A9", "\xCE\xA9"},
+        {L"ABCDEFGHIJ", "ABCDEFGHIJ"},  // the whole field of ten
+        {L"\u4E2D", "\xE4\xB8\xAD"},
+        {L"Q", "Q"},
+    };
+    TCircuitKey expected;
+    for (const auto& [type, utf8] : names) {
+        const bool dial = utf8 == "Q";
+        const int k = dial ? Add(KindDial, Visual(0, 50, 0, 0, 0.5, false, L"V"), type)
+                           : Add(KindLed, Visual(0, 0, 0x00FF00), type);
+        expected.Add(utf8 + std::to_string(k), dial ? KindDial : KindLed);
+    }
+    TLivePanel* panel = OpenLive();
+    ASSERT_NE(panel, nullptr);
+    const std::string name = expected.Name();
+    EXPECT_EQ(panel->Layout().EntryName(), std::wstring(name.begin(), name.end()));
+}
