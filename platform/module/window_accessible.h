@@ -148,4 +148,46 @@ private:
     }
 };
 
+// The one accessible object a window of the library's gives its clients, and the COM apartment
+// it is answered through: made at the first WM_GETOBJECT for the client area, disconnected and let
+// go with its owner. Runs on the window's thread. `Object` has a static Create(source) that gives
+// one reference, and Disconnect().
+template <class Object>
+class TWindowAccessibleAnswer {
+public:
+    TWindowAccessibleAnswer() = default;
+    ~TWindowAccessibleAnswer() {
+        if (object_) {
+            object_->Disconnect();
+            CoDisconnectObject(object_, 0);
+            object_->Release();
+        }
+        if (comStarted_ && GetCurrentThreadId() == comThread_) CoUninitialize();
+    }
+    TWindowAccessibleAnswer(const TWindowAccessibleAnswer&) = delete;
+    TWindowAccessibleAnswer& operator=(const TWindowAccessibleAnswer&) = delete;
+
+    // WM_GETOBJECT's answer, or 0 where the system's own stands: another object id, or a thread
+    // the host made multi-threaded (clients of other threads and processes are answered through
+    // COM on this thread, in a single-threaded apartment).
+    template <class Source>
+    LRESULT Answer(WPARAM wp, LPARAM lp, const Source& source) {
+        if (static_cast<LONG>(static_cast<DWORD>(lp)) != OBJID_CLIENT) return 0;
+        if (!comStarted_) {
+            comStarted_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+            comThread_ = GetCurrentThreadId();
+        }
+        if (!comStarted_) return 0;
+        if (!object_) object_ = Object::Create(source);
+        if (!object_) return 0;
+        const LRESULT r = LresultFromObject(__uuidof(IAccessible), wp, object_);
+        return r > 0 ? r : 0;
+    }
+
+private:
+    Object* object_ = nullptr;  // one reference, the window's
+    bool comStarted_ = false;
+    DWORD comThread_ = 0;
+};
+
 }  // namespace platform

@@ -34,12 +34,6 @@ TTextTip::TTextTip(HWND owner, TTipReading reading) : owner_(owner), reading_(re
 
 TTextTip::~TTextTip() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
-    if (accessible_) {
-        accessible_->Disconnect();
-        CoDisconnectObject(accessible_, 0);
-        accessible_->Release();
-    }
-    if (comStarted_ && GetCurrentThreadId() == comThread_) CoUninitialize();
     if (measure_) DeleteDC(measure_);
     if (font_) DeleteObject(font_);
 }
@@ -166,21 +160,7 @@ LRESULT TTextTip::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
             return static_cast<LRESULT>(n);
         }
         case WM_GETOBJECT:
-            if (static_cast<LONG>(static_cast<DWORD>(lp)) == OBJID_CLIENT) {
-                // Clients of other threads and processes are answered through COM on this thread,
-                // in a single-threaded apartment; a thread the host made multi-threaded keeps the
-                // system's plain answer.
-                if (!comStarted_) {
-                    comStarted_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-                    comThread_ = GetCurrentThreadId();
-                }
-                if (!comStarted_) break;
-                if (!accessible_) accessible_ = TTextTipAccessible::Create(static_cast<const TTipSource&>(*this));
-                if (accessible_) {
-                    const LRESULT r = LresultFromObject(__uuidof(IAccessible), wp, accessible_);
-                    if (r > 0) return r;
-                }
-            }
+            if (const LRESULT r = accessible_.Answer(wp, lp, static_cast<const TTipSource&>(*this))) return r;
             break;
         default: break;
     }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/module/window_accessible.h"
 #include "platform/module/window_class.h"
 #include "platform/popups/text_tip_accessible.h"
 
@@ -73,9 +74,7 @@ private:
     HFONT font_ = nullptr;
     LOGFONTW fontSource_{};
     HDC measure_ = nullptr;  // a memory DC with the font, for sizes without the window's DC
-    TTextTipAccessible* accessible_ = nullptr;  // one reference, the tip's
-    bool comStarted_ = false;
-    DWORD comThread_ = 0;
+    TWindowAccessibleAnswer<TTextTipAccessible> accessible_;
 };
 
 }  // namespace platform

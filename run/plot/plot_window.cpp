@@ -121,12 +121,6 @@ TPlotWindow::TPlotWindow(TFenVarnodelt& panel, THistory& history, const TFaceVal
 TPlotWindow::~TPlotWindow() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
     back_.reset();  // its font selected out before the font goes
-    if (accessible_) {
-        accessible_->Disconnect();
-        CoDisconnectObject(accessible_, 0);
-        accessible_->Release();
-    }
-    if (comStarted_ && GetCurrentThreadId() == comThread_) CoUninitialize();
     if (font_) DeleteObject(font_);
     for (intptr_t t : plotted_) history_.SetLong(static_cast<uint32_t>(t), false);
 }
@@ -665,20 +659,7 @@ LRESULT TPlotWindow::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_ERASEBKGND: return 1;
         case WM_GETOBJECT:
-            if (static_cast<LONG>(static_cast<DWORD>(lp)) == OBJID_CLIENT) {
-                // As the panel's tips answer: through COM on this thread, in a single-threaded
-                // apartment; a thread the host made multi-threaded keeps the system's plain answer.
-                if (!comStarted_) {
-                    comStarted_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-                    comThread_ = GetCurrentThreadId();
-                }
-                if (!comStarted_) break;
-                if (!accessible_) accessible_ = TChartAccessible::Create(static_cast<const TChartSource&>(*this));
-                if (accessible_) {
-                    const LRESULT r = LresultFromObject(__uuidof(IAccessible), wp, accessible_);
-                    if (r > 0) return r;
-                }
-            }
+            if (const LRESULT r = accessible_.Answer(wp, lp, static_cast<const TChartSource&>(*this))) return r;
             break;
         case WM_CLOSE:
             // Closing ends the plot: its traces give their half hour back.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/module/window_accessible.h"
 #include "platform/module/window_class.h"
 #include "run/history/history.h"
 #include "run/plot/plot_accessible.h"
@@ -137,9 +138,7 @@ private:
     mutable TTimeAxis axis_;
     mutable RECT chart_{};
     std::unique_ptr<platform::TBackBuffer> back_;  // the picture last drawn, the client's size
-    TChartAccessible* accessible_ = nullptr;  // one reference, the window's
-    bool comStarted_ = false;
-    DWORD comThread_ = 0;
+    platform::TWindowAccessibleAnswer<TChartAccessible> accessible_;
 };
 
 }  // namespace varnodelt
